@@ -1,0 +1,108 @@
+// The console's memory map: memories, the 4 KB block maps and the bus.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Values 0-18 of a block-map entry; any larger value is a host pointer such
+// that the byte at bus address a is ((uint8_t *)entry)[a & 0xFFFF].
+enum MapBlockType : uintptr_t {
+  BlockCpuRegisters = 0,
+  BlockPpuRegisters = 1,
+  BlockLoRomSram = 2,
+  BlockSecondSlotSram = 3,
+  BlockHiRomSram = 4,
+  BlockDsp = 5,
+  BlockSramUnmaskedWrite = 6,
+  BlockBwRamWindow = 7,
+  BlockBwRamBitmap = 8,
+  BlockBwRamWindowBitmap = 9,
+  BlockSpc7110DataRom = 10,
+  BlockSpc7110DataPort = 11,
+  BlockReadOnlySram = 12,
+  BlockC4 = 13,
+  BlockObc1 = 14,
+  BlockSetaDsp = 15,
+  BlockSt018 = 16,
+  BlockBsx = 17,
+  BlockWriteProtected = 18,
+  BlockTypeLast = 18
+};
+
+// A map entry: a MapBlockType or a host pointer, always pointer-sized.
+typedef uintptr_t MapEntry;
+
+inline bool QvlIsHostEntry(MapEntry e) { return e > BlockTypeLast; }
+// The entry for host bytes at h that bus offset `busOffset` of the bank maps to.
+// Computed in integers: the entry may point before the buffer it serves.
+inline MapEntry QvlHostEntry(const uint8_t *h, uint32_t busOffset) {
+  return reinterpret_cast<uintptr_t>(h) - busOffset;
+}
+inline uint8_t *QvlEntryPointer(MapEntry e, uint32_t address) {
+  return reinterpret_cast<uint8_t *>(e + (address & 0xFFFF));
+}
+
+class CMemory {
+ public:
+  static constexpr uint32_t MAX_ROM_SIZE = 0xC00000;
+  static constexpr uint32_t ROM_STORAGE_SIZE = 0x8000 + MAX_ROM_SIZE + 0x200;
+  static constexpr int NUM_BLOCKS = 0x1000;
+
+  uint8_t NsrtRecord[32];
+  int32_t CopierHeaderCount;
+  uint8_t WorkRAM[0x20000];
+  std::vector<uint8_t> RomStorage;
+  uint8_t *ROM;
+  std::vector<uint8_t> SramStorage;
+  uint8_t *SRAM;
+  uint32_t SramStorageSize;
+  uint8_t VRAM[0x10000];
+  uint8_t *RegisterSpace;
+  uint8_t *BwRam;
+  uint8_t *C4Ram;
+  uint8_t *Obc1Ram;
+  uint8_t *BsxPackRam;
+  uint8_t *BsxBios;
+  MapEntry ReadMap[NUM_BLOCKS];
+  MapEntry WriteMap[NUM_BLOCKS];
+  uint8_t BlockIsRAM[NUM_BLOCKS];
+  uint8_t BlockIsROM[NUM_BLOCKS];
+
+  // ROM identity.
+  uint8_t LargeImageKind;
+  char RomFileName[1025];
+  char RomName[23];
+  char RomId[5];
+  int32_t CompanyId;
+  uint8_t RomRegion, RomMapMode, RomType, RomSizeCode;
+  int32_t RomChecksum, RomComplement;
+  uint32_t RomCRC32;
+  int32_t FramesPerSecond;
+  uint8_t HiROM, LoROM;
+  uint8_t SRAMSizeCode;
+  uint32_t SRAMMask;
+  uint32_t RomSize;
+  uint32_t CalculatedChecksum;
+
+  CMemory();
+  bool AllocateBuffers();
+  void FreeBuffers();
+
+  // Cartridge loading, layouts and identification are declared below by the
+  // cartridge code.
+};
+
+extern CMemory Memory;
+
+// Bus access of the main processor. Addresses are 24-bit (higher bits ignored).
+uint8_t QvlReadByte(uint32_t address);
+uint16_t QvlReadWord(uint32_t address, int wrap);  // 0 none, 1 bank, 2 page
+void QvlWriteByte(uint8_t value, uint32_t address);
+void QvlWriteWord(uint16_t value, uint32_t address, int wrap);
+void QvlWriteWordHighFirst(uint16_t value, uint32_t address, int wrap);
+void QvlSetProgramBase(uint32_t address);
+int32_t QvlGetMemorySpeed(uint32_t address);
+// The code-page pointer that the block map gives for address (null for special blocks).
+uint8_t *QvlGetProgramBasePointer(uint32_t address);
+
+enum { WRAP_NONE = 0, WRAP_BANK = 1, WRAP_PAGE = 2 };

@@ -1,0 +1,47 @@
+// The program-wide settings record. The core reads the cartridge facts that
+// identification writes here and the user's forcing options.
+#pragma once
+#include <cstdint>
+
+struct SEmulatorSettings {
+  // Chip flags, written by ROM identification.
+  bool HasSuperFX;
+  uint8_t DspVersion;  // 0 none, 1-4 DSP-1 to DSP-4
+  bool HasSA1;
+  bool HasC4;
+  bool HasSDD1;
+  bool HasSPC7110;
+  bool HasSPC7110Clock;
+  bool HasOBC1;
+  uint8_t SetaChip;  // 0 none, 1 ST010, 2 ST011, 3 ST018
+  bool HasSRTC;
+  bool HasMSU1;
+  bool HasSatelliteCart;
+  bool IsBSXBios;
+
+  bool IsPAL;
+  int32_t FrameTime;  // microseconds
+  int32_t FrameTimePAL;
+  int32_t FrameTimeNTSC;
+
+  // Load forcing; cleared by every identification.
+  bool ForceLoROM, ForceHiROM, ForceHeader, ForceNoHeader, ForceInterleaved, ForceInterleaved2,
+      ForceInterleaveGD24, ForceNotInterleaved, ForcePAL, ForceNTSC;
+
+  bool NoPatch;
+  bool IgnorePatchChecksum;
+  uint8_t PatchKind;  // 0 none, 1 IPS, 2 BPS, 3 UPS
+
+  bool DisableGameSpecificHacks;
+  bool BlockInvalidVRAMAccessSetting;
+  bool BlockInvalidVRAMAccess;
+  bool TakeScreenshot;
+  uint16_t FontColour;  // RGB 5-6-5
+
+  int32_t AutoSaveDelay;  // seconds; 0 disables the battery auto-save
+
+  uint8_t OverclockMode;  // 0-3
+  int32_t OneClockCycle, OneSlowClockCycle, TwoClockCycles;
+};
+
+extern SEmulatorSettings EmulatorSettings;

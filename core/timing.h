@@ -1,0 +1,38 @@
+// Positions and lengths that drive the per-line event machine.
+#pragma once
+#include <cstdint>
+
+struct STimingState {
+  int32_t H_Max_Master;
+  int32_t H_Max;
+  int32_t V_Max_Master;
+  int32_t V_Max;
+  int32_t HBlankStart;
+  int32_t HBlankEnd;
+  int32_t HDMAInit;
+  int32_t HDMAStart;
+  int32_t NMITriggerPos;
+  int32_t NextIRQTimer;
+  int32_t IRQTriggerCycles;
+  int32_t WRAMRefreshPos;
+  int32_t RenderPos;
+  uint8_t InterlaceField;
+  int32_t DMACPUSync;
+  int32_t NMIDMADelay;
+  int32_t IRQFlagChanging;
+  int32_t APUSpeedup;
+  uint8_t APUAllowTimeOverflow;
+};
+
+extern STimingState TimingState;
+
+enum {
+  EVENT_HBLANK_START = 1,
+  EVENT_HDMA = 2,
+  EVENT_END_LINE = 3,
+  EVENT_HDMA_INIT = 4,
+  EVENT_RENDER = 5,
+  EVENT_WRAM_REFRESH = 6,
+};
+
+void QvlProcessTimingEvent();
