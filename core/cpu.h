@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "byteorder.h"
+#include "timing.h"
 
 struct SCpuRegisters {
   uint8_t DB;
@@ -103,3 +104,9 @@ inline void QvlUnpackStatus() {
 
 // Runs one frame (until FRAME_DONE_FLAG).
 void QvlMainLoop();
+
+// Charge n master clocks and run every line event that falls due.
+inline void QvlAddCycles(int32_t n) {
+  CpuState.Cycles += n;
+  while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
+}

@@ -88,8 +88,11 @@ class CMemory {
   bool AllocateBuffers();
   void FreeBuffers();
 
-  // Cartridge loading, layouts and identification are declared below by the
-  // cartridge code.
+  // Loads, patches and identifies an image; false when nothing could be read.
+  bool LoadRomFile(const char *filename);
+
+  // Further cartridge loading, layout and identification entry points are
+  // declared here by the cartridge code.
 };
 
 extern CMemory Memory;
