@@ -1,0 +1,41 @@
+// What the core asks of the front end: messages, file names, frame hooks.
+// The headless tools and tests link the minimal versions in core/stubs/;
+// the real front end provides the full behaviour.
+#pragma once
+#include <cstdint>
+
+enum {
+  MSG_WARNING = 2,
+  MSG_INFO = 3,
+  MSG_ERROR = 4,
+  MSG_FATAL = 5,
+};
+
+// Directory kinds used by the core.
+enum {
+  DirRom = 4,
+  DirSram = 5,
+  DirCheat = 9,
+  DirPatch = 10,
+  DirBios = 11,
+};
+
+// Shared text buffer for composing the ROM information line.
+extern char MessageBuffer[1025];
+
+void QvlShowMessage(int type, int number, const char *text);
+void QvlSplitPath(const char *path, char *drive, char *dir, char *fname, char *ext);
+void QvlMakePath(char *path, const char *drive, const char *dir, const char *fname, const char *ext);
+// Results live in static 1025-byte buffers that the next call overwrites.
+const char *QvlGetDirectory(int kind);
+const char *QvlGetFilename(const char *ending, int kind);
+const char *QvlGetSramFilename();
+
+// Frame hooks.
+int QvlBeginFrameHook();
+void QvlPaceFrame();
+void QvlAutoSaveSram();
+
+// Where the directory kinds point; empty means the image's own directory.
+// The headless tools set this from their options.
+extern char FrontendBaseDirectory[1025];
