@@ -1,7 +1,9 @@
 // Cartridge images: the records and entry points shared by the loader,
 // detection, layouts, identification, battery files, patches and archives.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include "byteorder.h"
 #include "memmap.h"
 
 // The second cartridge slot (Sufami Turbo, satellite slot cartridges).
@@ -57,3 +59,68 @@ uint32_t QvlMirror(uint32_t size, uint32_t pos);
 
 // CRC-32 of the image as zlib computes it.
 uint32_t QvlCrc32(const uint8_t *data, uint32_t size);
+
+// Rearrangement transforms used by detection (core/loader.cpp).
+// GD24: exchanges the LoROM/HiROM flags, rotates three 512 KB blocks and
+// applies the halves transform to 3 MB.
+void QvlDeinterleaveGD24(uint32_t size, uint8_t *base);
+// Bank-group transform ("interleaved 2"); romSize decides the banks treated.
+void QvlDeinterleaveType2(uint32_t romSize, uint8_t *base);
+// Interleaved images of more than 4 MB; headerHigh when the header is in the upper 4 MB.
+void QvlDeinterleave4MB(uint32_t romSize, uint8_t *base, bool headerHigh);
+// Swapped large images: the last 4 MB move to the front.
+void QvlRotateSwappedImage(uint32_t romSize, uint8_t *base);
+
+// Next part of a split image: "game.1" -> "game.2", "SF32123A" -> "SF32123B".
+// Works on the base name and extension in place; false when the name does not continue.
+bool QvlNextPartName(char *fname, char *ext);
+
+// Neighbour services the cartridge code calls (their own headers declare them too).
+void QvlAutoSaveOops(int flag);
+void QvlDeleteAllCheatGroups();
+bool QvlLoadCheatFile(const char *filename);
+void QvlMovieStop(int flag);
+void QvlReset();
+void QvlVerifyControllers();
+void QvlSetAPUSpeedupHack(int value);
+
+// The DSP window kind chosen at identification (0-5).
+extern int32_t DspMapKind;
+extern uint32_t DspBoundary;
+
+// The SA-1's own read and write maps (4096 entries each).
+MapEntry *QvlSA1ReadMap();
+MapEntry *QvlSA1WriteMap();
+
+// Coprocessor set-up at identification (their own headers declare them too).
+void BSXInit();
+void SuperFXClearState();
+void SRTCInit();
+void SPC7110Init();
+bool MSU1DataPresent();
+
+// Chip routine selection and counters owned by other units, called by identification.
+void QvlSetSuperFXRomBanks(uint32_t banks);
+void QvlSelectDspRoutines(int version);  // 0 clears both routines
+void QvlSelectSetaRoutines(int chip);    // 1 ST010, 2 ST011, 3 ST018 (cleared)
+void QvlResetTotalFrameCount();
+
+// The clock record of the S-RTC and the SPC7110 clock.
+struct SRTCData {
+  uint8_t Digits[13];  // BCD digits, one per byte
+  int64_t LastTime;    // host time of the last update, seconds
+};
+extern SRTCData RTCData;
+// ".rtc" files: bytes 0-12 the digits, bytes 13-19 the time as a signed
+// 56-bit little-endian number; the same on every host.
+constexpr uint32_t QVL_RTC_FILE_BYTES = 20;
+void QvlPackRTCData(const SRTCData &rtc, uint8_t out[QVL_RTC_FILE_BYTES]);
+void QvlUnpackRTCData(const uint8_t in[QVL_RTC_FILE_BYTES], SRTCData &rtc);
+
+// Writes size bytes as a raw file through a temporary file and a rename;
+// false (old file untouched) when any step fails.
+bool QvlWriteFileAtomically(const char *filename, const uint8_t *data, uint32_t size);
+
+// Copies text into a fixed buffer of dstSize bytes; false (dst untouched)
+// when it does not fit.
+bool QvlCopyText(char *dst, size_t dstSize, const char *src);

@@ -84,6 +84,11 @@ class CMemory {
   uint32_t RomSize;
   uint32_t CalculatedChecksum;
 
+  // The Super FX's view of the ROM (every 32 KB of the first 2 MB doubled),
+  // built by its layout in storage of its own.
+  std::vector<uint8_t> SuperFXRomStorage;
+  uint8_t *SuperFXRom = nullptr;
+
   CMemory();
   bool AllocateBuffers();
   void FreeBuffers();
