@@ -36,11 +36,11 @@ inline bool HaveEncoder() {
 // first, then the range-coder data (liblzma ends it with an end marker, which
 // a decoder told the length never reaches).
 inline std::vector<uint8_t> Compress(const std::vector<uint8_t> &data, uint32_t dict = 1u << 20,
-                                     uint32_t lc = 3, uint32_t lp = 0, uint32_t pb = 2) {
+                                     uint32_t lc = 3, uint32_t lp = 0, uint32_t pb = 2, uint32_t preset = 1) {
   std::vector<uint8_t> out;
 #ifdef QVL_HAVE_LIBLZMA
   lzma_options_lzma opt;
-  lzma_lzma_preset(&opt, 6);
+  lzma_lzma_preset(&opt, preset);
   opt.dict_size = dict;
   opt.lc = lc;
   opt.lp = lp;
@@ -72,7 +72,7 @@ inline std::vector<uint8_t> Compress(const std::vector<uint8_t> &data, uint32_t 
   PutBE32(out, d);
   out.insert(out.end(), alone.begin() + 13, alone.begin() + long(total));
 #else
-  (void)data; (void)dict; (void)lc; (void)lp; (void)pb;
+  (void)data; (void)dict; (void)lc; (void)lp; (void)pb; (void)preset;
 #endif
   return out;
 }
@@ -102,7 +102,7 @@ struct Options {
   uint32_t chunk_size = 0;       // 0 solid
   bool compress_table = false;
   size_t table_padding = 0;      // extra bytes after the last entry
-  std::vector<uint8_t> magic = {0x4A, 0x4D, 0x41, 0x00, 0x4E};
+  uint8_t magic[5] = {0x4A, 0x4D, 0x41, 0x00, 0x4E};
 };
 
 inline std::vector<uint8_t> TableEntries(const std::vector<Member> &members, size_t padding) {
@@ -124,7 +124,7 @@ inline std::vector<uint8_t> TableEntries(const std::vector<Member> &members, siz
 // Stored chunk k starts at ChunkOffsets()[k] of the returned archive.
 inline std::vector<uint8_t> BuildArchive(const std::vector<Member> &members, const Options &o,
                                          std::vector<size_t> *chunk_offsets = nullptr) {
-  std::vector<uint8_t> a(o.magic);
+  std::vector<uint8_t> a(o.magic, o.magic + 5);
   a.push_back(o.version);
   PutBE32(a, o.chunk_size);
   std::vector<uint8_t> all;
