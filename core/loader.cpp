@@ -98,6 +98,9 @@ bool QvlLoadRomFromZipBounded(const char *zipname, uint32_t &total, uint8_t *des
   char name[128];
   char chosen[128] = "";
   uint32_t chosenSize = 0, best = 0;
+  // The member is found again by its directory position: a name longer than
+  // the buffer is cut short and could not be located by name.
+  unz_file_pos chosenPos = {0, 0};
   int port = unzGoToFirstFile(file);
   while (port == UNZ_OK) {
     unz_file_info info;
@@ -114,11 +117,13 @@ bool QvlLoadRomFromZipBounded(const char *zipname, uint32_t &total, uint8_t *des
         best = size;
         memcpy(chosen, name, sizeof chosen);
         chosenSize = size;
+        unzGetFilePos(file, &chosenPos);
       }
       size_t len = strlen(name);
       if ((len >= 3 && strcmp(name + len - 2, ".1") == 0) || strncasecmp(name, "program.rom", 11) == 0) {
         memcpy(chosen, name, sizeof chosen);
         chosenSize = size;
+        unzGetFilePos(file, &chosenPos);
         break;
       }
     }
@@ -140,7 +145,7 @@ bool QvlLoadRomFromZipBounded(const char *zipname, uint32_t &total, uint8_t *des
   char base[128], ext[128];
   SplitMemberName(chosen, base, sizeof base, ext, sizeof ext);
   unz_file_info info;
-  if (unzLocateFile(file, chosen, 0) != UNZ_OK ||
+  if (unzGoToFilePos(file, &chosenPos) != UNZ_OK ||
       unzGetCurrentFileInfo(file, &info, chosen, sizeof chosen - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
       unzOpenCurrentFile(file) != UNZ_OK) {
     unzClose(file);
