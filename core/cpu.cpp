@@ -1,9 +1,16 @@
 // The main processor's records, table selection, the processor reset and the
 // hardware interrupt entries.
+#include <cstring>
+
+#include "apu/apu.h"
+#include "chips/chips.h"
 #include "cpu.h"
 #include "cpu_ops.h"
+#include "dma.h"
 #include "memmap.h"
+#include "ppu.h"
 #include "settings.h"
+#include "snapshot.h"
 #include "timing.h"
 
 SCpuRegisters CpuRegisters;
@@ -67,6 +74,51 @@ void QvlResetCPU() {
   CpuExecState.OpcodeTable = OpcodeTableSet[4];
   CpuExecState.LengthTable = OpcodeLengthTable[0];
   QvlUnpackStatus();
+}
+
+static void ResetChips() {
+  const SEmulatorSettings &s = EmulatorSettings;
+  if (s.DspVersion) DSPResetAll();
+  if (s.HasSuperFX) SuperFXReset();
+  if (s.HasSA1) SA1Reset();
+  if (s.HasSDD1) SDD1Reset();
+  if (s.HasSPC7110) SPC7110Reset();
+  if (s.HasC4) C4Reset();
+  if (s.HasOBC1) OBC1Reset();
+  if (s.HasSRTC) SRTCReset();
+  if (s.HasMSU1) MSU1OpenData();
+}
+
+void QvlReset() {
+  QvlAutoSaveOops(0);
+  memset(Memory.WorkRAM, 0x55, sizeof Memory.WorkRAM);
+  memset(Memory.VRAM, 0, sizeof Memory.VRAM);
+  if (Memory.RegisterSpace) memset(Memory.RegisterSpace, 0, 0x8000);
+  BSXReset();
+  QvlResetCPU();
+  // Only the packed register: the unpacked flags keep what the reset unpacked.
+  CpuRegisters.A.W = CpuRegisters.X.W = CpuRegisters.Y.W = 0;
+  CpuRegisters.S.L = 0xFF;
+  CpuRegisters.P.W = 0x0134;
+  QvlResetPPUState();
+  QvlResetDMA();
+  QvlResetSound();
+  MSU1Reset();
+  ResetChips();
+  QvlSetCheatMemoryPointers();
+}
+
+void QvlSoftReset() {
+  QvlAutoSaveOops(0);
+  if (Memory.RegisterSpace) memset(Memory.RegisterSpace, 0, 0x8000);
+  if (EmulatorSettings.HasSatelliteCart || EmulatorSettings.IsBSXBios) BSXReset();
+  QvlResetCPU();
+  QvlSoftResetPPUState();
+  QvlResetDMA();
+  QvlSoftResetSound();
+  MSU1Reset();
+  ResetChips();
+  QvlSetCheatMemoryPointers();
 }
 
 static void EnterInterrupt(bool nmi) {
