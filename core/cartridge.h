@@ -6,31 +6,12 @@
 #include "byteorder.h"
 #include "memmap.h"
 
-// The second cartridge slot (Sufami Turbo, satellite slot cartridges).
-struct SMultiCartInfo {
-  int32_t Kind;  // 0 none, 3 satellite slot, 4 Sufami Turbo, 5 satellite slot with SA-1
-  uint32_t SizeA;
-  uint32_t SizeB;
-  uint32_t SramSizeCodeA;
-  uint32_t SramSizeCodeB;
-  uint32_t SramMaskA;
-  uint32_t SramMaskB;
-  uint32_t OffsetA;
-  uint32_t OffsetB;
-  uint8_t *SramA;
-  uint8_t *SramB;
-  char FileNameA[1025];
-  char FileNameB[1025];
-};
-
 enum {
   MULTICART_NONE = 0,
   MULTICART_SATELLITE = 3,
   MULTICART_SUFAMI_TURBO = 4,
   MULTICART_SATELLITE_SA1 = 5,
 };
-
-extern SMultiCartInfo MultiCartInfo;
 
 // Battery RAM is filled with this before a battery file is loaded.
 extern uint8_t SramFillByte;
@@ -75,14 +56,11 @@ void QvlRotateSwappedImage(uint32_t romSize, uint8_t *base);
 // Works on the base name and extension in place; false when the name does not continue.
 bool QvlNextPartName(char *fname, char *ext);
 
-// Neighbour services the cartridge code calls (their own headers declare them too).
-void QvlAutoSaveOops(int flag);
-void QvlDeleteAllCheatGroups();
-bool QvlLoadCheatFile(const char *filename);
-void QvlMovieStop(int flag);
-void QvlReset();
-void QvlVerifyControllers();
-void QvlSetAPUSpeedupHack(int value);
+// Neighbour services the cartridge code calls.
+#include "apu/apu.h"
+#include "chips/chips.h"
+#include "controls.h"
+#include "snapshot.h"
 
 // The DSP window kind chosen at identification (0-5).
 extern int32_t DspMapKind;
@@ -92,18 +70,13 @@ extern uint32_t DspBoundary;
 MapEntry *QvlSA1ReadMap();
 MapEntry *QvlSA1WriteMap();
 
-// Coprocessor set-up at identification (their own headers declare them too).
+// Coprocessor set-up at identification; until a chip's unit provides its
+// routine, a stand-in reports no such chip.
 void BSXInit();
 void SuperFXClearState();
 void SRTCInit();
 void SPC7110Init();
 bool MSU1DataPresent();
-
-// Chip routine selection and counters owned by other units, called by identification.
-void QvlSetSuperFXRomBanks(uint32_t banks);
-void QvlSelectDspRoutines(int version);  // 0 clears both routines
-void QvlSelectSetaRoutines(int chip);    // 1 ST010, 2 ST011, 3 ST018 (cleared)
-void QvlResetTotalFrameCount();
 
 // The clock record of the S-RTC and the SPC7110 clock.
 struct SRTCData {

@@ -7,11 +7,20 @@
 #include <zlib.h>
 #include "cartridge.h"
 #include "frontend.h"
+#include "ppu.h"
 #include "settings.h"
 #include "timing.h"
 
 int32_t DspMapKind;
 uint32_t DspBoundary;
+
+// No coprocessor unit has been built yet: these report that no satellite
+// cartridge, clock or MSU-1 data is present, and the real units replace them.
+__attribute__((weak)) void BSXInit() {}
+__attribute__((weak)) void SuperFXClearState() {}
+__attribute__((weak)) void SRTCInit() {}
+__attribute__((weak)) void SPC7110Init() {}
+__attribute__((weak)) bool MSU1DataPresent() { return false; }
 
 uint32_t QvlCrc32(const uint8_t *data, uint32_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -226,7 +235,7 @@ void CMemory::InitRomAfterLoad() {
   S.SetaChip = 0;
   S.HasSRTC = false;
   S.HasMSU1 = false;
-  QvlSetSuperFXRomBanks(RomSize / 0x8000);
+  SuperFXInfo.nRomBanks = RomSize / 0x8000;
   CompanyId = -1;
   memset(RomId, 0, sizeof RomId);
   BSXInit();
@@ -250,7 +259,6 @@ void CMemory::InitRomAfterLoad() {
     else { DspMapKind = 0; DspBoundary = 0xC000; }
   }
   S.DspVersion = uint8_t(dspVersion);
-  QvlSelectDspRoutines(dspVersion);
 
   switch (RomType << 8 | RomMapMode) {
     case 0x1320: case 0x1330: case 0x1420: case 0x1430:
@@ -268,13 +276,11 @@ void CMemory::InitRomAfterLoad() {
     case 0xF93A: S.HasSPC7110Clock = true; S.HasSPC7110 = true; SPC7110Init(); break;
     case 0xF630:
       S.SetaChip = ROM[0x7FD7] == 9 ? 2 : 1;
-      QvlSelectSetaRoutines(S.SetaChip);
       SRAMSizeCode = 2;
       SramFillByte = 0;
       break;
     case 0xF530:
       S.SetaChip = 3;
-      QvlSelectSetaRoutines(3);
       SRAMSizeCode = 2;
       SramFillByte = 0;
       break;
@@ -364,20 +370,8 @@ void CMemory::InitRomAfterLoad() {
   if (MultiCartInfo.Kind == MULTICART_SUFAMI_TURBO) S.FontColour = 0x043F;
 
   // Timing.
-  STimingState &T = TimingState;
-  T.H_Max_Master = T.H_Max = 1364;
-  T.V_Max_Master = T.V_Max = pal ? 312 : 262;
-  T.HBlankStart = 1096;
-  T.HBlankEnd = 4;
-  T.HDMAInit = 20;
-  T.HDMAStart = 1106;
-  T.DMACPUSync = 18;
-  T.NMIDMADelay = 24;
-  T.IRQTriggerCycles = 14;
-  T.RenderPos = 512;
-  T.APUSpeedup = 0;
-  QvlSetAPUSpeedupHack(0);
-  QvlResetTotalFrameCount();
+  QvlInitTimingConstants(pal);
+  PpuInternalState.TotalFrames = 0;
   S.BlockInvalidVRAMAccess = S.BlockInvalidVRAMAccessSetting;
 
   if (!S.DisableGameSpecificHacks) ApplyGameFixes();

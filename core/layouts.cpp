@@ -22,6 +22,12 @@ uint32_t QvlMirror(uint32_t size, uint32_t pos) {
   }
 }
 
+// The SA-1's own maps; kept here until the SA-1 unit holds them.
+static MapEntry SA1ReadMapTable[CMemory::NUM_BLOCKS];
+static MapEntry SA1WriteMapTable[CMemory::NUM_BLOCKS];
+__attribute__((weak)) MapEntry *QvlSA1ReadMap() { return SA1ReadMapTable; }
+__attribute__((weak)) MapEntry *QvlSA1WriteMap() { return SA1WriteMapTable; }
+
 namespace {
 
 enum Flag { NONE = 0, RAM = 1, ROMF = 2 };
@@ -182,10 +188,10 @@ void CMemory::Map_SufamiTurboLoROMMap() {
     MapRom(hb + 0x00, hb + 0x1F, 0x8000, 0xFFFF,
            [](uint32_t b, uint32_t o) { return QvlMirror(0x40000, (b & 0x1F) * 0x8000) + (o & 0x7FFF); });
     MapRom(hb + 0x20, hb + 0x3F, 0x8000, 0xFFFF, [&M](uint32_t b, uint32_t o) {
-      return M.OffsetA + QvlMirror(M.SizeA, (b & 0x1F) * 0x8000) + (o & 0x7FFF);
+      return M.OffsetA + QvlMirror(uint32_t(M.SizeA), (b & 0x1F) * 0x8000) + (o & 0x7FFF);
     });
     MapRom(hb + 0x40, hb + 0x5F, 0x8000, 0xFFFF, [&M](uint32_t b, uint32_t o) {
-      return M.OffsetB + QvlMirror(M.SizeB, (b & 0x1F) * 0x8000) + (o & 0x7FFF);
+      return M.OffsetB + QvlMirror(uint32_t(M.SizeB), (b & 0x1F) * 0x8000) + (o & 0x7FFF);
     });
     if (M.SramSizeCodeA) MapType(hb + 0x60, hb + 0x63, 0x8000, 0xFFFF, BlockLoRomSram, RAM);
     if (M.SramSizeCodeB) MapType(hb + 0x70, hb + 0x73, 0x8000, 0xFFFF, BlockSecondSlotSram, RAM);
@@ -321,8 +327,8 @@ void CMemory::Map_BSSA1LoROMMap() {
   BwRam = SRAM;
   const SMultiCartInfo &M = MultiCartInfo;
   SA1Base(
-      [&M](uint32_t b, uint32_t o) { return M.OffsetA + QvlMirror(M.SizeA, (b & 0x3F) * 0x8000) + (o & 0x7FFF); },
-      [&M](uint32_t b, uint32_t o) { return M.OffsetA + QvlMirror(M.SizeA, (b - 0xC0) << 16) + o; });
+      [&M](uint32_t b, uint32_t o) { return M.OffsetA + QvlMirror(uint32_t(M.SizeA), (b & 0x3F) * 0x8000) + (o & 0x7FFF); },
+      [&M](uint32_t b, uint32_t o) { return M.OffsetA + QvlMirror(uint32_t(M.SizeA), (b - 0xC0) << 16) + o; });
   MapHost(0x40, 0x7D, 0x0000, 0xFFFF, RAM,
           [](uint32_t b, uint32_t o) { return Memory.SRAM + ((b & 1) << 16) + o; });
   WorkRamBanks();
@@ -398,8 +404,8 @@ void CMemory::Map_BSCartLoROMMap(bool split) {
 void CMemory::Map_BSCartHiROMMap() {
   printf("Map_BSCartHiROMMap\n");
   const SMultiCartInfo &M = MultiCartInfo;
-  auto a = [&M](uint32_t b, uint32_t o) { return M.OffsetA + QvlMirror(M.SizeA, (b & 0x1F) << 16) + o; };
-  auto bb = [&M](uint32_t b, uint32_t o) { return M.OffsetB + QvlMirror(M.SizeB, (b & 0x1F) << 16) + o; };
+  auto a = [&M](uint32_t b, uint32_t o) { return M.OffsetA + QvlMirror(uint32_t(M.SizeA), (b & 0x1F) << 16) + o; };
+  auto bb = [&M](uint32_t b, uint32_t o) { return M.OffsetB + QvlMirror(uint32_t(M.SizeB), (b & 0x1F) << 16) + o; };
   MapSystemArea();
   MapRom(0x00, 0x1F, 0x8000, 0xFFFF, a);
   MapRom(0x80, 0x9F, 0x8000, 0xFFFF, a);

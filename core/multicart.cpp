@@ -45,7 +45,7 @@ bool CMemory::LoadMultiCartFiles(const char *filenameA, const char *filenameB) {
     if (size && CopyName(M.FileNameB, filenameB)) {
       ApplyRomPatches(filenameB, CopierHeaderCount != 0, size);
       if (size > SLOT_LIMIT) size = SLOT_LIMIT;
-      M.SizeB = size;
+      M.SizeB = int32_t(size);
       M.OffsetB = SLOT_B_OFFSET;
       // Held aside so that reading A (which may write past its own size) cannot touch it.
       cartB.assign(ROM, ROM + size);
@@ -58,13 +58,13 @@ bool CMemory::LoadMultiCartFiles(const char *filenameA, const char *filenameB) {
     if (size && CopyName(M.FileNameA, filenameA)) {
       ApplyRomPatches(filenameA, CopierHeaderCount != 0, size);
       if (size > limit) size = limit;
-      M.SizeA = size;
+      M.SizeA = int32_t(size);
     }
-    if (M.SizeB) memset(ROM + M.SizeA, 0, SLOT_B_OFFSET - M.SizeA);
+    if (M.SizeB) memset(ROM + M.SizeA, 0, SLOT_B_OFFSET - uint32_t(M.SizeA));
   }
   if (M.SizeB) {
     memset(ROM, 0, M.SizeA ? 0 : SLOT_B_OFFSET);
-    memcpy(ROM + SLOT_B_OFFSET, cartB.data(), M.SizeB);
+    memcpy(ROM + SLOT_B_OFFSET, cartB.data(), uint32_t(M.SizeB));
   }
   return SetUpMultiCart();
 }
@@ -79,7 +79,7 @@ bool CMemory::SetUpMultiCart() {
   LargeImageKind = 0;
   const bool hasA = M.SizeA != 0, hasB = M.SizeB != 0;
 
-  if (hasA && IsSufamiGame(ROM + M.OffsetA, M.SizeA)) {
+  if (hasA && IsSufamiGame(ROM + M.OffsetA, uint32_t(M.SizeA))) {
     M.Kind = MULTICART_SUFAMI_TURBO;
   } else if (hasA) {
     if (SatelliteHeaderAt(ROM + M.OffsetA, 0x7FB0)) {
@@ -95,7 +95,7 @@ bool CMemory::SetUpMultiCart() {
     const uint8_t *code = ROM + M.OffsetA + 0x7FB2;
     M.Kind = (memcmp(code, "ZBPJ", 4) == 0 || memcmp(code, "ZX3J", 4) == 0) ? MULTICART_SATELLITE_SA1
                                                                            : MULTICART_SATELLITE;
-  } else if (!hasB || IsSufamiGame(ROM + M.OffsetB, M.SizeB)) {
+  } else if (!hasB || IsSufamiGame(ROM + M.OffsetB, uint32_t(M.SizeB))) {
     M.Kind = MULTICART_SUFAMI_TURBO;
   } else {
     memset(&M, 0, sizeof M);
@@ -107,10 +107,10 @@ bool CMemory::SetUpMultiCart() {
       M.OffsetA = BIOS_SIZE;
       // Only cartridge A's bytes move; the BIOS takes the room below it.
       if (hasA) {
-        uint32_t sizeA = M.SizeA;
+        uint32_t sizeA = uint32_t(M.SizeA);
         if (hasB && BIOS_SIZE + sizeA > M.OffsetB) sizeA = M.OffsetB - BIOS_SIZE;
         memmove(ROM + BIOS_SIZE, ROM, sizeA);
-        M.SizeA = sizeA;
+        M.SizeA = int32_t(sizeA);
       } else if (M.OffsetB) {
         memset(ROM, 0, M.OffsetB);
       }
@@ -131,7 +131,7 @@ bool CMemory::SetUpMultiCart() {
       M.SramSizeCodeA = 4;
       M.SramMaskA = 0x3FFF;
     }
-    if (hasB && IsSufamiGame(ROM + M.OffsetB, M.SizeB)) {
+    if (hasB && IsSufamiGame(ROM + M.OffsetB, uint32_t(M.SizeB))) {
       M.SramSizeCodeB = 4;
       M.SramMaskB = 0x3FFF;
     } else {
@@ -146,14 +146,14 @@ bool CMemory::SetUpMultiCart() {
     M.SramA = SRAM;
     M.SramB = nullptr;
     M.SramSizeCodeA = ROM[M.OffsetA + (LoROM ? 0x7FD8 : 0xFFD8)];
-    M.SramMaskA = MaskFromCode(M.SramSizeCodeA);
+    M.SramMaskA = MaskFromCode(uint32_t(M.SramSizeCodeA));
     M.SramSizeCodeB = 0;
     M.SramMaskB = 0;
-    RomSize = M.SizeA;
-    if (M.SizeB == 0 && M.SizeA <= 0xB00000 - M.OffsetA) {
-      M.OffsetB = M.OffsetA + M.SizeA;
+    RomSize = uint32_t(M.SizeA);
+    if (M.SizeB == 0 && uint32_t(M.SizeA) <= 0xB00000 - M.OffsetA) {
+      M.OffsetB = M.OffsetA + uint32_t(M.SizeA);
       M.SizeB = 0x100000;
-      memset(ROM + M.OffsetB, 0xFF, M.SizeB);
+      memset(ROM + M.OffsetB, 0xFF, 0x100000);
     }
     QvlCopyText(RomFileName, sizeof RomFileName, M.FileNameA);
   }

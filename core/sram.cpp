@@ -57,7 +57,7 @@ uint32_t CMemory::BatterySize() const {
 static uint32_t SlotBSize() {
   const SMultiCartInfo &M = MultiCartInfo;
   if (M.Kind == 0 || M.SramSizeCodeB == 0 || !M.SramB) return 0;
-  uint32_t size = SizeFromCode(M.SramSizeCodeB);
+  uint32_t size = SizeFromCode(uint32_t(M.SramSizeCodeB));
   uint32_t room = uint32_t(Memory.SRAM + Memory.SramStorageSize - M.SramB);
   if (size > room) size = room;
   return size;
