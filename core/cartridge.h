@@ -77,6 +77,9 @@ void SuperFXClearState();
 void SRTCInit();
 void SPC7110Init();
 bool MSU1DataPresent();
+// A stream over a member of the game's ".msu1" archive ending in ending, or null.
+class CStream;
+CStream *MSU1OpenFile(const char *ending, bool skipLoose);
 
 // The clock record of the S-RTC and the SPC7110 clock.
 struct SRTCData {

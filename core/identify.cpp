@@ -21,6 +21,7 @@ __attribute__((weak)) void SuperFXClearState() {}
 __attribute__((weak)) void SRTCInit() {}
 __attribute__((weak)) void SPC7110Init() {}
 __attribute__((weak)) bool MSU1DataPresent() { return false; }
+__attribute__((weak)) CStream *MSU1OpenFile(const char *, bool) { return nullptr; }
 
 uint32_t QvlCrc32(const uint8_t *data, uint32_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);

@@ -14,7 +14,6 @@
 #include <unzip.h>
 #endif
 
-SMultiCartInfo MultiCartInfo;
 
 static bool EqualsNoCase(const char *a, const char *b) {
   for (; *a && *b; a++, b++)
