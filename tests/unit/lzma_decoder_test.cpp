@@ -128,7 +128,8 @@ TEST(LzmaDecode, LongOutputArrivesInSeveralBlocksThatJoinToTheWhole) {
   RecordingOut o;
   ASSERT_EQ(lzma_decode_code(in, o, uint32_t(data.size())), LZMA_RESULT_OK);
   EXPECT_GE(o.writes.size(), 3u);
-  for (size_t i = 0; i + 1 < o.writes.size(); i++) EXPECT_GE(o.writes[i], 0x200000u);
+  // Blocks of about the reserve: a move keeps up to 272 bytes of a match beyond the limit.
+  for (size_t i = 0; i + 1 < o.writes.size(); i++) EXPECT_GE(o.writes[i], 0x200000u - 272);
   EXPECT_TRUE(o.data == data);
 }
 
