@@ -2,6 +2,9 @@
 // and chunked extraction, chunk CRCs and the loader's choice of member.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -23,7 +26,11 @@ class JmaTest : public testing::Test {
     if (!jmafix::HaveEncoder()) GTEST_SKIP() << "liblzma not available to build fixtures";
   }
   std::string Write(const std::vector<uint8_t> &bytes, const char *name = "test.jma") {
-    std::string path = testing::TempDir() + "qvl_" + std::to_string(counter_++) + "_" + name;
+    // Unique across the test processes that ctest runs side by side.
+    const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = testing::TempDir() + "qvl_jma_" + std::to_string(getpid()) + "_" + t->name() + "_" +
+                       std::to_string(counter_++) + "_" + name;
+    written_.push_back(path);
     EXPECT_TRUE(jmafix::WriteFile(path, bytes));
     return path;
   }
@@ -46,7 +53,11 @@ class JmaTest : public testing::Test {
       return int(e);
     }
   }
+  void TearDown() override {
+    for (const std::string &p : written_) std::remove(p.c_str());
+  }
   int counter_ = 0;
+  std::vector<std::string> written_;
 };
 
 Member M(const std::string &name, size_t size, uint32_t seed, const std::string &comment = "") {
