@@ -12,8 +12,6 @@
 void MSU1CloseStreams() __attribute__((weak));
 void QvlDumpSpcOnKeyOn(CSoundDsp *dsp) __attribute__((weak));
 
-SSoundCoupling SoundCoupling = {0, 0, 15664, 328125, 256, {0, 0, 0, 0}, 0, nullptr, nullptr, 0};
-
 enum {
   NTSC_NUMERATOR = 15664,
   NTSC_DENOMINATOR = 328125,
@@ -40,15 +38,6 @@ static inline void CatchUp() {
     SoundCpu.Run();
   }
   s.ReferenceCycle = now;
-}
-
-void QvlCatchUpDsp() {
-  // A count below zero (from an old snapshot) means the DSP is ahead: it
-  // waits until the sound CPU has run past it.
-  if (SoundCoupling.DspClocksPending > 0) {
-    SoundDsp.Run(SoundCoupling.DspClocksPending);
-    SoundCoupling.DspClocksPending = 0;
-  }
 }
 
 uint8_t QvlReadAPUPort(uint32_t address) {

@@ -16,6 +16,19 @@ const uint8_t SoundBootRom[64] = {
 
 CSoundCpu SoundCpu;
 
+// The coupling's record (apu.cpp) lives here with the sound CPU, whose ports
+// and DSP clock count it holds, so that the sound CPU links on its own.
+SSoundCoupling SoundCoupling = {0, 0, 15664, 328125, 256, {0, 0, 0, 0}, 0, nullptr, nullptr, 0};
+
+void QvlCatchUpDsp() {
+  // A count below zero (from an old snapshot) means the DSP is ahead: it
+  // waits until the sound CPU has run past it.
+  if (SoundCoupling.DspClocksPending > 0) {
+    SoundDsp.Run(SoundCoupling.DspClocksPending);
+    SoundCoupling.DspClocksPending = 0;
+  }
+}
+
 CSoundCpu::CSoundCpu()
     : Clock(0), Ram(new uint8_t[0x10000]()), Opcode(0), Step(0), Work{}, PC(0), SP(0), Y(0), A(0), X(0),
       FlagN(0), FlagV(0), FlagP(0), FlagB(0), FlagH(0), FlagI(0), FlagZ(0), FlagC(0), BootRomEnabled(0),
