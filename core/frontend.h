@@ -34,7 +34,8 @@ const char *QvlGetSramFilename();
 // Frame hooks.
 int QvlBeginFrameHook();
 void QvlPaceFrame();
-void QvlAutoSaveSram();
+// Saves battery RAM to its file; false when the save failed.
+bool QvlAutoSaveSram();
 
 // Where the directory kinds point; empty means the image's own directory.
 // The headless tools set this from their options.

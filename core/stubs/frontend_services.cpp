@@ -75,4 +75,4 @@ const char *QvlGetSramFilename() { return QvlGetFilename(".srm", DirSram); }
 
 int QvlBeginFrameHook() { return 1; }
 void QvlPaceFrame() {}
-void QvlAutoSaveSram() {}
+bool QvlAutoSaveSram() { return true; }
