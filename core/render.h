@@ -1,40 +1,14 @@
 // Renderer records: clip spans, per-line sprite lists, the per-layer drawing
 // context, the twelve draw slots of a band and the colour-math variants.
-// The frame-level records (PpuState, PpuInternalState, GraphicsState) live in
-// ppu.h and embed the types declared here.
+// The frame-level records (PpuState, PpuInternalState, GraphicsState) and the
+// clip-set and sprite-line records they hold live in ppu.h.
 #pragma once
 #include <cstdint>
+#include "ppu.h"
 
-// ---------------------------------------------------------------------------
-// Window clipping: per screen, six clip layers (BG1-BG4, sprites, colour
-// window), each a short ordered list of spans.
+// Clip layers of a clip set, and the flag bits of a span.
 enum { CLIP_BG1 = 0, CLIP_BG2, CLIP_BG3, CLIP_BG4, CLIP_OBJ, CLIP_COLOUR, CLIP_LAYERS };
 enum : uint8_t { SPAN_COLOUR_SHOWN = 1, SPAN_MATH_ALLOWED = 2 };
-
-struct ClipLayer {
-  uint8_t Count;         // spans, 0-5
-  uint8_t SpanFlags[6];  // bit 0 colour shown, bit 1 colour math allowed
-  uint16_t Left[6];      // first column of each span
-  uint16_t Right[6];     // column after the last one (at most 256)
-};
-
-struct ClipSet {
-  ClipLayer Layers[CLIP_LAYERS];
-};
-
-// ---------------------------------------------------------------------------
-// Sprite lists, one record per console line 0-238.
-struct ObjLineEntry {
-  int8_t Sprite;         // sprite number; -1 ends the list
-  uint8_t LineInSprite;  // row of the sprite shown on this line, already flipped
-};
-
-struct ObjLine {
-  uint8_t RangeTimeFlags;  // 0x40 range over, 0x80 time over (this or an earlier line)
-  int16_t TilesLeft;       // tile budget minus the listed sprites' visible tiles
-  ObjLineEntry Entries[128];
-};
-
 enum { OBJ_LINES = 239 };
 
 // ---------------------------------------------------------------------------
@@ -115,6 +89,11 @@ enum ColourMathVariant : int {
 
 // One cell of RendererTable: a draw function of the row's kind.
 union RendererCell {
+  constexpr RendererCell(QvlDrawTileFn f) : Tile(f) {}
+  constexpr RendererCell(QvlDrawClippedTileFn f) : ClippedTile(f) {}
+  constexpr RendererCell(QvlDrawMosaicPixelFn f) : MosaicPixel(f) {}
+  constexpr RendererCell(QvlDrawBackdropFn f) : Backdrop(f) {}
+  constexpr RendererCell(QvlDrawMode7Fn f) : Mode7(f) {}
   QvlDrawTileFn Tile;
   QvlDrawClippedTileFn ClippedTile;
   QvlDrawMosaicPixelFn MosaicPixel;
@@ -126,31 +105,13 @@ enum { RENDERER_ROWS = 30 };
 // 30 rows (family x kind) of 9 columns (colour-math variants), row after row.
 extern const RendererCell RendererTable[RENDERER_ROWS * COLOUR_MATH_VARIANTS];
 
-// The renderer's drawing fields of the graphics state.
-struct SRendererDrawFields {
-  uint16_t *TargetColour;
-  uint8_t *TargetDepth;
-  uint32_t TileLinesOnScreen;
-  const uint16_t *DrawColours;
-  const uint16_t *TileColours;
-  uint8_t DepthToBeat;
-  uint8_t DepthToWrite;
-  uint8_t ClipToBlack;
-  uint8_t ObjWidth[128];
-  uint8_t ObjVisibleTiles[128];
-  ClipSet *CurrentClip;
-  ObjLine ObjLines[OBJ_LINES];
-  SDrawFunctions DrawFunctions;
-};
+// The draw slots of the current band (filled by QvlSelectDrawFunctions).
+extern SDrawFunctions DrawFunctions;
 
 // ---------------------------------------------------------------------------
 // Entry points of the renderer.
-void QvlComputeClipWindows();
-void QvlBuildBitplaneTables();
 void QvlSelectTileConverter(uint32_t bitsPerPixel, uint32_t hires, uint32_t sub, uint32_t mosaic);
 void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites);
-void QvlRenderScreen(uint32_t sub);
-void QvlBuildSpriteLists();
 void QvlDrawSprites(uint32_t depthBase);
 void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow);
 void QvlDrawBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow);
@@ -161,5 +122,4 @@ void QvlDrawOffsetBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t dep
 void QvlDrawText(const char *text, int row, int x);
 void QvlDrawWrappedText(const char *text, int row, int x, bool wrap);
 void QvlDrawInputDisplay();
-void QvlDrawInfoLines(uint16_t *frame, uint32_t stride, uint32_t width, uint32_t height, int flag);
 void QvlPaintCrosshair(const char *pattern, int foreground, int background, int x, int y);
