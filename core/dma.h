@@ -47,3 +47,11 @@ void QvlDmaWriteVramHigh(uint8_t byte);
 // HDMA: frame set-up, and one line for the channels in mask (returns the new mask).
 void QvlStartHDMA();
 uint8_t QvlDoHDMA(uint8_t mask);
+
+// Set by ROM identification for the one game that needs it: an HDMA
+// transfer to $2104 first points the OAM address at 0x10C.
+extern uint8_t UniracersHack;
+
+// Cartridge chips that replace the A-bus source of a transfer.
+void SDD1Decompress(uint8_t *out, const uint8_t *in, int length);  // length 0 = 65536
+uint8_t SPC7110ReadDecompressedByte();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+enum { SNES_HEIGHT = 224, SNES_HEIGHT_EXTENDED = 239 };
+
 // Console version bytes returned by $4210, $213E and $213F.
 enum : uint8_t {
   CpuVersion = 2,
@@ -183,8 +185,10 @@ enum {
   TILE_4BIT_ODD = 6,
   TILE_CACHE_COUNT = 7,
 };
-// Entries (state bytes) per cache; each entry is 64 bytes of cache.
-extern const uint32_t TileCacheEntries[TILE_CACHE_COUNT];
+// Cache bytes and tiles (= state bytes) of the seven formats, in TileCaches
+// order; each tile takes 64 bytes of cache.
+extern const uint32_t TileCacheBytes[TILE_CACHE_COUNT];
+extern const uint32_t TileCacheTiles[TILE_CACHE_COUNT];
 
 struct SPpuInternalState {
   // Allocated by the memory map's initialisation.
@@ -312,6 +316,11 @@ void QvlComputeTimerIrqCycles(int immediate);
 uint16_t QvlRemapVramAddress(uint16_t address);
 // Marks every cached tile that holds VRAM byte `byteAddress` as stale.
 void QvlInvalidateVramByte(uint16_t byteAddress);
+// The data ports' rules, also used directly by DMA: $2104, $2122, $2118/$2119.
+void QvlWriteOAMData(uint8_t value);
+void QvlWriteCGData(uint8_t value);
+void QvlWriteVRAMLow(uint8_t value);
+void QvlWriteVRAMHigh(uint8_t value);
 
 // Resets and colour tables.
 void QvlUpdateBrightnessTables();
