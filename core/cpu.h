@@ -80,6 +80,16 @@ extern SCpuExecState CpuExecState;
 extern SCpuState CpuState;
 extern uint8_t OpenBus;
 
+// Access kinds of the operand fetches and address routines; with bit 0 set
+// the fetched operand and pointer bytes go to OpenBus.
+enum : uint32_t {
+  ACCESS_READ = 1,
+  ACCESS_WRITE = 2,
+  ACCESS_MODIFY = 3,
+  ACCESS_JUMP = 5,
+  ACCESS_CALL = 8,
+};
+
 // Tables 0-3 native by M and X, 4 emulation, 5 mode-testing.
 extern QvlOpcodeHandler OpcodeTableSet[6][256];
 // M1X1, M1X0, M0X1, M0X0.
@@ -89,6 +99,10 @@ void QvlReset();
 void QvlSoftReset();
 void QvlResetCPU();
 void QvlSelectOpcodeTable();
+
+// Interrupt entry sequences, taken by the frame loop at instruction boundaries.
+void QvlOpcodeIRQ();
+void QvlOpcodeNMI();
 
 inline void QvlPackStatus() {
   CpuRegisters.P.L = (CpuRegisters.P.L & 0x3C) | (CpuExecState.Negative & 0x80) |

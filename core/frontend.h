@@ -33,6 +33,10 @@ const char *QvlGetSramFilename();
 
 // Frame hooks.
 int QvlBeginFrameHook();
+// After the first field of an interlaced frame, in place of presenting.
+int QvlInterlaceFieldHook(uint32_t width, uint32_t height);
+// Shows the frame drawn in GraphicsState.MainColourBuffer.
+void QvlPresentFrame(uint32_t width, uint32_t height);
 void QvlPaceFrame();
 // Saves battery RAM to its file; false when the save failed.
 bool QvlAutoSaveSram();

@@ -97,6 +97,24 @@ class CMemory {
 
 extern CMemory Memory;
 
+// The two-cartridge set record (Sufami Turbo, satellite-slot cartridges).
+struct SMultiCartInfo {
+  int32_t Kind;  // 0 none, 3 satellite slot, 4 Sufami Turbo, 5 satellite slot with SA-1
+  int32_t SizeA;
+  int32_t SizeB;
+  int32_t SramSizeCodeA;
+  int32_t SramSizeCodeB;
+  uint32_t SramMaskA;
+  uint32_t SramMaskB;
+  uint32_t OffsetA;
+  uint32_t OffsetB;
+  uint8_t *SramA;
+  uint8_t *SramB;
+  char FileNameA[1025];
+  char FileNameB[1025];
+};
+extern SMultiCartInfo MultiCartInfo;
+
 // Bus access of the main processor. Addresses are 24-bit (higher bits ignored).
 uint8_t QvlReadByte(uint32_t address);
 uint16_t QvlReadWord(uint32_t address, int wrap);  // 0 none, 1 bank, 2 page

@@ -11,7 +11,6 @@
 SPpuState PpuState;
 SPpuInternalState PpuInternalState;
 
-const uint32_t TileCacheBytes[TILE_CACHE_COUNT] = {0x40000, 0x20000, 0x10000, 0x40000, 0x40000, 0x20000, 0x20000};
 const uint32_t TileCacheTiles[TILE_CACHE_COUNT] = {4096, 2048, 1024, 4096, 4096, 2048, 2048};
 
 // Level c at master brightness b: c * b / 15, rounded half up.

@@ -185,7 +185,8 @@ enum {
   TILE_4BIT_ODD = 6,
   TILE_CACHE_COUNT = 7,
 };
-// Cache bytes and tiles (= state bytes) of the seven formats, in TileCaches
+// Cache bytes (defined with the tile converters) and tiles (= state bytes)
+// of the seven formats, in TileCaches
 // order; each tile takes 64 bytes of cache.
 extern const uint32_t TileCacheBytes[TILE_CACHE_COUNT];
 extern const uint32_t TileCacheTiles[TILE_CACHE_COUNT];
@@ -363,8 +364,9 @@ void QvlSoftResetControls();
 void QvlApplyCheats();
 bool QvlSaveScreenshot(uint32_t width, uint32_t height);
 // Sound unit.
-uint8_t QvlReadAPUPort(int port);
-void QvlWriteAPUPort(int port, uint8_t value);
+// Port = address & 3.
+uint8_t QvlReadAPUPort(uint32_t port);
+void QvlWriteAPUPort(uint32_t port, uint8_t value);
 // Cartridge chips.
 void MSU1WritePort(int port, uint8_t value);
 uint8_t MSU1ReadPort(int port);

@@ -36,3 +36,19 @@ enum {
 };
 
 void QvlProcessTimingEvent();
+
+// The identification-time constants of the line machine (NTSC or PAL).
+void QvlInitTimingConstants(bool pal);
+
+// Runs the main processor for one frame (until the line machine marks it
+// done, or a deadlock stops it). QvlMainLoop is the same.
+void QvlRunFrame();
+// The NMI and IRQ entry sequences taken by the frame loop.
+void QvlEnterNMI();
+void QvlEnterIRQ();
+
+enum {
+  FLAG_CHANGE_SET_I = 1,
+  FLAG_CHANGE_CLEAR_I = 2,
+  FLAG_CHANGE_NMI = 4,
+};

@@ -1,0 +1,70 @@
+// What the core asks of the cartridge coprocessors.
+#pragma once
+#include <cstdint>
+#include "cpu.h"
+
+struct SSuperFXInfo {
+  uint8_t *pvRegisterWindow;
+  uint32_t nRamBanks;
+  uint8_t *pvRamBase;
+  uint32_t nRomBanks;
+  uint8_t *pvRomBase;
+  uint32_t vInstructionsPerLine;
+  uint8_t bRanThisLine;
+};
+extern SSuperFXInfo SuperFXInfo;
+
+// The SA-1 system state; the leading fields repeat CpuExecState's.
+struct SSA1State {
+  QvlOpcodeHandler *OpcodeTable;
+  const uint8_t *LengthTable;
+  uint8_t Carry;
+  uint8_t Zero;
+  uint8_t Negative;
+  uint8_t Overflow;
+  uint32_t ShiftedPB;
+  uint32_t ShiftedDB;
+  uint32_t Flags;
+  int32_t Cycles;
+  int32_t PrevCycles;
+  uint8_t *PCBase;
+  uint8_t WaitingForInterrupt;
+  int32_t MemSpeed;
+  int32_t MemSpeedx2;
+};
+extern SSA1State SA1State;
+
+void SuperFXRun();
+void SA1Execute();
+
+void BSXReset();
+void DSPResetAll();
+void SuperFXReset();
+void SA1Reset();
+void SDD1Reset();
+void SPC7110Reset();
+void C4Reset();
+void OBC1Reset();
+void SRTCReset();
+void MSU1Reset();
+void MSU1OpenData();
+
+// Bus routines of the chip block types.
+uint8_t DSPRead(uint16_t offset);
+void DSPWrite(uint8_t value, uint16_t offset);
+uint8_t C4Read(uint16_t offset);
+void C4Write(uint8_t value, uint16_t offset);
+uint8_t *C4GetBasePointer(uint16_t offset);
+uint8_t OBC1Read(uint16_t offset);
+void OBC1Write(uint8_t value, uint16_t offset);
+uint8_t *OBC1GetBasePointer(uint16_t offset);
+uint8_t SetaDSPRead(uint32_t address);
+void SetaDSPWrite(uint8_t value, uint32_t address);
+uint8_t ST018Read(uint32_t address);
+void ST018Write(uint8_t value, uint32_t address);
+uint8_t BSXReadByte(uint32_t address);
+void BSXWriteByte(uint8_t value, uint32_t address);
+uint8_t *BSXGetBasePointer(uint32_t address);
+uint8_t SPC7110ReadBank(uint32_t address);
+uint8_t SPC7110ReadRegister(uint16_t address);
+uint8_t *SPC7110GetBasePointer(uint32_t address);

@@ -1,0 +1,21 @@
+// Stand-in for freeze states, movies and cheats: none exist yet.
+#include "snapshot.h"
+
+void QvlAutoSaveOops(int flag) { (void)flag; }
+void QvlSetCheatMemoryPointers() {}
+void QvlDeleteAllCheatGroups() {}
+bool QvlLoadCheatFile(const char *filename) {
+  (void)filename;
+  return false;
+}
+void QvlMovieUpdate(int flag) { (void)flag; }
+void QvlMovieStop(int flag) { (void)flag; }
+
+// The end-of-frame services of the refresh driver.
+#include "ppu.h"
+
+void QvlApplyCheats() {}
+bool QvlSaveScreenshot(uint32_t width, uint32_t height) {
+  (void)width, (void)height;
+  return false;
+}

@@ -1,0 +1,244 @@
+; Demo: sets up a Mode 1 screen (a diagonal band pattern of 16 colours on BG1)
+; that scrolls every frame from the NMI handler, while the main loop keeps the
+; processor busy running a sieve of Eratosthenes over 8192 numbers.
+;
+; Results:
+;   $7E:0000 word  frames counted by the NMI handler
+;   $7E:0002 word  completed sieve passes
+;   $7E:0004 word  primes below 8192 found by the last pass (1028)
+;   verdict "PASS" after the first pass found 1028, else "FAIL" (check 1)
+
+.include "common.inc"
+
+QVL_HEADER "QUORVEL DEMO", QVL_REGION_USA
+
+FRAMES  = $0000         ; in bank $7E
+PASSES  = $0002
+PRIMES  = $0004
+STEP    = $0100
+SIEVE   = $2000         ; 8192 bytes in bank $7E
+SIEVE_N = 8192
+
+.segment "RODATA"
+; 16 tiles, 4 bits per pixel: tile n has colour n on its left half and
+; colour n+1 on its right half.
+Tiles:
+.repeat 16, n
+  .repeat 8
+    .byte ((n & 1) * $F0) | ((((n + 1) & 15) & 1) * $0F), (((n >> 1) & 1) * $F0) | (((((n + 1) & 15) >> 1) & 1) * $0F)
+  .endrepeat
+  .repeat 8
+    .byte (((n >> 2) & 1) * $F0) | (((((n + 1) & 15) >> 2) & 1) * $0F), (((n >> 3) & 1) * $F0) | (((((n + 1) & 15) >> 3) & 1) * $0F)
+  .endrepeat
+.endrepeat
+TilesEnd:
+
+; Palette 0: a red/green/blue sweep (BGR 5-5-5).
+Palette:
+.repeat 16, i
+  .word (i * 2) | ((31 - i * 2) << 5) | (((i * 5) & 31) << 10)
+.endrepeat
+
+.segment "CODE"
+Reset:
+        QVL_INIT
+        lda #$80
+        sta INIDISP             ; forced blank while VRAM is filled
+
+        ; Background: mode 1, BG1 map at word $0000 (32x32), tiles at word $1000.
+        lda #$01
+        sta BGMODE
+        stz BG1SC
+        lda #$01
+        sta BG12NBA
+        lda #$80
+        sta VMAIN               ; step after the high byte
+
+        ; Tiles.
+        ldx #$1000
+        stx VMADDL
+        ldx #$0000
+@tiles: lda Tiles,x
+        sta VMDATAL
+        lda Tiles+1,x
+        sta VMDATAH
+        inx
+        inx
+        cpx #(TilesEnd - Tiles)
+        bne @tiles
+
+        ; Map: entry (x, y) = tile (x + y) & 15, palette 0.
+        ldx #$0000
+        stx VMADDL
+        ldy #$0000              ; y
+@row:   ldx #$0000              ; x
+@col:   txa                     ; (x + y) & 15 with the 8-bit accumulator
+        sta STEP
+        tya
+        clc
+        adc STEP
+        and #$0F
+        sta VMDATAL
+        stz VMDATAH
+        inx
+        cpx #32
+        bne @col
+        iny
+        cpy #32
+        bne @row
+
+        ; Palette.
+        stz CGADD
+        ldx #$0000
+@pal:   lda Palette,x
+        sta CGDATA
+        inx
+        cpx #32
+        bne @pal
+
+        lda #$01
+        sta TM                  ; BG1 on the main screen
+        lda #$0F
+        sta INIDISP             ; screen on, full brightness
+
+        ; Results start at zero; then NMI on.
+        lda #$7E
+        pha
+        plb                     ; DB = $7E from here on
+        rep #$20
+        .a16
+        stz FRAMES
+        stz PASSES
+        stz PRIMES
+        sep #$20
+        .a8
+        lda #$80
+        sta f:NMITIMEN
+        cli
+
+Main:
+        ; Sieve: every entry 1, then clear the multiples of each prime.
+        ldx #$0000
+        lda #$01
+@fill:  sta SIEVE,x
+        inx
+        cpx #SIEVE_N
+        bne @fill
+        stz SIEVE
+        stz SIEVE+1
+        ldx #$0002
+@outer: lda SIEVE,x
+        beq @next
+        rep #$20
+        .a16
+        stx STEP
+        txa
+@mark:  clc
+        adc STEP
+        cmp #SIEVE_N
+        bcs @marked
+        tay
+        sep #$20
+        .a8
+        lda #$00
+        sta SIEVE,y
+        rep #$20
+        .a16
+        tya
+        bra @mark
+@marked:
+        sep #$20
+        .a8
+@next:  inx
+        cpx #SIEVE_N
+        bne @outer
+
+        ; Count what is left.
+        ldx #$0000
+        ldy #$0000
+@count: lda SIEVE,x
+        beq :+
+        iny
+:       inx
+        cpx #SIEVE_N
+        bne @count
+        sty PRIMES
+        rep #$20
+        .a16
+        inc PASSES
+        sep #$20
+        .a8
+
+        ; Verdict once, after the first pass.
+        lda f:QVL_VERDICT
+        cmp #'P'
+        beq Main
+        cmp #'F'
+        beq Main
+        cpy #1028
+        bne @bad
+        lda #'P'
+        sta f:QVL_VERDICT
+        lda #'A'
+        sta f:QVL_VERDICT+1
+        lda #'S'
+        sta f:QVL_VERDICT+2
+        sta f:QVL_VERDICT+3
+        jmp Main
+@bad:   lda #$01
+        sta f:QVL_FAILCODE
+        lda #$00
+        sta f:QVL_FAILCODE+1
+        lda #'F'
+        sta f:QVL_VERDICT
+        lda #'A'
+        sta f:QVL_VERDICT+1
+        lda #'I'
+        sta f:QVL_VERDICT+2
+        lda #'L'
+        sta f:QVL_VERDICT+3
+        jmp Main
+
+; Counts frames and scrolls BG1: one pixel right per frame, one down every
+; second frame.
+NmiHandler:
+        rep #$30
+        .a16
+        .i16
+        pha
+        phx
+        phb
+        phk
+        plb                     ; DB = $00 for the registers
+        sep #$20
+        .a8
+        lda RDNMI               ; acknowledge
+        rep #$20
+        .a16
+        lda f:QVL_RESULTS+FRAMES
+        inc a
+        sta f:QVL_RESULTS+FRAMES
+        tax
+        sep #$20
+        .a8
+        sta BG1HOFS
+        xba
+        sta BG1HOFS
+        rep #$20
+        .a16
+        txa
+        lsr a
+        sep #$20
+        .a8
+        sta BG1VOFS
+        xba
+        sta BG1VOFS
+        plb
+        rep #$30
+        .a16
+        .i16
+        plx
+        pla
+        rti
+
+        QVL_VECTORS

@@ -1,0 +1,164 @@
+// quorvel-headless ROM --frames N [options]: runs a cartridge image for N
+// frames with no display and no sound device, then writes what was asked.
+//
+// Options live in one table. Each entry parses its value into HeadlessRun
+// and may register work before the run, after every frame or after the run;
+// a new option is one more entry (and, if needed, one more field).
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cpu.h"
+#include "frontend.h"
+#include "memmap.h"
+#include "settings.h"
+#include "timing.h"
+
+namespace {
+
+struct HeadlessRun {
+  std::string rom;
+  long frames = -1;
+  bool stats = false;
+  std::vector<std::function<bool()>> beforeRun;       // false stops with exit code 1
+  std::vector<std::function<void(long)>> afterFrame;  // frame number from 1
+  std::vector<std::function<bool()>> afterRun;        // false: exit code 1
+};
+
+bool WriteFile(const std::string &path, const uint8_t *data, size_t size, const char *what) {
+  FILE *f = fopen(path.c_str(), "wb");
+  bool ok = f && fwrite(data, 1, size, f) == size;
+  if (f && fclose(f) != 0) ok = false;
+  if (!ok) fprintf(stderr, "quorvel-headless: cannot write %s to %s: %s\n", what, path.c_str(), strerror(errno));
+  return ok;
+}
+
+bool ParseCount(const char *text, long &out) {
+  char *end = nullptr;
+  errno = 0;
+  long v = strtol(text, &end, 10);
+  if (errno || !end || *end || v < 0) return false;
+  out = v;
+  return true;
+}
+
+struct OptionSpec {
+  const char *name;
+  const char *valueName;  // null: a flag without value
+  const char *help;
+  std::function<bool(HeadlessRun &, const char *)> apply;
+};
+
+const std::vector<OptionSpec> &Options() {
+  static const std::vector<OptionSpec> table = {
+      {"--frames", "N", "number of frames to run (required)",
+       [](HeadlessRun &r, const char *v) { return ParseCount(v, r.frames); }},
+
+      {"--wram", "FILE", "write the 128 KB of work RAM to FILE after the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.afterRun.push_back(
+             [path] { return WriteFile(path, Memory.WorkRAM, sizeof Memory.WorkRAM, "work RAM"); });
+         return true;
+       }},
+
+      {"--stats", nullptr, "print the run time and speed as the last line",
+       [](HeadlessRun &r, const char *) {
+         r.stats = true;
+         return true;
+       }},
+  };
+  return table;
+}
+
+void Usage(FILE *to) {
+  fprintf(to, "usage: quorvel-headless ROM --frames N [options]\n");
+  for (const OptionSpec &o : Options())
+    fprintf(to, "  %s%s%-*s %s\n", o.name, o.valueName ? " " : "", o.valueName ? int(14 - strlen(o.name)) : int(15 - strlen(o.name)),
+            o.valueName ? o.valueName : "", o.help);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  HeadlessRun run;
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (!strcmp(arg, "-h") || !strcmp(arg, "--help")) {
+      Usage(stdout);
+      return 0;
+    }
+    if (arg[0] == '-' && arg[1] == '-') {
+      const OptionSpec *spec = nullptr;
+      for (const OptionSpec &o : Options())
+        if (!strcmp(o.name, arg)) spec = &o;
+      if (!spec) {
+        fprintf(stderr, "quorvel-headless: unknown option %s\n", arg);
+        Usage(stderr);
+        return 2;
+      }
+      const char *value = nullptr;
+      if (spec->valueName) {
+        if (i + 1 >= argc) {
+          fprintf(stderr, "quorvel-headless: %s needs %s\n", arg, spec->valueName);
+          return 2;
+        }
+        value = argv[++i];
+      }
+      if (!spec->apply(run, value)) {
+        fprintf(stderr, "quorvel-headless: bad value for %s: %s\n", arg, value ? value : "");
+        return 2;
+      }
+      continue;
+    }
+    if (!run.rom.empty()) {
+      fprintf(stderr, "quorvel-headless: more than one ROM image given (%s)\n", arg);
+      return 2;
+    }
+    run.rom = arg;
+  }
+  if (run.rom.empty() || run.frames < 0) {
+    Usage(stderr);
+    return 2;
+  }
+
+  if (!Memory.AllocateBuffers()) {
+    fprintf(stderr, "quorvel-headless: cannot allocate the emulator's memory\n");
+    Memory.FreeBuffers();
+    return 1;
+  }
+  if (!Memory.LoadRomFile(run.rom.c_str())) {
+    fprintf(stderr, "quorvel-headless: cannot load ROM image %s\n", run.rom.c_str());
+    Memory.FreeBuffers();
+    return 1;
+  }
+  QvlReset();
+
+  for (auto &step : run.beforeRun)
+    if (!step()) return 1;
+
+  auto start = std::chrono::steady_clock::now();
+  for (long frame = 1; frame <= run.frames; frame++) {
+    QvlRunFrame();
+    for (auto &step : run.afterFrame) step(frame);
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  int status = 0;
+  for (auto &step : run.afterRun)
+    if (!step()) status = 1;
+
+  if (run.stats) {
+    double fps = seconds > 0 ? double(run.frames) / seconds : 0.0;
+    double consoleRate = EmulatorSettings.IsPAL ? 50.007 : 60.0988;
+    printf("%ld frames in %.3f s: %.1f fps, %.2f\u00d7 real time\n", run.frames, seconds, fps, fps / consoleRate);
+  }
+  fflush(stdout);
+  Memory.FreeBuffers();
+  return status;
+}
