@@ -1,6 +1,6 @@
 // A console without a cartridge for the register, DMA and HDMA tests: work
 // RAM in banks $00 (low 8 KB) and $7E/$7F, the register blocks of bank $00,
-// and two 4 KB source buffers of our own in bank $01 at $0000 and $1000 that
+// and two 4 KB source buffers of our own in bank $01 at $8000 and $9000 that
 // are not adjacent in host memory (so a read that runs past its block shows).
 // Line events never fall due unless a test schedules one.
 #pragma once
@@ -19,7 +19,7 @@ class PpuBusTest : public ::testing::Test {
  protected:
   static constexpr int32_t kNever = 0x7FFFFFFF;
 
-  // Bank $01 offsets $0000-$0FFF and $1000-$1FFF.
+  // Bank $01 offsets $8000-$8FFF and $9000-$9FFF.
   std::vector<uint8_t> blockA = std::vector<uint8_t>(0x1000);
   std::vector<uint8_t> gap = std::vector<uint8_t>(0x1000, 0xEE);
   std::vector<uint8_t> blockB = std::vector<uint8_t>(0x1000);
@@ -35,8 +35,8 @@ class PpuBusTest : public ::testing::Test {
       MapBlock(0x7E, b, Memory.WorkRAM + b * 0x1000);
       MapBlock(0x7F, b, Memory.WorkRAM + 0x10000 + b * 0x1000);
     }
-    MapBlock(0x01, 0, blockA.data());
-    MapBlock(0x01, 1, blockB.data());
+    MapBlock(0x01, 8, blockA.data());
+    MapBlock(0x01, 9, blockB.data());
     memset(Memory.WorkRAM, 0, sizeof Memory.WorkRAM);
     memset(Memory.VRAM, 0, sizeof Memory.VRAM);
 
@@ -50,6 +50,10 @@ class PpuBusTest : public ::testing::Test {
     t.NMIDMADelay = 24;
     t.NMITriggerPos = 0xFFFF;
     t.IRQFlagChanging = 0;
+    t.HDMAInit = 20;
+    t.HDMAStart = 1106;
+    t.RenderPos = 512;
+    t.WRAMRefreshPos = 538;
 
     CpuState.Cycles = 0;
     CpuState.NextEvent = kNever;
