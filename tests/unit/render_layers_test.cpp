@@ -28,6 +28,8 @@ class RenderLayers : public RenderTest {
     const uint16_t data = uint16_t(0x1000 * (bg + 1));
     const int colourNumber = bpp == 8 ? 0x40 + bg : 1;
     SolidTile(uint16_t(data + bpp * 4), bpp, uint8_t(colourNumber));
+    // In the hires modes an entry also covers the tile after it.
+    if (mode >= 5) SolidTile(uint16_t(data + bpp * 8), bpp, uint8_t(colourNumber));
     FillMap(uint16_t(0x6000 + 0x400 * bg), uint16_t(1 | ((bg + 1) << 10) | (priority ? 0x2000 : 0)));
     W(uint16_t(0x2107 + bg), uint8_t((0x6000 + 0x400 * bg) >> 8));
     if (bg < 2)

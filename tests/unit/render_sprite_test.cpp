@@ -72,6 +72,7 @@ TEST_F(RenderSprites, PriorityAgainstBackgroundsInEveryMode) {
                             ? 2
                             : (m.mode == 3 || m.mode == 4) && bg == 0 ? 8 : 4;
         SolidTile(uint16_t(0x1000 + bpp * 4), bpp, 1);
+        SolidTile(uint16_t(0x1000 + bpp * 8), bpp, 1);  // the hires modes' right half
         FillMap(0x6000, uint16_t(1 | (high ? 0x2000 : 0)));
         W(uint16_t(0x2107 + bg), 0x60);
         W(0x210B, 0x11);
@@ -119,19 +120,29 @@ TEST_F(RenderSprites, ThirtyThreeSpritesOnALineDropTheLastAndSetRangeOver) {
   for (int s = 0; s < 32; s++) Sprite(s, 200, 50, 1, 0x30);
   Sprite(32, 0, 50, 1, 0x30);
   W(0x212C, 0x10);
-  RenderFrame(nullptr, 70);
+  // $213E read mid-frame (each read first draws the pending lines).
+  uint8_t before = 0, after = 0;
+  RenderFrame([&](int line) {
+    if (line == 40) before = Stat77();
+    if (line == 60) Stat77();
+    if (line == 65) after = Stat77();
+  }, 70);
   EXPECT_EQ(Px(4, 53), Rgb(kBackdrop));
   EXPECT_EQ(Px(204, 53), Rgb(kSpriteColour));
-  EXPECT_EQ(Stat77() & 0xC0, 0x40);
+  EXPECT_EQ(before & 0xC0, 0);
+  EXPECT_EQ(after & 0xC0, 0x40);
 }
 
 TEST_F(RenderSprites, ThirtyThreeSpritesOverTwoLinesAreFine) {
   for (int s = 0; s < 32; s++) Sprite(s, 200, 50, 1, 0x30);
   Sprite(32, 0, 58, 1, 0x30);
   W(0x212C, 0x10);
-  RenderFrame(nullptr, 70);
+  uint8_t status = 0xFF;
+  RenderFrame([&](int line) {
+    if (line == 60 || line == 65) status = Stat77();
+  }, 70);
   EXPECT_EQ(Px(4, 60), Rgb(kSpriteColour));
-  EXPECT_EQ(Stat77() & 0xC0, 0);
+  EXPECT_EQ(status & 0xC0, 0);
 }
 
 TEST_F(RenderSprites, TileBudgetCutsTheFirstSpriteAndSetsTimeOver) {
@@ -140,14 +151,17 @@ TEST_F(RenderSprites, TileBudgetCutsTheFirstSpriteAndSetsTimeOver) {
   Sprite(0, 0, 20, 1, 0x30, true);
   for (int s = 1; s < 5; s++) Sprite(s, 64 + 32 * (s - 1), 20, 1, 0x30, true);
   W(0x212C, 0x10);
-  RenderFrame(nullptr, 100);
+  uint8_t status = 0;
+  RenderFrame([&](int line) {
+    if (line == 90 || line == 95) status = Stat77();
+  }, 100);
   // Sprite 0 keeps its two leftmost columns only.
   EXPECT_EQ(Px(15, 30), Rgb(kSpriteColour));
   EXPECT_EQ(Px(16, 30), Rgb(kBackdrop));
   EXPECT_EQ(Px(63, 30), Rgb(kBackdrop));
   EXPECT_EQ(Px(64, 30), Rgb(kSpriteColour));
   EXPECT_EQ(Px(220, 30), Rgb(kSpriteColour));
-  EXPECT_EQ(Stat77() & 0xC0, 0x80);
+  EXPECT_EQ(status & 0xC0, 0x80);
   // Lifting the limit draws everything and sets no flag.
   EmulatorSettings.MaxSpriteTilesPerLine = 128;
   PpuInternalState.ObjListsDirty = 1;
