@@ -10,6 +10,7 @@
 #include "memmap.h"
 #include "ppu.h"
 #include "timing.h"
+#include "apu/apu.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class LineEvents : public ::testing::Test {
     memset(&CpuState, 0, sizeof CpuState);
     QvlInitTimingConstants(pal);
     QvlSoftResetPPUState();
+    QvlResetSound();  // the end of each line catches the sound unit up
     // Interlace is latched from $2133 at each frame start.
     Memory.RegisterSpace[0x2133] = interlace ? 1 : 0;
     PpuInternalState.Interlace = interlace;
@@ -235,6 +237,7 @@ TEST_F(LineEvents, HTimerFiresOncePerLine) {
   Start(false, false);
   RunToLine(10);
   QvlWriteCPURegister(100, 0x4207);
+  QvlWriteCPURegister(0, 0x4208);  // the reset leaves the H count at 0x1FF
   QvlWriteCPURegister(0x10, 0x4200);
   int fired = 0;
   while (CpuState.V_Counter < 20) {
