@@ -54,6 +54,8 @@ if [ ! -f "$SYSROOT/.complete" ]; then
   for deb in "$OUT"/debs/*.deb; do
     dpkg -x "$deb" "$SYSROOT"
   done
+  # Programs are linked statically: keep only the archives.
+  find "$SYSROOT" -name '*.so' -o -name '*.so.*' | xargs rm -f
   touch "$SYSROOT/.complete"
 fi
 
