@@ -227,14 +227,14 @@ TEST_F(LoaderTest, ZipMembersStayInsideTheRomArea) {
   EXPECT_EQ(ReadImage(dir.File("mixed.zip")), 0x8000u);
 
   // A split set inside a zip whose parts together pass the area: the second
-  // part is cut at the room left (0x400200 bytes, which then reads as
-  // headered and loses 512).
+  // part is cut at the room left, and being cut it is not taken as headered.
   std::vector<uint8_t> part1(0x800000, 0x22), part2(0x800000, 0x33);
   WriteZip(dir.File("set.zip"), {{"set.1", part1}, {"set.2", part2}, {"set.3", part2}});
   memset(Memory.ROM, 0, QVL_MAX_IMAGE_BYTES);
-  EXPECT_EQ(ReadImage(dir.File("set.zip")), CMemory::MAX_ROM_SIZE);
+  EXPECT_EQ(ReadImage(dir.File("set.zip")), QVL_MAX_IMAGE_BYTES);
   EXPECT_EQ(Memory.ROM[0x7FFFFF], 0x22);
-  EXPECT_EQ(Memory.ROM[CMemory::MAX_ROM_SIZE - 1], 0x33);
+  EXPECT_EQ(Memory.ROM[0x800000], 0x33);
+  EXPECT_EQ(Memory.ROM[QVL_MAX_IMAGE_BYTES - 1], 0x33);
 }
 #endif
 
