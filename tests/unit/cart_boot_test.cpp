@@ -112,3 +112,23 @@ TEST_F(BootTest, ZipArchive) {
   ExpectPass(dir.File("demo.zip"));
 }
 #endif
+
+TEST_F(BootTest, HeadlessInfoPrintsTheInformationLine) {
+  std::string tool = std::string(QVL_TOOLS_DIR) + "/quorvel-headless";
+  if (access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << tool;
+  std::vector<uint8_t> headed(512, 0);
+  headed.insert(headed.end(), demo.begin(), demo.end());
+  WriteFile(dir.File("info.smc"), headed);
+  std::string cmd = "'" + tool + "' '" + dir.File("info.smc") + "' --info";
+  FILE *p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0);
+  char expect[160];
+  snprintf(expect, sizeof expect,
+           "\"QUORVEL DEMO\" [checksum ok] LoROM, 1 Mbit, ROM, NTSC, SRAM:0 Kbit, ID:, CRC32:%08X\n",
+           unsigned(crc32(0, demo.data(), unsigned(demo.size()))));
+  EXPECT_EQ(out, expect);
+}
