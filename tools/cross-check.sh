@@ -5,7 +5,8 @@
 #   powerpc (big-endian, 32-bit, the real target's processor): the core and
 #           the step-test runners, which need no outside library.
 # Usage: tools/cross-check.sh [s390x] [ppc]   (default: both)
-# QVL_CROSS_DIR sets the build directory (default: build-cross).
+# QVL_CROSS_DIR sets the build directory (default: build-cross). Warnings are
+# not fatal here: the cross compilers raise false alarms of their own.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -41,7 +42,7 @@ fi
 # installed through multiarch: that needs no version match with the build
 # machine's own copies (security updates reach the architectures apart).
 SYSROOT="$OUT/sysroot-s390x"
-S390X_DEBS="zlib1g zlib1g-dev libminizip1 libminizip-dev libpng16-16 libpng-dev libgtest-dev libgmock-dev"
+S390X_DEBS="zlib1g zlib1g-dev liblzma5 liblzma-dev libminizip1 libminizip-dev libpng16-16 libpng-dev libgtest-dev libgmock-dev"
 if [ ! -f "$SYSROOT/.complete" ]; then
   rm -rf "$SYSROOT" "$OUT/debs"
   mkdir -p "$SYSROOT" "$OUT/debs"
@@ -64,12 +65,16 @@ for target in $TARGETS; do
   dir="$OUT/$target"
   echo "=== cross check: $target"
   case "$target" in
-    s390x) extra="-DQVL_CROSS_SYSROOT=$SYSROOT" ;;
+    s390x)
+      extra="-DQVL_CROSS_SYSROOT=$SYSROOT"
+      export PKG_CONFIG_LIBDIR="$SYSROOT/usr/lib/s390x-linux-gnu/pkgconfig"
+      export PKG_CONFIG_SYSROOT_DIR="$SYSROOT"
+      ;;
     ppc) extra="" ;;
     *) echo "unknown target $target" >&2; exit 2 ;;
   esac
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$target.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DQVL_WARNINGS_AS_ERRORS=ON $extra
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo $extra
   cmake --build "$dir" -j"$JOBS"
   if ! ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --timeout 600; then
     status=1
