@@ -280,6 +280,28 @@ TEST_F(LoaderTest, BankGroupTransform) {
   EXPECT_EQ(EmulatorSettings.FontColour, 0xFB86);
 }
 
+TEST_F(LoaderTest, GD24Transform) {
+  const uint32_t size = 0x300000;
+  for (uint32_t x = 0; x < size; x += 0x8000) Memory.ROM[x] = uint8_t(x >> 15);
+  Memory.LoROM = 1;
+  Memory.HiROM = 0;
+  QvlDeinterleaveGD24(size, Memory.ROM);
+  EXPECT_EQ(Memory.LoROM, 0);
+  EXPECT_EQ(Memory.HiROM, 1);
+  // Blocks 48-63 (0x180000) came from 64-79, 64-79 from 80-95, 80-95 from
+  // 48-63; then each 64 KB bank i holds old blocks 48 + i and i.
+  auto rotated = [](uint32_t block) -> uint32_t {
+    if (block >= 48 && block < 64) return block + 16;
+    if (block >= 64 && block < 80) return block + 16;
+    if (block >= 80 && block < 96) return block - 32;
+    return block;
+  };
+  for (uint32_t i = 0; i < 48; i++) {
+    EXPECT_EQ(Memory.ROM[i * 0x10000], rotated(48 + i)) << i;
+    EXPECT_EQ(Memory.ROM[i * 0x10000 + 0x8000], rotated(i)) << i;
+  }
+}
+
 TEST_F(LoaderTest, RotationMovesTheLast4MBToTheFront) {
   const uint32_t size = 0x600000;
   for (uint32_t x = 0; x < size; x += 0x100000) memset(Memory.ROM + x, int(x >> 20), 0x100000);
