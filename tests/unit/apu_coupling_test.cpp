@@ -9,9 +9,6 @@
 #include "cpu.h"
 #include "settings.h"
 
-// Lets the coupling link before the main processor is part of the core.
-__attribute__((weak)) SCpuState CpuState;
-
 namespace {
 
 struct Coupling : ::testing::Test {
