@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "apu/dsp.h"
+#include "apu/resampler.h"
+#include "byteorder.h"
 #include "cpu.h"
 #include "frontend.h"
 #include "memmap.h"
@@ -47,6 +51,48 @@ bool ParseCount(const char *text, long &out) {
   return true;
 }
 
+// --wav FILE: the DSP's output, resampled to the output rate after every
+// frame, written as a 16-bit stereo RIFF file (little-endian, byte by byte).
+struct WavCapture {
+  std::string path;
+  int32_t rate = 48000;
+  std::vector<int16_t> samples;
+  std::vector<int16_t> chunk = std::vector<int16_t>(8192);
+
+  bool Start() {
+    if (EmulatorSettings.SoundRate <= 0) EmulatorSettings.SoundRate = 48000;
+    rate = EmulatorSettings.SoundRate;
+    QvlAllocateResampler(MainResampler, 1 << 16);
+    SoundDsp.Output = &MainResampler;
+    QvlComputeSoundSteps();
+    return MainResampler.Buffer != nullptr;
+  }
+  void Drain() {
+    int32_t n;
+    while ((n = QvlResampleAvailable(MainResampler, chunk.data(), int32_t(chunk.size()))) > 0)
+      samples.insert(samples.end(), chunk.begin(), chunk.begin() + n);
+  }
+  bool Write() {
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    std::vector<uint8_t> file(44 + dataBytes);
+    uint8_t *h = file.data();
+    memcpy(h, "RIFF", 4);
+    qvl::StoreLE32(h + 4, 36 + dataBytes);
+    memcpy(h + 8, "WAVEfmt ", 8);
+    qvl::StoreLE32(h + 16, 16);
+    qvl::StoreLE16(h + 20, 1);  // PCM
+    qvl::StoreLE16(h + 22, 2);
+    qvl::StoreLE32(h + 24, uint32_t(rate));
+    qvl::StoreLE32(h + 28, uint32_t(rate) * 4);
+    qvl::StoreLE16(h + 32, 4);
+    qvl::StoreLE16(h + 34, 16);
+    memcpy(h + 36, "data", 4);
+    qvl::StoreLE32(h + 40, dataBytes);
+    for (size_t i = 0; i < samples.size(); i++) qvl::StoreLE16(h + 44 + 2 * i, uint16_t(samples[i]));
+    return WriteFile(path, file.data(), file.size(), "sound");
+  }
+};
+
 struct OptionSpec {
   const char *name;
   const char *valueName;  // null: a flag without value
@@ -64,6 +110,16 @@ const std::vector<OptionSpec> &Options() {
          std::string path = v;
          r.afterRun.push_back(
              [path] { return WriteFile(path, Memory.WorkRAM, sizeof Memory.WorkRAM, "work RAM"); });
+         return true;
+       }},
+
+      {"--wav", "FILE", "write the sound output as a 16-bit stereo WAV at the output rate",
+       [](HeadlessRun &r, const char *v) {
+         auto wav = std::make_shared<WavCapture>();
+         wav->path = v;
+         r.beforeRun.push_back([wav] { return wav->Start(); });
+         r.afterFrame.push_back([wav](long) { wav->Drain(); });
+         r.afterRun.push_back([wav] { return wav->Write(); });
          return true;
        }},
 
