@@ -333,6 +333,37 @@ TEST_F(HeldVoice, EveryInterpolationPassesAConstantAtUnityGain) {
   EmulatorSettings.SoundInterpolationMethod = 2;
 }
 
+TEST_F(HeldVoice, LinearInterpolationWeighsByTheTwelveBitFraction) {
+  EmulatorSettings.SoundInterpolationMethod = 1;
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {});
+  SetVoice(0, 0x0000, 0, 0, 0x7F);
+  KeyOnAndWait(0);
+  DspVoice &v = SoundDsp.Voices[0];
+  for (int i = 0; i < 24; i++) v.Buffer[i] = int16_t(i % 12 == 0 ? 0 : 16384);
+  v.InterpPos = 0x0C00;  // three quarters of the way from s0 to s1; pitch 0 keeps it there
+  sample(2);
+  EmulatorSettings.SoundInterpolationMethod = 2;
+  EXPECT_EQ(SoundDsp.OutputLatch, ((12288 * 0x7F0) >> 11) & ~1);
+}
+
+TEST_F(VoiceTest, PitchModulationScalesByThePreviousVoiceOutput) {
+  EmulatorSettings.SoundInterpolationMethod = 0;
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44});  // constant 16384
+  SetVoice(0, 0x1000, 0, 0, 0x7F);
+  SetVoice(1, 0x1000, 0, 0, 0x7F);
+  W(0x2D, 0x03);  // bit 0 is ignored: voice 0 has no voice before it
+  W(0x4C, 0x03);
+  sample(12);
+  uint16_t p0 = SoundDsp.Voices[0].InterpPos, p1 = SoundDsp.Voices[1].InterpPos;
+  sample();
+  EmulatorSettings.SoundInterpolationMethod = 2;
+  // Voice 0 outputs 16384 x 0x7F0 >> 11 = 16256: pitch $1000 + ((16256 >> 5) x $1000 >> 10).
+  EXPECT_EQ(uint16_t(SoundDsp.Voices[0].InterpPos - (p0 & 0x3FFF)), 0x1000);
+  EXPECT_EQ(uint16_t(SoundDsp.Voices[1].InterpPos - (p1 & 0x3FFF)), 0x1000 + ((508 * 0x1000) >> 10));
+}
+
 TEST_F(VoiceTest, NoiseReplacesTheSampleAndRunsAFifteenBitSequence) {
   SetSource(0, 0x1000, 0x1000);
   Block(0x1000, 0xC3, {0x77});
