@@ -45,8 +45,6 @@ class CSoundCpu {
   uint8_t ReadPort(uint32_t address) const { return Ram[0xF4 + (address & 3)]; }
   uint8_t ReadRegister(uint32_t address);
   void WriteRegister(uint32_t address, uint8_t value);
-  // The register image of $F0-$FF as the dump sees it: no DSP catch-up, no read side effects.
-  uint8_t PeekRegister(uint32_t address) const;
 
   void Power();
   void Reset();
