@@ -148,8 +148,8 @@ void QvlConvertOldAPUState(const uint8_t *block, uint32_t size) {
   r.pos += ram;
 
   uint8_t regs[16], written[16];
-  for (uint8_t &b : regs) b = uint8_t(r.Byte());
-  for (uint8_t &b : written) b = uint8_t(r.Byte());
+  for (int i = 0; i < 16; i++) regs[i] = uint8_t(r.Byte());
+  for (int i = 0; i < 16; i++) written[i] = uint8_t(r.Byte());
   for (int t = 0; t < 3; t++) {
     c.Timers[t].Enabled = (regs[1] >> t) & 1;
     c.Timers[t].Target = regs[0xA + t];
