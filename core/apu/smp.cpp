@@ -93,6 +93,7 @@ void CSoundCpu::Reset() {
   BootRomEnabled = 1;
   DspAddress = RegF8 = RegF9 = 0;
   for (SoundTimer &t : Timers) t.Enabled = t.Stage = t.Counter = t.Output = 0;
+  FlatMemory = 0;
 }
 
 void CSoundCpu::Power() {

@@ -4,18 +4,11 @@
 #include <gtest/gtest.h>
 #include "apu/apu.h"
 #include "apu/smp.h"
-#include "ppu.h"
 #include "rom_harness.h"
 
 TEST(ApuRom, UploadThroughTheBootProgramAndReadResults) {
   RomRun run = RunRom(RomPath("apu_upload"), 40);
   ASSERT_TRUE(run.loaded);
-  // The picture processor's register handler routes $2140-$217F to the sound
-  // unit; a build whose bus does not reach the ports yet cannot run this ROM.
-  SoundCoupling.InputPorts[1] = 0;
-  QvlWritePPURegister(0x6B, 0x2141);
-  if (SoundCoupling.InputPorts[1] != 0x6B) GTEST_SKIP() << "the bus does not reach the sound ports in this build";
-
   EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
   EXPECT_EQ(run.wram[0x0000], 42);
   EXPECT_EQ(run.wram[0x0001], 0xC3);
