@@ -16,7 +16,9 @@ uint16_t LE16(const std::vector<uint8_t> &d, size_t o) { return uint16_t(d[o] | 
 
 TEST(HeadlessWav, WritesStereoPcmForTheRun) {
   std::string out = ::testing::TempDir() + "qvl-demo.wav";
-  std::string cmd = std::string(QVL_TOOLS_DIR) + "/quorvel-headless " + QVL_ROM_DIR + "/demo.sfc --frames 120 --wav " + out;
+  std::string runner = QVL_TOOL_RUNNER;
+  std::string cmd = (runner.empty() ? "" : runner + " ") + QVL_TOOLS_DIR + "/quorvel-headless " + QVL_ROM_DIR +
+                    "/demo.sfc --frames 120 --wav " + out;
   ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
   std::vector<uint8_t> d;
   FILE *f = fopen(out.c_str(), "rb");
