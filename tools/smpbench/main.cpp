@@ -1,6 +1,7 @@
 // quorvel-smpbench [SECONDS]: host time per emulated second of the sound
 // unit, for the sound CPU alone and with the coupling and the DSP, running a
-// driver-like idle loop (port and timer polling, DSP register reads, arithmetic).
+// driver-like idle loop (port and timer polling, arithmetic). The DSP runs
+// only in the second figure, as it does at every line end.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,8 @@ const uint8_t kProgram[] = {
     0xEB, 0xFD,        // MOV Y,$FD
     0xF0, 0xF4,        // BEQ loop
     0xE8, 0x0C,        // MOV A,#$0C
-    0xC4, 0xF2,        // MOV $F2,A
-    0xE4, 0xF3,        // MOV A,$F3
+    0xC4, 0x21,        // MOV $21,A
+    0xE4, 0x22,        // MOV A,$22
     0x60,              // CLRC
     0x88, 0x01,        // ADC A,#1
     0xC4, 0x20,        // MOV $20,A
