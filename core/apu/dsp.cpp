@@ -118,9 +118,20 @@ inline int Wrap16(int v) { return int16_t(uint16_t(v)); }
 int InterpolationMethod = 2;
 uint8_t *EchoMemory = nullptr;
 
-inline bool RateFires(const CSoundDsp &d, int rate) {
-  return (unsigned(d.Counter) + kRateOffset[rate]) % kRatePeriod[rate] == 0;
-}
+// Bit r of entry c: rate r fires at counter value c. Saves a division per
+// voice and sample.
+uint32_t RateFireMask[30720];
+
+struct RateTableBuilder {
+  RateTableBuilder() {
+    for (int r = 1; r < 32; r++)
+      for (int c = (kRatePeriod[r] - kRateOffset[r] % kRatePeriod[r]) % kRatePeriod[r]; c < 30720; c += kRatePeriod[r])
+        RateFireMask[c] |= 1u << r;
+  }
+};
+RateTableBuilder BuildRateTable;
+
+inline bool RateFires(const CSoundDsp &d, int rate) { return (RateFireMask[d.Counter] >> rate) & 1; }
 
 int Interpolate(const DspVoice &v) {
   const int16_t *s = v.Buffer + v.BufferPos + (v.InterpPos >> 12);

@@ -234,6 +234,29 @@ TEST_P(Envelope, Shape) {
 INSTANTIATE_TEST_SUITE_P(Modes, Envelope, ::testing::ValuesIn(kEnvCases),
                          [](const ::testing::TestParamInfo<EnvCase> &i) { return std::string(i.param.name); });
 
+TEST_F(VoiceTest, SlowRatesStepAtTheirPublishedPeriods) {
+  // rate: samples between envelope steps
+  const int cases[][2] = {{1, 2048}, {2, 1536}, {3, 1280}, {9, 320}, {16, 64}, {24, 10}, {30, 2}};
+  for (auto &c : cases) {
+    SoundDsp.Power();
+    W(0x6C, 0x20);
+    W(0x5D, 0x02);
+    SetSource(0, 0x1000, 0x1000);
+    Block(0x1000, 0xC3, {0x77});
+    SetVoice(0, 0x1000, 0, 0, uint8_t(0xC0 | c[0]));  // linear increase at that rate
+    KeyOnAndWait(0);
+    std::vector<int> steps;
+    int last = SoundDsp.Voices[0].Envelope;
+    for (int i = 0; i < 4 * c[1] + 8 && steps.size() < 4; i++) {
+      sample();
+      if (SoundDsp.Voices[0].Envelope != last) steps.push_back(i);
+      last = SoundDsp.Voices[0].Envelope;
+    }
+    ASSERT_EQ(steps.size(), 4u) << "rate " << c[0];
+    for (int k = 1; k < 4; k++) EXPECT_EQ(steps[k] - steps[k - 1], c[1]) << "rate " << c[0];
+  }
+}
+
 TEST_F(VoiceTest, DecreasingGainModesAndRelease) {
   SetSource(0, 0x1000, 0x1000);
   Block(0x1000, 0xC3, {0x77});
