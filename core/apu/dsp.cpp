@@ -666,7 +666,7 @@ void CSoundDsp::CopyState(uint8_t **pos, DspCopyRoutine copy, const uint8_t *end
   if (copy == DspStateWriter) return;
   // Rebuild the mirrored copies and keep every index within its buffer.
   for (DspVoice &v : Voices) {
-    memcpy(v.Buffer + 12, v.Buffer, 12 * sizeof(int16_t));
+    for (int i = 0; i < 12; i++) v.Buffer[i + 12] = v.Buffer[i];
     if (v.BufferPos > 8) v.BufferPos = 0;
     v.BufferPos = uint8_t(v.BufferPos & ~3);
     if (v.BrrOffset > 9 || !(v.BrrOffset & 1)) v.BrrOffset = 1;
