@@ -433,6 +433,29 @@ TEST_F(VoiceTest, VoiceMaskSilencesTheBusesButTheVoiceRuns) {
   EXPECT_NE(R(0x09), 0);
 }
 
+TEST_F(VoiceTest, ASquareWaveComesOutOfTheMixerAtItsPitch) {
+  // 8 high and 8 low samples per block at pitch $1000: 2000 Hz at 32 kHz.
+  // (Half scale: a full-scale negative run would wrap in the Gaussian sum.)
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {0x44, 0x44, 0x44, 0x44, 0xCC, 0xCC, 0xCC, 0xCC});
+  SetVoice(0, 0x1000, 0, 0, 0x7F);
+  SEmulatorSettings saved = EmulatorSettings;
+  EmulatorSettings.SoundRate = 48000;
+  EmulatorSettings.SoundInputRate = 32000;
+  EmulatorSettings.SoundMute = 0;
+  QvlSetupSound(1000);
+  KeyOnAndWait(0);
+  sample(16000);
+  std::vector<int16_t> out(2 * 20000);
+  EXPECT_EQ(QvlMixSoundOutput(out.data(), int32_t(out.size())), 1);
+  int rising = 0;
+  for (size_t f = 101; f < 20000; f++) rising += out[2 * (f - 1)] < 0 && out[2 * f] >= 0;
+  // 24 output frames per cycle at 48 kHz.
+  EXPECT_NEAR(rising, (20000 - 101) / 24, 2);
+  SoundDsp.Output = &ring;
+  EmulatorSettings = saved;
+}
+
 TEST_F(VoiceTest, MuteFlagZeroesTheOutputOnly) {
   SetSource(0, 0x1000, 0x1000);
   Block(0x1000, 0xC3, {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77});
