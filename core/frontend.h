@@ -33,8 +33,13 @@ const char *QvlGetSramFilename();
 
 // Frame hooks.
 int QvlBeginFrameHook();
+// After the first field of an interlaced frame, in place of presenting.
+int QvlInterlaceFieldHook(uint32_t width, uint32_t height);
+// Shows the frame drawn in GraphicsState.MainColourBuffer.
+void QvlPresentFrame(uint32_t width, uint32_t height);
 void QvlPaceFrame();
-void QvlAutoSaveSram();
+// Saves battery RAM to its file; false when the save failed.
+bool QvlAutoSaveSram();
 
 // Where the directory kinds point; empty means the image's own directory.
 // The headless tools set this from their options.

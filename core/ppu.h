@@ -1,95 +1,383 @@
-// The picture processor's register state and the register handlers that the
-// bus, the DMA and the line events call.
+// The picture processor: register state, unsaved internal state, the frame
+// buffers and per-line records, and the entry points of the register
+// handlers, resets, colour tables and the frame refresh driver.
 #pragma once
 #include <cstdint>
+#include <vector>
 
-struct SVMA {
-  uint8_t High;
-  uint8_t Increment;
-  uint16_t Address;
-  uint16_t Mask1;
-  uint16_t FullGraphicCount;
-  uint16_t Shift;
+enum { SNES_HEIGHT = 224, SNES_HEIGHT_EXTENDED = 239 };
+
+// Console version bytes returned by $4210, $213E and $213F.
+enum : uint8_t {
+  CpuVersion = 2,
+  Ppu1Version = 1,
+  Ppu2Version = 3,
+};
+
+// ---------------------------------------------------------------------------
+// Register state (the "PPU" freeze block; field order is the block's order).
+
+struct SPpuVma {
+  uint8_t High;                // 1: the address steps after the high byte
+  uint8_t Increment;           // words: 1, 32 or 128
+  uint16_t Address;            // VRAM word address
+  uint16_t Mask1;              // remap mask, FullGraphicCount * 8 - 1
+  uint16_t FullGraphicCount;   // 0 (no remap), 32, 64 or 128
+  uint16_t Shift;              // 5, 6 or 7
+};
+
+struct SPpuBg {
+  uint16_t SCBase;    // tile-map base, VRAM word address
+  uint16_t HOffset;
+  uint16_t VOffset;
+  uint8_t BGSize;     // 1: 16x16 tiles
+  uint16_t NameBase;  // tile-data base, VRAM word address
+  uint16_t SCSize;    // tile-map size code 0-3
+};
+
+struct SPpuObj {
+  int16_t HPos;  // low byte from OAM, 0x0000/0xFF00 above from the high table
+  uint16_t VPos;
+  uint8_t HFlip;
+  uint8_t VFlip;
+  uint16_t Name;  // 9-bit tile number
+  uint8_t Priority;
+  uint8_t Palette;
+  uint8_t Size;  // non-zero: the large size
 };
 
 struct SPpuState {
-  SVMA VMA;
+  SPpuVma VMA;
   uint32_t WRAM;  // work-RAM port address, 17 bits
+  SPpuBg BG[4];
+  uint8_t BGMode;
+  uint8_t BG3Priority;
+
   uint8_t CGFLIP;
   uint8_t CGFLIPRead;
   uint8_t CGADD;
   uint8_t CGSavedByte;
-  uint16_t CGDATA[256];
-  uint16_t OAMAddr;
+  uint16_t CGDATA[256];  // BGR 5-5-5, bit 15 clear
+
+  SPpuObj OBJ[128];
+  uint8_t OBJThroughMain;
+  uint8_t OBJThroughSub;
+  uint8_t OBJAddition;
+  uint16_t OBJNameBase;    // VRAM byte address
+  uint16_t OBJNameSelect;  // gap to the second sprite tile table
+  uint8_t OBJSizeSelect;   // 0-7
+
+  uint16_t OAMAddr;  // 9-bit word address
   uint16_t SavedOAMAddr;
   uint8_t OAMPriorityRotation;
   uint8_t OAMFlip;
   uint8_t OAMReadFlip;
   uint16_t OAMTileAddress;
   uint16_t OAMWriteRegister;
-  uint8_t OAMData[544];
+  uint8_t OAMData[512 + 32];
+
   uint8_t FirstSprite;
   uint8_t LastSprite;
-  uint8_t FrameRangeTimeFlags;  // sprite range/time-over bits reported by $213E
+  uint8_t FrameRangeTimeFlags;  // not saved: 0x40 range over, 0x80 time over
+
   uint8_t HTimerEnabled;
   uint8_t VTimerEnabled;
   uint16_t HTimerPosition;
   uint16_t VTimerPosition;
   uint16_t IRQHBeamPos;
   uint16_t IRQVBeamPos;
+
   uint8_t HBeamFlip;
   uint8_t VBeamFlip;
   uint16_t HBeamPosLatched;
   uint16_t VBeamPosLatched;
   uint16_t GunHLatch;
-  uint16_t GunVLatch;
+  uint16_t GunVLatch;  // 1000: no gun latch pending
   uint8_t HVBeamCounterLatched;
+
+  uint8_t Mode7HFlip;
+  uint8_t Mode7VFlip;
+  uint8_t Mode7Repeat;
+  int16_t MatrixA;
+  int16_t MatrixB;
+  int16_t MatrixC;
+  int16_t MatrixD;
+  int16_t CentreX;
+  int16_t CentreY;
+  int16_t M7HOFS;
+  int16_t M7VOFS;
+
+  uint8_t Mosaic;       // block size 1-16
+  uint8_t MosaicStart;  // line at which mosaic was last set
+  uint8_t BGMosaic[4];
+
+  uint8_t Window1Left;
+  uint8_t Window1Right;
+  uint8_t Window2Left;
+  uint8_t Window2Right;
+  uint8_t RecomputeClipWindows;
+  // BG1, BG2, BG3, BG4, sprites, colour window.
+  uint8_t ClipCounts[6];
+  uint8_t ClipWindowOverlapLogic[6];
+  uint8_t ClipWindow1Enable[6];
+  uint8_t ClipWindow2Enable[6];
+  uint8_t ClipWindow1Inside[6];
+  uint8_t ClipWindow2Inside[6];
+
   uint8_t ForcedBlanking;
-  uint8_t Brightness;
-  uint16_t ScreenHeight;  // 224 or 239
-  uint8_t HDMA;           // channels with HDMA on
-  uint8_t HDMAEnded;      // channels whose HDMA finished this frame
+  uint8_t FixedColourRed;
+  uint8_t FixedColourGreen;
+  uint8_t FixedColourBlue;
+  uint8_t Brightness;      // 0-15
+  uint16_t ScreenHeight;   // 224 or 239: the last visible line
+
+  uint8_t Need16x8Mulitply;
+  uint8_t BGnxOFSbyte;
+  uint8_t M7byte;
+
+  uint8_t HDMA;       // channels whose HDMA runs this frame
+  uint8_t HDMAEnded;  // channels whose HDMA finished this frame
   uint8_t OpenBus1;
   uint8_t OpenBus2;
-};
-
-enum { SNES_HEIGHT = 224, SNES_HEIGHT_EXTENDED = 239 };
-
-// Unsaved picture state; the tile caches are allocated by CMemory.
-struct SPpuInternalState {
-  uint8_t RenderThisFrame;
-  uint8_t FrameBrightness;  // brightness latched at V-blank start
-  uint8_t Interlace;
-  uint8_t ObjListsDirty;  // sprite lists must be rebuilt
-  int32_t RecordedToLine;
-  int32_t RenderFromLine;
-  uint32_t TotalFrames;
-  // 2, 4, 8 bpp; 2 bpp hires even/odd; 4 bpp hires even/odd.
-  uint8_t *TileCaches[7];
-  uint8_t *TileCacheStates[7];
+  uint16_t VRAMReadBuffer;
 };
 
 extern SPpuState PpuState;
+
+// ---------------------------------------------------------------------------
+// Renderer records that live inside the picture state below. Their layout
+// belongs to the renderer (window clipping and sprite lists).
+
+struct SClipLayer {
+  uint8_t Count;         // spans, 0-5
+  uint8_t SpanFlags[6];  // bit 0 colour shown, bit 1 colour math allowed
+  uint16_t Left[6];
+  uint16_t Right[6];  // exclusive, at most 256
+};
+
+// BG1, BG2, BG3, BG4, sprites, colour window.
+struct SClipSet {
+  SClipLayer Layers[6];
+};
+
+struct SObjLineEntry {
+  int8_t Sprite;  // -1 ends the list
+  uint8_t LineInSprite;
+};
+
+struct SObjLine {
+  uint8_t RangeTimeFlags;  // 0x40 range over, 0x80 time over (this or an earlier line)
+  int16_t TilesLeft;
+  SObjLineEntry Entries[128];
+};
+
+// ---------------------------------------------------------------------------
+// Unsaved picture state.
+
+// Tile caches and their state arrays, in this order.
+enum {
+  TILE_2BIT = 0,
+  TILE_4BIT = 1,
+  TILE_8BIT = 2,
+  TILE_2BIT_EVEN = 3,
+  TILE_2BIT_ODD = 4,
+  TILE_4BIT_EVEN = 5,
+  TILE_4BIT_ODD = 6,
+  TILE_CACHE_COUNT = 7,
+};
+// Cache bytes (defined with the tile converters) and tiles (= state bytes)
+// of the seven formats, in TileCaches
+// order; each tile takes 64 bytes of cache.
+extern const uint32_t TileCacheBytes[TILE_CACHE_COUNT];
+extern const uint32_t TileCacheTiles[TILE_CACHE_COUNT];
+
+struct SPpuInternalState {
+  // Allocated by the memory map's initialisation.
+  uint8_t *TileCaches[TILE_CACHE_COUNT];
+  uint8_t *TileCacheStates[TILE_CACHE_COUNT];
+
+  SClipSet MainClip;
+  SClipSet SubClip;
+
+  uint8_t PaletteDirty;
+  uint8_t ObjListsDirty;
+  uint8_t Interlace;
+  uint8_t InterlaceObj;
+  uint8_t PseudoHires;
+  uint8_t DoubleWidth;
+  uint8_t DoubleHeight;
+  uint8_t RenderThisFrame;
+  uint8_t FrameBrightness;
+
+  uint32_t RenderedWidth;   // 256 or 512
+  uint32_t RenderedHeight;  // 224, 239, 448 or 478
+  uint32_t RecordedToLine;  // one past the last recorded line
+  uint32_t RenderFromLine;  // first line not yet drawn
+
+  const uint8_t *BrightnessRow;  // row of BrightnessLevels for Brightness
+  uint32_t RedLevels[256];
+  uint32_t GreenLevels[256];
+  uint32_t BlueLevels[256];
+  uint16_t PaletteRgb565[256];
+
+  uint32_t FramesInRateWindow;
+  uint32_t FramesDrawnInWindow;
+  uint32_t DisplayedFrameRate;
+  uint32_t TotalFrames;
+  uint32_t SkippedFrames;
+  uint32_t TurboSkipCount;
+};
+
 extern SPpuInternalState PpuInternalState;
 
-// Cache and state-array sizes of the seven tile formats, in TileCaches order.
-extern const uint32_t TileCacheBytes[7];
-extern const uint32_t TileCacheTiles[7];
+// Colour tables.
+extern const uint8_t BrightnessLevels[16][32];
+extern uint8_t BrightnessClampTable[64];
+extern uint16_t DirectColourTable[8][256];  // [palette bits][BBGGGRRR]
+extern uint16_t BlackColourTable[256];
 
-void QvlResetPPUState();
-void QvlSoftResetPPUState();
-void QvlBeginFrameRefresh();
-void QvlStartRenderLine(int line);
-void QvlEndFrameRefresh();
-void QvlRenderPendingLines();
-void QvlComputeTimerIrqCycles(int immediate);
+// ---------------------------------------------------------------------------
+// Per-line records, written as each visible line begins.
 
-// The register areas: 0x2000-0x3FFF (picture, sound ports, chips) and
-// 0x4000-0x5FFF (CPU I/O, DMA, chips from 0x4800).
+struct SBgLine {
+  struct {
+    uint16_t VOffsetPlus1;
+    uint16_t HOffset;
+  } BG[4];
+};
+
+struct SMode7Line {
+  int16_t MatrixA, MatrixB, MatrixC, MatrixD;
+  int16_t CentreX, CentreY;
+  int16_t M7HOFS, M7VOFS;
+};
+
+enum { PPU_LINE_RECORDS = 240 };
+extern SBgLine BgLines[PPU_LINE_RECORDS];
+extern SMode7Line Mode7Lines[PPU_LINE_RECORDS];
+
+// ---------------------------------------------------------------------------
+// Output frame and renderer state.
+
+enum : uint32_t {
+  FRAME_STORE_PIXELS = 0x43C00,  // 542 lines of 512
+  FRAME_GUARD_LINES = 32,
+  INFO_MESSAGE_MAX = 256,
+};
+
+struct SGraphicsState {
+  uint32_t FrameStrideBytes;   // 1024
+  uint32_t FrameStridePixels;  // 512
+  uint32_t FramePixelCount;    // 512 * 478
+
+  std::vector<uint16_t> FrameStore;
+  uint16_t *MainColourBuffer;  // FrameStore + 32 lines
+  uint16_t *SubColourBuffer;
+  uint8_t *MainDepthBuffer;
+  uint8_t *SubDepthBuffer;
+  uint16_t *TargetColour;
+  uint8_t *TargetDepth;
+  uint16_t *ColourSubtractTable;  // 65536 entries
+
+  uint32_t LineStride;  // pixels from one drawn console line to the next
+  uint32_t TileLinesOnScreen;
+  const uint16_t *DrawColours;
+  const uint16_t *TileColours;
+  uint8_t DepthToBeat;
+  uint8_t DepthToWrite;
+  uint32_t FixedColourRgb565;
+  uint8_t InterlaceOutput;  // 0, or 1/2 while an interlaced frame is built
+  uint32_t StartLine;
+  uint32_t EndLine;  // inclusive
+  uint8_t ClipToBlack;
+  uint8_t ObjWidth[128];
+  uint8_t ObjVisibleTiles[128];
+  const SClipSet *CurrentClip;
+  SObjLine ObjLines[239];
+
+  // The on-screen message: a copy of the caller's text, or null.
+  const char *InfoMessage;
+  uint32_t InfoMessageFrames;
+  char InfoMessageText[INFO_MESSAGE_MAX];
+};
+
+extern SGraphicsState GraphicsState;
+
+// ---------------------------------------------------------------------------
+// Register handlers (bus offsets are 16-bit).
+
 void QvlWritePPURegister(uint8_t value, uint16_t address);
 uint8_t QvlReadPPURegister(uint16_t address);
 void QvlWriteCPURegister(uint8_t value, uint16_t address);
 uint8_t QvlReadCPURegister(uint16_t address);
+// Position of the next H/V timer interrupt (TimingState.NextIRQTimer).
+void QvlComputeTimerIrqCycles(int immediate);
 
-// The console's CPU version, kept in the low bits of $4210.
-enum { CpuVersion = 2 };
+// The VRAM word address after the $2115 remapping.
+uint16_t QvlRemapVramAddress(uint16_t address);
+// Marks every cached tile that holds VRAM byte `byteAddress` as stale.
+void QvlInvalidateVramByte(uint16_t byteAddress);
+// The data ports' rules, also used directly by DMA: $2104, $2122, $2118/$2119.
+void QvlWriteOAMData(uint8_t value);
+void QvlWriteCGData(uint8_t value);
+void QvlWriteVRAMLow(uint8_t value);
+void QvlWriteVRAMHigh(uint8_t value);
+
+// Resets and colour tables.
+void QvlUpdateBrightnessTables();
+void QvlBuildDirectColourTables();
+void QvlInvalidateTileCaches();
+void QvlSoftResetPPUState();
+void QvlResetPPUState();
+
+// Frame refresh driver.
+bool QvlSetupGraphics();
+void QvlReleaseGraphics();
+void QvlBeginFrameRefresh();
+void QvlStartRenderLine(uint32_t line);
+void QvlRenderPendingLines();
+void QvlEndFrameRefresh();
+void QvlRecomputeScreenMode();
+void QvlRedisplayIfPaused();
+void QvlSetInfoMessage(const char *text);
+
+// Renderer entry points that the refresh driver calls (defined by the renderer).
+void QvlRenderScreen(int sub);  // 1: sub screen, 0: main screen
+void QvlBuildSpriteLists();
+void QvlComputeClipWindows();
+void QvlBuildBitplaneTables();
+void QvlDrawInfoLines(uint16_t *frame, uint32_t stride, uint32_t width, uint32_t height, int flag);
+
+// ---------------------------------------------------------------------------
+// Services of other units used by the picture processor.
+
+// Front end.
+int QvlInterlaceFieldHook(uint32_t width, uint32_t height);
+void QvlPresentFrame(uint32_t width, uint32_t height);
+// Controllers.
+void QvlSetJoypadLatch(uint8_t bit);
+uint8_t QvlReadJoypadSerial(uint16_t address);
+void QvlControlsEndOfFrame();
+void QvlResetControls();
+void QvlSoftResetControls();
+// Saved states, movies and cheats.
+void QvlApplyCheats();
+bool QvlSaveScreenshot(uint32_t width, uint32_t height);
+// Sound unit.
+// Port = address & 3.
+uint8_t QvlReadAPUPort(uint32_t port);
+void QvlWriteAPUPort(uint32_t port, uint8_t value);
+// Cartridge chips.
+void MSU1WritePort(int port, uint8_t value);
+uint8_t MSU1ReadPort(int port);
+void SuperFXWriteRegister(uint8_t value, uint32_t address);
+uint8_t SuperFXReadRegister(uint16_t address);
+void SA1WriteRegister(uint8_t value, uint32_t address);
+uint8_t SA1ReadRegister(uint32_t address);
+void BSXWriteRegister(uint8_t value, uint16_t address);
+uint8_t BSXReadRegister(uint16_t address);
+void SRTCWritePort(uint8_t value, uint16_t address);
+uint8_t SRTCReadPort();
+void SPC7110WriteRegister(uint8_t value, uint16_t address);
+uint8_t SPC7110ReadRegister(uint16_t address);
+void SDD1SetBankMap(int window, uint8_t value);

@@ -2,6 +2,8 @@
 # registers the tests; run with cmake -P (CMAKE_SCRIPT_MODE_FILE) it performs
 # one check, chosen by MODE.
 if(CMAKE_SCRIPT_MODE_FILE)
+  # RUNNER: the emulator that starts the tool on a cross build (else empty).
+  set(TOOL ${RUNNER} ${TOOL})
   if(MODE STREQUAL "load-failure")
     execute_process(COMMAND ${TOOL} ${ROM} --frames 1
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -62,19 +64,19 @@ if(TARGET quorvel-headless AND CA65 AND LD65)
   set(_qvl_headless_script ${CMAKE_CURRENT_LIST_FILE})
   set(_qvl_demo ${QVL_ROM_DIR}/demo.sfc)
   add_test(NAME headless.load_failure_missing_file
-    COMMAND ${CMAKE_COMMAND} -DMODE=load-failure -DTOOL=$<TARGET_FILE:quorvel-headless>
+    COMMAND ${CMAKE_COMMAND} -DMODE=load-failure "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${CMAKE_CURRENT_BINARY_DIR}/no-such-image.sfc -P ${_qvl_headless_script})
   # A file far smaller than one bank cannot be a cartridge image.
   add_test(NAME headless.load_failure_too_small
-    COMMAND ${CMAKE_COMMAND} -DMODE=load-failure -DTOOL=$<TARGET_FILE:quorvel-headless>
+    COMMAND ${CMAKE_COMMAND} -DMODE=load-failure "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${CMAKE_CURRENT_SOURCE_DIR}/roms/lorom.cfg -P ${_qvl_headless_script})
   add_test(NAME headless.stats_line
-    COMMAND ${CMAKE_COMMAND} -DMODE=stats -DTOOL=$<TARGET_FILE:quorvel-headless>
+    COMMAND ${CMAKE_COMMAND} -DMODE=stats "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${_qvl_demo} -P ${_qvl_headless_script})
   add_test(NAME headless.wram_dump_verdict
-    COMMAND ${CMAKE_COMMAND} -DMODE=wram -DTOOL=$<TARGET_FILE:quorvel-headless>
+    COMMAND ${CMAKE_COMMAND} -DMODE=wram "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${_qvl_demo} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/demo-wram.bin -P ${_qvl_headless_script})
   add_test(NAME headless.usage_without_frames
-    COMMAND ${CMAKE_COMMAND} -DMODE=usage -DTOOL=$<TARGET_FILE:quorvel-headless>
+    COMMAND ${CMAKE_COMMAND} -DMODE=usage "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${_qvl_demo} -P ${_qvl_headless_script})
 endif()

@@ -38,3 +38,25 @@ uint8_t *BSXGetBasePointer(uint32_t) { return nullptr; }
 uint8_t SPC7110ReadBank(uint32_t) { return OpenBus; }
 uint8_t SPC7110ReadRegister(uint16_t) { return OpenBus; }
 uint8_t *SPC7110GetBasePointer(uint32_t) { return nullptr; }
+
+// Register windows and DMA sources that the picture processor and the DMA
+// route to the chips.
+#include "dma.h"
+#include "ppu.h"
+
+#include <cstring>
+
+void MSU1WritePort(int, uint8_t) {}
+uint8_t MSU1ReadPort(int) { return OpenBus; }
+void SuperFXWriteRegister(uint8_t, uint32_t) {}
+uint8_t SuperFXReadRegister(uint16_t) { return OpenBus; }
+void SA1WriteRegister(uint8_t, uint32_t) {}
+uint8_t SA1ReadRegister(uint32_t) { return OpenBus; }
+void BSXWriteRegister(uint8_t, uint16_t) {}
+uint8_t BSXReadRegister(uint16_t) { return OpenBus; }
+void SRTCWritePort(uint8_t, uint16_t) {}
+uint8_t SRTCReadPort() { return OpenBus; }
+void SPC7110WriteRegister(uint8_t, uint16_t) {}
+void SDD1SetBankMap(int, uint8_t) {}
+void SDD1Decompress(uint8_t *out, const uint8_t *, int length) { memset(out, 0, length ? size_t(length) : 0x10000); }
+uint8_t SPC7110ReadDecompressedByte() { return 0; }

@@ -74,5 +74,10 @@ const char *QvlGetFilename(const char *ending, int kind) {
 const char *QvlGetSramFilename() { return QvlGetFilename(".srm", DirSram); }
 
 int QvlBeginFrameHook() { return 1; }
+int QvlInterlaceFieldHook(uint32_t width, uint32_t height) {
+  (void)width, (void)height;
+  return 1;
+}
+void QvlPresentFrame(uint32_t width, uint32_t height) { (void)width, (void)height; }
 void QvlPaceFrame() {}
-void QvlAutoSaveSram() {}
+bool QvlAutoSaveSram() { return true; }

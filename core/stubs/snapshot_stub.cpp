@@ -10,3 +10,12 @@ bool QvlLoadCheatFile(const char *filename) {
 }
 void QvlMovieUpdate(int flag) { (void)flag; }
 void QvlMovieStop(int flag) { (void)flag; }
+
+// The end-of-frame services of the refresh driver.
+#include "ppu.h"
+
+void QvlApplyCheats() {}
+bool QvlSaveScreenshot(uint32_t width, uint32_t height) {
+  (void)width, (void)height;
+  return false;
+}

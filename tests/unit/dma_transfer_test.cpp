@@ -1,0 +1,236 @@
+// General DMA: transfer modes, address steps, block boundaries, special
+// destinations, reverse transfers, timing and HDMA on the same channel.
+#include "ppu_fixture.h"
+
+class DmaTransfer : public PpuBusTest {
+ protected:
+  void SetUp() override {
+    PpuBusTest::SetUp();
+    for (int i = 0; i < 0x1000; i++) {
+      blockA[i] = uint8_t(i * 7 + 1);
+      blockB[i] = uint8_t(0x80 | (i & 0x7F));
+    }
+    W(0x2100, 0x80);  // forced blanking: VRAM writes always land
+  }
+  static void Start(uint8_t channels) { W(0x420B, channels); }
+};
+
+TEST_F(DmaTransfer, VramModesFollowTheirRegisterPattern) {
+  // Mode 1 to $2118 with the address stepping after the high byte: words.
+  W(0x2115, 0x80);
+  W(0x2116, 0x00);
+  W(0x2117, 0x20);
+  Channel(0, 0x01, 0x18, 0x018000, 5);
+  Start(0x01);
+  EXPECT_EQ(VramWord(0x2000), blockA[0] | (blockA[1] << 8));
+  EXPECT_EQ(VramWord(0x2001), blockA[2] | (blockA[3] << 8));
+  EXPECT_EQ(Memory.VRAM[0x4004], blockA[4]);  // an odd count ends on a low byte
+  EXPECT_EQ(PpuState.VMA.Address, 0x2002);
+  EXPECT_EQ(dma[0].DMACount_Or_HDMAIndirectAddress, 0);
+  EXPECT_EQ(dma[0].AAddress, 0x8005);
+
+  // Mode 3 sends B, B, B+1, B+1, B, B. With the address stepping after the
+  // low byte that writes low@0, low@1, high@2, high@2, low@2, low@3.
+  memset(Memory.VRAM, 0, sizeof Memory.VRAM);
+  W(0x2115, 0x00);
+  W(0x2116, 0x00);
+  W(0x2117, 0x00);
+  Channel(1, 0x03, 0x18, 0x018100, 6);
+  Start(0x02);
+  const uint8_t *b = &blockA[0x100];
+  EXPECT_EQ(VramWord(0), b[0]);
+  EXPECT_EQ(VramWord(1), b[1]);
+  EXPECT_EQ(VramWord(2), b[4] | (b[3] << 8));
+  EXPECT_EQ(VramWord(3), b[5]);
+  EXPECT_EQ(PpuState.VMA.Address, 4);
+
+  // Mode 4 spreads over four registers: $2118, $2119, $211A, $211B.
+  W(0x2115, 0x80);
+  W(0x2116, 0x10);
+  W(0x2117, 0x00);
+  Channel(2, 0x04, 0x18, 0x018200, 4);
+  Start(0x04);
+  EXPECT_EQ(VramWord(0x10), blockA[0x200] | (blockA[0x201] << 8));
+  EXPECT_EQ(Memory.RegisterSpace[0x211A], blockA[0x202]);
+  EXPECT_EQ(Memory.RegisterSpace[0x211B], blockA[0x203]);
+}
+
+TEST_F(DmaTransfer, ColourObjectAndWorkRamDestinations) {
+  W(0x2121, 0x00);
+  Channel(0, 0x02, 0x22, 0x018000, 8);  // mode 2: one register, four colours
+  W(0x2102, 0x00);
+  W(0x2103, 0x00);
+  Channel(1, 0x00, 0x04, 0x018000, 544);  // all of object memory
+  W(0x2181, 0x00);
+  W(0x2182, 0x40);
+  W(0x2183, 0x01);
+  Channel(2, 0x00, 0x80, 0x019000, 300);  // bank $01 $9000- into $7F:4000-
+  Start(0x07);
+
+  for (int k = 0; k < 4; k++)
+    EXPECT_EQ(PpuState.CGDATA[k], blockA[2 * k] | ((blockA[2 * k + 1] & 0x7F) << 8)) << k;
+  EXPECT_EQ(PpuState.CGADD, 4);
+  EXPECT_EQ(0, memcmp(PpuState.OAMData, blockA.data(), 544));
+  EXPECT_EQ(PpuState.OBJ[3].VPos, blockA[13]);
+  EXPECT_EQ(0, memcmp(Memory.WorkRAM + 0x14000, blockB.data(), 300));
+  EXPECT_EQ(PpuState.WRAM, 0x14000u + 300);
+}
+
+TEST_F(DmaTransfer, AddressStepsAndBlockBoundaries) {
+  // Decrementing from $9005: six bytes from the block at $9000, then the
+  // block at $8000 from its end. The two blocks are not adjacent in host
+  // memory, so a read that runs past a block's start shows.
+  W(0x2181, 0x00);
+  W(0x2182, 0x00);
+  W(0x2183, 0x00);
+  Channel(0, 0x10, 0x80, 0x019005, 10);
+  Start(0x01);
+  const uint8_t want[10] = {blockB[5], blockB[4], blockB[3], blockB[2], blockB[1],
+                            blockB[0], blockA[0xFFF], blockA[0xFFE], blockA[0xFFD], blockA[0xFFC]};
+  EXPECT_EQ(0, memcmp(Memory.WorkRAM, want, 10));
+  EXPECT_EQ(dma[0].AAddress, 0x8FFB);
+
+  // Incrementing across $8FFF -> $9000.
+  Channel(1, 0x00, 0x80, 0x018FFE, 4);
+  Start(0x02);
+  const uint8_t up[4] = {blockA[0xFFE], blockA[0xFFF], blockB[0], blockB[1]};
+  EXPECT_EQ(0, memcmp(Memory.WorkRAM + 10, up, 4));
+
+  // Fixed: the same byte every time.
+  Channel(2, 0x08, 0x80, 0x018007, 3);
+  Start(0x04);
+  EXPECT_EQ(Memory.WorkRAM[14], blockA[7]);
+  EXPECT_EQ(Memory.WorkRAM[16], blockA[7]);
+  EXPECT_EQ(dma[2].AAddress, 0x8007);
+
+  // Past $FFFF the offset wraps within the bank.
+  memset(Memory.WorkRAM + 0x100, 0, 16);
+  Memory.WorkRAM[0xFFFF] = 0xAB;  // $7E:FFFF and then $7E:0000
+  Memory.WorkRAM[0x0000] = 0x4D;
+  W(0x2121, 0x00);
+  Channel(3, 0x00, 0x22, 0x7EFFFF, 2);
+  Start(0x08);
+  EXPECT_EQ(PpuState.CGDATA[0], 0x4D << 8 | 0xAB);
+  EXPECT_EQ(dma[3].AAddress, 0x0001);
+  EXPECT_EQ(dma[3].ABank, 0x7E);
+}
+
+TEST_F(DmaTransfer, TimeTakenAndTheZeroCount) {
+  Channel(0, 0x00, 0x80, 0x018000, 100);
+  W(0x2181, 0x00);
+  W(0x2182, 0x00);
+  W(0x2183, 0x01);
+  CpuState.Cycles = 0;
+  Start(0x01);
+  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 100);  // sync, set-up, 8 per byte
+
+  // Two channels: one sync, each its own set-up.
+  Channel(0, 0x00, 0x80, 0x018000, 10);
+  Channel(5, 0x00, 0x80, 0x018000, 20);
+  CpuState.Cycles = 0;
+  Start(0x21);
+  EXPECT_EQ(CpuState.Cycles, 18 + (8 + 80) + (8 + 160));
+
+  // A count of 0 moves 65536 bytes and leaves 0.
+  W(0x2181, 0x00);
+  W(0x2182, 0x00);
+  W(0x2183, 0x00);
+  Channel(1, 0x08, 0x80, 0x018003, 0);
+  Memory.WorkRAM[0xFFFF] = 0;
+  CpuState.Cycles = 0;
+  Start(0x02);
+  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 65536);
+  EXPECT_EQ(Memory.WorkRAM[0xFFFF], blockA[3]);
+  EXPECT_EQ(PpuState.WRAM, 0x10000u);
+  EXPECT_EQ(dma[1].DMACount_Or_HDMAIndirectAddress, 0);
+}
+
+TEST_F(DmaTransfer, WorkRamToItsOwnPortMovesNothing) {
+  Memory.WorkRAM[0x0500] = 0x11;
+  W(0x2181, 0x00);
+  W(0x2182, 0x06);
+  W(0x2183, 0x00);
+  Channel(0, 0x08, 0x80, 0x7E0500, 16);  // fixed, yet the address moves up
+  CpuState.Cycles = 0;
+  Start(0x01);
+  EXPECT_EQ(Memory.WorkRAM[0x0600], 0x00);
+  EXPECT_EQ(PpuState.WRAM, 0x0600u);
+  EXPECT_EQ(dma[0].AAddress, 0x0510);
+  EXPECT_EQ(dma[0].DMACount_Or_HDMAIndirectAddress, 0);
+  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 16);
+  EXPECT_EQ(CpuState.InDMAorHDMA, 0);
+  EXPECT_EQ(CpuState.ActiveDmaChannel, -1);
+}
+
+TEST_F(DmaTransfer, ReverseTransfersReadTheBBus) {
+  // VRAM through $2139/$213A into work RAM, mode 1.
+  for (int i = 0; i < 8; i++) Memory.VRAM[0x600 + i] = uint8_t(0xA0 + i);
+  W(0x2115, 0x80);
+  W(0x2116, 0x00);
+  W(0x2117, 0x03);  // the prefetch of word 0x300 = byte 0x600
+  Channel(0, 0x81, 0x39, 0x7E2000, 8);
+  Start(0x01);
+  // The first word comes from the buffer loaded when the address was set;
+  // each high-byte read reloads it from the address before stepping.
+  const uint8_t want[8] = {0xA0, 0xA1, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
+  EXPECT_EQ(0, memcmp(Memory.WorkRAM + 0x2000, want, 8));
+
+  // Colour memory out through $213B.
+  W(0x2121, 0x05);
+  W(0x2122, 0x34);
+  W(0x2122, 0x12);
+  W(0x2121, 0x05);
+  Channel(1, 0x80, 0x3B, 0x7E3000, 2);
+  Start(0x02);
+  EXPECT_EQ(Memory.WorkRAM[0x3000], 0x34);
+  EXPECT_EQ(Memory.WorkRAM[0x3001], 0x12);
+
+  // A reverse transfer into the registers' own A-bus range stores nothing.
+  W(0x2105, 0x03);
+  Channel(2, 0x80, 0x39, 0x002105, 1);
+  Start(0x04);
+  EXPECT_EQ(PpuState.BGMode, 3);
+  EXPECT_EQ(Memory.RegisterSpace[0x2105], 0x03);
+}
+
+TEST_F(DmaTransfer, PendingNmiWaitsForTheEndOfATransfer) {
+  CpuState.NMIPending = 1;
+  TimingState.NMITriggerPos = 12;
+  Channel(0, 0x00, 0x80, 0x018000, 4);
+  CpuState.Cycles = 100;
+  Start(0x01);
+  EXPECT_EQ(TimingState.NMITriggerPos, CpuState.Cycles + 24);
+}
+
+// HDMA of the transfer's own channel stops it; HDMA of another only delays it.
+TEST_F(DmaTransfer, HdmaOnTheSameChannelCutsTheTransferOff) {
+  for (int stopper : {2, 3}) {
+    SetUp();
+    blockB[0] = 0x01;  // HDMA table at $01:9000: one line of one byte, then the end
+    blockB[1] = 0x55;
+    blockB[2] = 0x00;
+    Channel(stopper, 0x00, 0x26, 0x019000, 0);
+    W(0x420C, uint8_t(1 << stopper));
+    // The next line event lands after 10 bytes of the channel-2 transfer: run
+    // the frame's HDMA set-up then, which marks the channels that ran.
+    CpuState.Cycles = 0;
+    CpuState.NextEvent = 18 + 8 + 8 * 10;
+    CpuState.WhichEvent = EVENT_HDMA_INIT;
+    CpuState.V_Counter = 0;
+    Channel(2, 0x00, 0x80, 0x018000, 100);
+    W(0x2181, 0x00);
+    W(0x2182, 0x00);
+    W(0x2183, 0x00);
+    bool cut = stopper == 2;
+    Start(0x04);
+    if (cut) {
+      EXPECT_EQ(PpuState.WRAM, 10u);
+      EXPECT_EQ(dma[2].DMACount_Or_HDMAIndirectAddress, 90);
+    } else {
+      EXPECT_EQ(PpuState.WRAM, 100u);
+      EXPECT_EQ(dma[2].DMACount_Or_HDMAIndirectAddress, 0);
+    }
+    EXPECT_EQ(CpuState.InDMA, 0);
+    EXPECT_EQ(CpuState.InDMAorHDMA, 0);
+  }
+}

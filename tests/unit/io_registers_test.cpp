@@ -1,0 +1,197 @@
+// CPU I/O registers: multiplier and divider, interrupt flags and status, the
+// H/V timer position, DMA channel registers.
+#include "ppu_fixture.h"
+
+using IoRegisters = PpuBusTest;
+
+TEST_F(IoRegisters, MultiplierAndDivider) {
+  W(0x4204, 0x34);
+  W(0x4205, 0x12);
+  W(0x4206, 0x10);  // 0x1234 / 16 = 0x123 remainder 4
+  EXPECT_EQ(R(0x4214), 0x23);
+  EXPECT_EQ(R(0x4215), 0x01);
+  EXPECT_EQ(R(0x4216), 0x04);
+  EXPECT_EQ(R(0x4217), 0x00);
+
+  W(0x4206, 0x00);  // by zero: quotient all ones, remainder the dividend
+  EXPECT_EQ(R(0x4214), 0xFF);
+  EXPECT_EQ(R(0x4215), 0xFF);
+  EXPECT_EQ(R(0x4216), 0x34);
+  EXPECT_EQ(R(0x4217), 0x12);
+
+  W(0x4202, 0xFF);
+  W(0x4203, 0xFF);  // 255 * 255 = 0xFE01; the quotient stays
+  EXPECT_EQ(R(0x4216), 0x01);
+  EXPECT_EQ(R(0x4217), 0xFE);
+  EXPECT_EQ(R(0x4214), 0xFF);
+  EXPECT_EQ(R(0x4215), 0xFF);
+
+  W(0x4204, 0xFF);
+  W(0x4205, 0xFF);
+  W(0x4206, 0xFF);  // 65535 / 255 = 257 remainder 0
+  EXPECT_EQ(R(0x4214), 0x01);
+  EXPECT_EQ(R(0x4215), 0x01);
+  EXPECT_EQ(R(0x4216), 0x00);
+  EXPECT_EQ(R(0x4214 + 0x0B), 0x00);  // $421F: the joypad bytes are untouched
+}
+
+TEST_F(IoRegisters, NmiFlagIsClearedByItsRead) {
+  OpenBus = 0x75;
+  Memory.RegisterSpace[0x4210] = 0x80 | CpuVersion;  // V-blank began
+  EXPECT_EQ(R(0x4210), 0x80 | 0x70 | CpuVersion);
+  EXPECT_EQ(R(0x4210), 0x70 | CpuVersion);
+}
+
+TEST_F(IoRegisters, TimerFlagIsClearedByItsRead) {
+  OpenBus = 0xFF;
+  CpuState.IRQLine = 1;
+  CpuState.IRQTransition = 1;
+  EXPECT_EQ(R(0x4211), 0xFF);
+  EXPECT_EQ(CpuState.IRQLine, 0);
+  EXPECT_EQ(CpuState.IRQTransition, 0);
+  EXPECT_EQ(R(0x4211), 0x7F);
+}
+
+TEST_F(IoRegisters, BlankingAndJoypadStatus) {
+  OpenBus = 0x00;
+  struct {
+    int32_t line, cycles;
+    uint8_t status;
+  } cases[] = {
+      {0, 2, 0x40},      {0, 4, 0x00},      {100, 1095, 0x00}, {100, 1096, 0x40},
+      {224, 500, 0x00},  {225, 500, 0x81},  {227, 500, 0x81},  {228, 500, 0x80},
+      {261, 1200, 0xC0},
+  };
+  for (auto c : cases) {
+    CpuState.V_Counter = c.line;
+    CpuState.Cycles = c.cycles;
+    EXPECT_EQ(R(0x4212), c.status) << c.line << " " << c.cycles;
+  }
+  OpenBus = 0xFF;
+  CpuState.V_Counter = 10;
+  CpuState.Cycles = 500;
+  EXPECT_EQ(R(0x4212), 0x3E);
+}
+
+TEST_F(IoRegisters, ProgrammedHorizontalPosition) {
+  // T = 14: counts 0, 1, 323 and 327 give T - 4, T + 4, T + 1294, T + 1312.
+  struct {
+    uint16_t count;
+    uint16_t position;
+  } cases[] = {{0, 10}, {1, 18}, {322, 1302}, {323, 1308}, {326, 1320}, {327, 1326}};
+  W(0x4200, 0x10);
+  for (auto c : cases) {
+    W(0x4207, uint8_t(c.count));
+    W(0x4208, uint8_t(c.count >> 8));
+    EXPECT_EQ(PpuState.HTimerPosition, c.position) << c.count;
+  }
+}
+
+TEST_F(IoRegisters, NextTimerInterruptPosition) {
+  const int32_t T = 14, M = 1364;
+  struct Case {
+    const char *what;
+    uint8_t enables;  // $4200 bits 4-5
+    uint16_t h, v;
+    int32_t line, cycles;
+    int32_t next;
+  } cases[] = {
+      {"H only, ahead on this line", 0x10, 100, 0, 50, 100, 100 * 4 + T},
+      {"H only, passed: next line", 0x10, 10, 0, 50, 300, 10 * 4 + T + M},
+      {"H and V, later this frame", 0x30, 100, 60, 50, 100, 100 * 4 + T + 10 * M},
+      {"H and V, earlier: next frame", 0x30, 100, 40, 50, 100, 100 * 4 + T + (262 - 50 + 40) * M},
+      {"V only, later line", 0x20, 0, 60, 50, 100, T - 4 + 10 * M},
+      {"V only, line not in the frame", 0x20, 0, 300, 50, 100, 0x0FFFFFFF},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    CpuState.V_Counter = c.line;
+    CpuState.Cycles = c.cycles;
+    W(0x4207, uint8_t(c.h));
+    W(0x4208, uint8_t(c.h >> 8));
+    W(0x4209, uint8_t(c.v));
+    W(0x420A, uint8_t(c.v >> 8));
+    W(0x4200, c.enables);
+    EXPECT_EQ(TimingState.NextIRQTimer, c.next) << c.what;
+  }
+
+  // Enabling the V timer on its own line: at once, T - 4 clocks from now.
+  SetUp();
+  CpuState.V_Counter = 80;
+  CpuState.Cycles = 700;
+  W(0x4209, 80);
+  W(0x420A, 0);
+  W(0x4200, 0x20);
+  EXPECT_EQ(TimingState.NextIRQTimer, 700 + T - 4);
+
+  // Turning both timers off drops a raised line.
+  CpuState.IRQLine = 1;
+  W(0x4200, 0x00);
+  EXPECT_EQ(CpuState.IRQLine, 0);
+  EXPECT_EQ(TimingState.NextIRQTimer, 0x0FFFFFFF);
+}
+
+TEST_F(IoRegisters, NmiEnabledDuringVblankWithTheFlagSetFiresLate) {
+  CpuState.V_Counter = 230;
+  Memory.RegisterSpace[0x4210] = 0x80 | CpuVersion;
+  W(0x4200, 0x80);
+  EXPECT_EQ(TimingState.IRQFlagChanging & 4, 4);
+
+  SetUp();
+  CpuState.V_Counter = 100;  // not in V-blank
+  W(0x4200, 0x80);
+  EXPECT_EQ(TimingState.IRQFlagChanging & 4, 0);
+}
+
+TEST_F(IoRegisters, DmaChannelRegistersReadBack) {
+  for (int c = 0; c < 8; c++) {
+    uint16_t base = uint16_t(0x4300 + 16 * c);
+    for (int r = 0; r <= 0xB; r++) {
+      if (r == 0xA) continue;
+      W(base + r, uint8_t(0x11 * c + r));
+    }
+    for (int r = 0; r <= 0x9; r++) EXPECT_EQ(R(base + r), uint8_t(0x11 * c + r)) << c << " " << r;
+    EXPECT_EQ(R(base + 0xB), uint8_t(0x11 * c + 0xB));
+    EXPECT_EQ(R(base + 0xF), uint8_t(0x11 * c + 0xB));  // $43xF mirrors $43xB
+  }
+  struct {
+    uint8_t value, lineCount, repeat;
+  } lines[] = {{0x00, 128, 0}, {0x80, 128, 1}, {0x05, 5, 1}, {0x85, 5, 0}, {0xFF, 0x7F, 0}};
+  for (auto l : lines) {
+    W(0x430A, l.value);
+    EXPECT_EQ(R(0x430A), l.value);
+    EXPECT_EQ(dma[0].LineCount, l.lineCount);
+    EXPECT_EQ(dma[0].Repeat, l.repeat);
+  }
+  OpenBus = 0x42;
+  EXPECT_EQ(R(0x430C), 0x42);
+
+  // After a reset every register reads 0xFF.
+  QvlResetDMA();
+  for (int r = 0; r <= 0xB; r++) EXPECT_EQ(R(0x4350 + r), 0xFF) << r;
+}
+
+TEST_F(IoRegisters, DmaRegistersAndStartsAreLockedWhileATransferRuns) {
+  W(0x4302, 0x12);
+  HdmaSourcePointers[0] = Memory.WorkRAM;
+  W(0x4305, 0x01);  // $43x4-$43x9 drop the cached HDMA pointer
+  EXPECT_EQ(HdmaSourcePointers[0], nullptr);
+
+  CpuState.InDMAorHDMA = 1;
+  OpenBus = 0x99;
+  W(0x4302, 0x34);
+  EXPECT_EQ(R(0x4302), 0x99);
+  Memory.RegisterSpace[0x420B] = 0;
+  int32_t cycles = CpuState.Cycles;
+  W(0x420B, 0x01);
+  EXPECT_EQ(Memory.RegisterSpace[0x420B], 0);
+  EXPECT_EQ(CpuState.Cycles, cycles);
+  W(0x420C, 0x01);
+  EXPECT_EQ(PpuState.HDMA, 0);
+  CpuState.InDMAorHDMA = 0;
+  EXPECT_EQ(R(0x4302), 0x12);
+
+  PpuState.HDMAEnded = 0x02;  // a channel that ended this frame stays off
+  W(0x420C, 0x03);
+  EXPECT_EQ(PpuState.HDMA, 0x01);
+}

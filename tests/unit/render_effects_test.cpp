@@ -1,0 +1,206 @@
+// Windows, colour math, mosaic and offset-per-tile in whole frames.
+#include "render_fixture.h"
+
+namespace {
+
+class RenderEffects : public RenderTest {
+ protected:
+  // BG1 (mode 1, 4 bpp) of solid tiles, data at word 0x1000, map at 0x6000.
+  static void SolidBG1(uint16_t bgr) {
+    W(0x2105, 0x01);
+    W(0x210B, 0x01);
+    W(0x2107, 0x60);
+    SolidTile(0x1000 + 16, 4, 1);
+    FillMap(0x6000, 0x0001);
+    Colour(1, bgr);
+  }
+  // BG2 of solid tiles, palette 1 (colour 17), map at 0x6400.
+  static void SolidBG2(uint16_t bgr) {
+    W(0x210B, uint8_t((PpuState.BG[0].NameBase >> 12) | 0x10));
+    W(0x2108, 0x64);
+    SolidTile(0x1000 + 32, 4, 1);
+    FillMap(0x6400, 0x0402);
+    Colour(17, bgr);
+  }
+  static uint16_t Bgr(int r, int g, int b) { return uint16_t(r | g << 5 | b << 10); }
+};
+
+TEST_F(RenderEffects, WindowHidesLayerWhereTheLogicSays) {
+  SolidBG1(Bgr(31, 0, 0));
+  Colour(0, Bgr(0, 0, 31));
+  W(0x212C, 0x01);
+  W(0x212E, 0x01);
+  W(0x2126, 50);   // window 1: 50-99
+  W(0x2127, 99);
+  W(0x2128, 80);   // window 2: 80-149
+  W(0x2129, 149);
+  W(0x2123, 0x0A);  // BG1: both windows, inside
+  const struct {
+    uint8_t logic;
+    bool hidden[4];  // at x = 10, 60, 90, 120
+  } cases[] = {
+      {0, {false, true, true, true}},
+      {1, {false, false, true, false}},
+      {2, {false, true, false, true}},
+      {3, {true, false, true, false}},
+  };
+  for (const auto &c : cases) {
+    W(0x212A, c.logic);
+    RenderFrame(nullptr, 16);
+    const int xs[4] = {10, 60, 90, 120};
+    for (int k = 0; k < 4; k++)
+      EXPECT_EQ(Px(xs[k], 8), Rgb(c.hidden[k] ? Bgr(0, 0, 31) : Bgr(31, 0, 0))) << int(c.logic) << " x " << xs[k];
+  }
+}
+
+TEST_F(RenderEffects, ColourMathWithSubScreenAndFixedColour) {
+  const uint16_t a = Bgr(20, 10, 6), b = Bgr(16, 30, 2), fixed = Bgr(4, 4, 4), back = Bgr(2, 2, 2);
+  SolidBG1(a);
+  SolidBG2(b);
+  Colour(0, back);
+  W(0x212C, 0x01);  // main: BG1
+  W(0x212D, 0x02);  // sub: BG2
+  W(0x2132, 0xE4);  // fixed colour 4, 4, 4
+  auto mix = [](uint16_t x, uint16_t y, bool sub, bool half) {
+    int c[3];
+    for (int k = 0; k < 3; k++) {
+      const int p = (x >> (5 * k)) & 31, q = (y >> (5 * k)) & 31;
+      int v = sub ? p - q : p + q;
+      if (half) v /= 2;
+      c[k] = v < 0 ? 0 : v > 31 ? 31 : v;
+    }
+    return uint16_t(c[0] | c[1] << 5 | c[2] << 10);
+  };
+  const struct {
+    const char *what;
+    uint8_t r2130, r2131;
+    uint16_t want;
+  } cases[] = {
+      {"add sub screen", 0x02, 0x01, mix(a, b, false, false)},
+      {"add half sub screen", 0x02, 0x41, mix(a, b, false, true)},
+      {"subtract sub screen", 0x02, 0x81, mix(a, b, true, false)},
+      {"subtract half sub screen", 0x02, 0xC1, mix(a, b, true, true)},
+      {"add fixed", 0x00, 0x01, mix(a, fixed, false, false)},
+      {"add half fixed", 0x00, 0x41, mix(a, fixed, false, true)},
+      {"subtract fixed", 0x00, 0x81, mix(a, fixed, true, false)},
+      {"math off for the layer", 0x02, 0x02, a},
+      {"backdrop only", 0x02, 0x20, a},
+  };
+  for (const auto &c : cases) {
+    W(0x2130, c.r2130);
+    W(0x2131, c.r2131);
+    RenderFrame(nullptr, 8);
+    // Halving keeps green's lowest bit as computed: compare the console colour.
+    EXPECT_EQ(Px(30, 3) & 0xFFDF, Rgb(c.want) & 0xFFDF) << c.what;
+  }
+  // The backdrop mixes with the sub screen too, and the main screen's black
+  // colour window region still adds the sub screen.
+  W(0x212C, 0x00);
+  W(0x2130, 0x02);
+  W(0x2131, 0x20);
+  RenderFrame(nullptr, 8);
+  EXPECT_EQ(Px(30, 3), Rgb(mix(back, b, false, false)));
+  W(0x2130, 0xC2);  // always black
+  RenderFrame(nullptr, 8);
+  EXPECT_EQ(Px(30, 3), Rgb(b));
+}
+
+TEST_F(RenderEffects, HalfMathWhereTheSubScreenIsTransparentAddsTheFixedColourWhole) {
+  const uint16_t a = Bgr(20, 10, 6);
+  SolidBG1(a);
+  W(0x212C, 0x01);
+  W(0x212D, 0x00);
+  W(0x2132, 0xE4);
+  W(0x2130, 0x02);
+  W(0x2131, 0x41);
+  RenderFrame(nullptr, 8);
+  EXPECT_EQ(Px(30, 3), Rgb(Bgr(24, 14, 10)));
+}
+
+TEST_F(RenderEffects, DimmedFrameClampsAdditionAtBrightness) {
+  SolidBG1(Bgr(31, 31, 31));
+  W(0x212C, 0x01);
+  W(0x2132, 0xFF);
+  W(0x2131, 0x01);
+  RenderFrame(nullptr, 8, 7);
+  // Level of 31 at brightness 7: 14; the clamp keeps the sum there.
+  EXPECT_EQ(Px(30, 3), uint16_t(14 << 11 | 14 << 6 | 14));
+}
+
+// Mosaic: each block shows the pixel of its top-left corner; blocks are
+// aligned to column 0 and to the line of the last $2106 write.
+class RenderMosaic : public RenderEffects {
+ protected:
+  void SetUp() override {
+    RenderEffects::SetUp();
+    W(0x2105, 0x01);
+    W(0x210B, 0x01);
+    W(0x2107, 0x60);
+    // Tile k + 1 (k = 0-7): pixel (x, y) has colour 1 + (x + y + k) % 15.
+    for (int k = 0; k < 8; k++) {
+      uint8_t px[64];
+      for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) px[8 * y + x] = uint8_t(1 + (x + y + k) % 15);
+      PixelTile(uint16_t(0x1000 + 16 * (k + 1)), 4, px);
+    }
+    std::vector<uint16_t> map(1024);
+    for (int r = 0; r < 32; r++)
+      for (int c = 0; c < 32; c++) map[r * 32 + c] = uint16_t(1 + (c + r) % 8);
+    VramWords(0x6000, map);
+    for (int i = 1; i < 16; i++) Colour(i, uint16_t(i * 0x0421));
+    W(0x210E, 0xFF);  // line y shows source row y
+    W(0x210E, 0xFF);
+    W(0x212C, 0x01);
+  }
+  // Colour at source pixel (sx, sy) of the map above.
+  static uint16_t Source(int sx, int sy) {
+    const int k = ((sx >> 3) + (sy >> 3)) % 8;
+    return Rgb(uint16_t((1 + ((sx & 7) + (sy & 7) + k) % 15) * 0x0421));
+  }
+};
+
+TEST_F(RenderMosaic, BlocksShowTheirFirstPixel) {
+  W(0x2106, 0x21);  // size 3, BG1
+  RenderFrame();
+  for (int y = 0; y < 60; y++)
+    for (int x = 0; x < 256; x++) ASSERT_EQ(Px(x, y), Source(x / 3 * 3, y / 3 * 3)) << x << "," << y;
+}
+
+TEST_F(RenderMosaic, MidFrameWriteRestartsTheGridAtItsLine) {
+  W(0x2106, 0x21);
+  RenderFrame([](int line) {
+    if (line == 100) W(0x2106, 0x61);  // size 7 from line 100
+  });
+  for (int y = 90; y < 100; y++) ASSERT_EQ(Px(4, y), Source(3, y / 3 * 3)) << y;
+  for (int y = 100; y < 160; y++)
+    for (int x = 0; x < 256; x += 5)
+      ASSERT_EQ(Px(x, y), Source(x / 7 * 7, 100 + (y - 100) / 7 * 7)) << x << "," << y;
+}
+
+// Offset-per-tile (mode 2): tile column n >= 1 takes its offsets from BG3's
+// entries in column n - 1; the leftmost column never does.
+TEST_F(RenderEffects, OffsetPerTileMode2) {
+  W(0x2105, 0x02);
+  W(0x210B, 0x01);
+  W(0x2107, 0x60);
+  W(0x2109, 0x68);  // BG3 map at 0x6800
+  for (int k = 1; k <= 8; k++) SolidTile(uint16_t(0x1000 + 16 * k), 4, uint8_t(k));
+  for (int k = 1; k <= 8; k++) Colour(k, uint16_t(k * 0x0C63));
+  std::vector<uint16_t> map(1024);
+  for (int r = 0; r < 32; r++)
+    for (int c = 0; c < 32; c++) map[r * 32 + c] = uint16_t(1 + (c + 4 * r) % 8);
+  VramWords(0x6000, map);
+  VramWord(0x6800 + 0, 0x2000 | 16);       // row 0, column 0: BG1 horizontal 16
+  VramWord(0x6800 + 32 + 2, 0x2000 | 8);   // row 1, column 2: BG1 vertical 8
+  VramWord(0x6800 + 4, 0x4000 | 24);       // column 4: BG2 only
+  W(0x212C, 0x01);
+  RenderFrame(nullptr, 8);
+  auto want = [](int col, int row) { return Rgb(uint16_t((1 + (col + 4 * row) % 8) * 0x0C63)); };
+  EXPECT_EQ(Px(4, 0), want(0, 0));
+  EXPECT_EQ(Px(12, 0), want(3, 0));  // tile column 1 moved by 16
+  EXPECT_EQ(Px(20, 0), want(2, 0));
+  EXPECT_EQ(Px(28, 0), want(3, 1));  // tile column 3 moved down by 8
+  EXPECT_EQ(Px(44, 0), want(5, 0));  // BG2's entry leaves BG1 alone
+}
+
+}  // namespace
