@@ -21,10 +21,11 @@ class LineEvents : public ::testing::Test {
       ASSERT_TRUE(Memory.AllocateBuffers());
       allocated = true;
     }
-    memset(Memory.RegisterSpace, 0, 0x8000);
-    memset(&CpuState, 0, sizeof CpuState);
     QvlInitTimingConstants(pal);
-    QvlSoftResetPPUState();
+    QvlReset();  // every unit the line events call into starts clean
+    memset(Memory.RegisterSpace, 0, 0x8000);
+    CpuState.Cycles = 0;
+    CpuState.V_Counter = 0;
     // Interlace is latched from $2133 at each frame start.
     Memory.RegisterSpace[0x2133] = interlace ? 1 : 0;
     PpuInternalState.Interlace = interlace;
@@ -235,6 +236,7 @@ TEST_F(LineEvents, HTimerFiresOncePerLine) {
   Start(false, false);
   RunToLine(10);
   QvlWriteCPURegister(100, 0x4207);
+  QvlWriteCPURegister(0, 0x4208);
   QvlWriteCPURegister(0x10, 0x4200);
   int fired = 0;
   while (CpuState.V_Counter < 20) {
