@@ -1231,6 +1231,10 @@ struct QvlMainBinding {
         QVL_LEN16(m8, x8, 0xF0)                                                               \
   }
 
-// Initialiser of a six-table set for binding B, in the main processor's order.
-#define QVL_OPCODE_TABLE_SET(B) \
-  { QVL_OP256(B, 0), QVL_OP256(B, 1), QVL_OP256(B, 2), QVL_OP256(B, 3), QVL_OP256(B, 4), QVL_OP256(B, 5) }
+// Initialiser of a six-table set for binding B; the arguments name the table
+// kind (0-3 native by M and X, 4 emulation, 5 mode-testing) at each position.
+// The main processor's order is 0-5; the SA-1's set holds the mode-testing
+// table at position 4 and the emulation table at 5 (order 0, 1, 2, 3, 5, 4).
+#define QVL_OPCODE_TABLE_SET_ORDERED(B, k0, k1, k2, k3, k4, k5) \
+  { QVL_OP256(B, k0), QVL_OP256(B, k1), QVL_OP256(B, k2), QVL_OP256(B, k3), QVL_OP256(B, k4), QVL_OP256(B, k5) }
+#define QVL_OPCODE_TABLE_SET(B) QVL_OPCODE_TABLE_SET_ORDERED(B, 0, 1, 2, 3, 4, 5)
