@@ -95,7 +95,7 @@ TEST(CpuTables, ModeTestingTableMatchesThePerModeTables) {
                  testing.reg.a, perMode.reg.p, testing.reg.p, perMode.reg.s, testing.reg.s,
                  (unsigned long long)perMode.cycles, (unsigned long long)testing.cycles, perMode.openBus,
                  testing.openBus, perMode.writes.size(), testing.writes.size());
-        ADD_FAILURE() << buf;
+        EXPECT_TRUE(same) << buf;
       }
     }
   }
