@@ -10,6 +10,7 @@
 #include "memmap.h"
 #include "ppu.h"
 #include "timing.h"
+#include "apu/apu.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST_F(LineEvents, HTimerFiresOncePerLine) {
   Start(false, false);
   RunToLine(10);
   QvlWriteCPURegister(100, 0x4207);
-  QvlWriteCPURegister(0, 0x4208);
+  QvlWriteCPURegister(0, 0x4208);  // the reset leaves the H count at 0x1FF
   QvlWriteCPURegister(0x10, 0x4200);
   int fired = 0;
   while (CpuState.V_Counter < 20) {
