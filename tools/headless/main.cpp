@@ -20,6 +20,7 @@
 #include "cpu.h"
 #include "frontend.h"
 #include "memmap.h"
+#include "ppu.h"
 #include "settings.h"
 #include "timing.h"
 
@@ -185,6 +186,13 @@ int main(int argc, char **argv) {
 
   if (!Memory.AllocateBuffers()) {
     fprintf(stderr, "quorvel-headless: cannot allocate the emulator's memory\n");
+    Memory.FreeBuffers();
+    return 1;
+  }
+  // The frames are drawn into memory as the emulator would draw them for
+  // display; nothing is shown.
+  if (!QvlSetupGraphics()) {
+    fprintf(stderr, "quorvel-headless: cannot set up the frame buffers\n");
     Memory.FreeBuffers();
     return 1;
   }
