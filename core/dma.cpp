@@ -139,6 +139,7 @@ void QvlResetDMA() {
 }
 
 bool QvlDmaChargeByte(int channel) {
+  PpuTraceCounters.DmaBytes++;
   CpuState.Cycles += 8;
   RunDueEvents();
   uint8_t m = CpuState.HDMARanInDMA;
@@ -402,6 +403,7 @@ uint8_t QvlDoHDMA(uint8_t mask) {
     const unsigned mode = d.TransferMode & 7;
     const unsigned bytes = kHdmaBytes[mode];
     const uint8_t *offsets = kModeOffsets[mode];
+    PpuTraceCounters.HdmaBytes += bytes;
 
     if (d.ReverseTransfer) {
       HdmaSourcePointers[c] = nullptr;

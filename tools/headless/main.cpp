@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "byteorder.h"
 #include "cpu.h"
 #include "frontend.h"
+#include "ppu.h"
 #include "memmap.h"
 #include "settings.h"
 #include "timing.h"
@@ -64,6 +67,48 @@ const std::vector<OptionSpec> &Options() {
          std::string path = v;
          r.afterRun.push_back(
              [path] { return WriteFile(path, Memory.WorkRAM, sizeof Memory.WorkRAM, "work RAM"); });
+         return true;
+       }},
+
+      {"--vram", "FILE", "write the 64 KB of video RAM to FILE after the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.afterRun.push_back([path] { return WriteFile(path, Memory.VRAM, sizeof Memory.VRAM, "video RAM"); });
+         return true;
+       }},
+
+      {"--cgram", "FILE", "write the 512 bytes of colour memory (little-endian words) to FILE after the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.afterRun.push_back([path] {
+           uint8_t bytes[512];
+           for (int i = 0; i < 256; i++) qvl::StoreLE16(bytes + 2 * i, PpuState.CGDATA[i]);
+           return WriteFile(path, bytes, sizeof bytes, "colour memory");
+         });
+         return true;
+       }},
+
+      {"--oam", "FILE", "write the 544 bytes of object memory to FILE after the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.afterRun.push_back(
+             [path] { return WriteFile(path, PpuState.OAMData, sizeof PpuState.OAMData, "object memory"); });
+         return true;
+       }},
+
+      {"--trace-frames", nullptr, "print one line per frame: NMIs, timer IRQs, DMA and HDMA bytes of the frame",
+       [](HeadlessRun &r, const char *) {
+         auto last = std::make_shared<SPpuTraceCounters>();
+         r.beforeRun.push_back([last] {
+           *last = PpuTraceCounters;
+           return true;
+         });
+         r.afterFrame.push_back([last](long frame) {
+           const SPpuTraceCounters &now = PpuTraceCounters;
+           printf("frame %ld nmi %u irq %u dma %u hdma %u\n", frame, now.Nmis - last->Nmis,
+                  now.TimerIrqs - last->TimerIrqs, now.DmaBytes - last->DmaBytes, now.HdmaBytes - last->HdmaBytes);
+           *last = now;
+         });
          return true;
        }},
 
