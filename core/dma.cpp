@@ -10,7 +10,6 @@
 SDmaChannel dma[8];
 uint8_t *HdmaSourcePointers[8];
 uint8_t Sdd1DmaBuffer[0x10000];
-uint8_t UniracersHack;
 
 namespace {
 

@@ -22,6 +22,7 @@ CMemory::CMemory()
 }
 
 bool CMemory::AllocateBuffers() {
+  FreeBuffers();  // a second call replaces the tile buffers instead of leaking them
   bool ok = true;
   for (int i = 0; i < 7; i++) {
     PpuInternalState.TileCaches[i] = new (std::nothrow) uint8_t[TileCacheBytes[i]];

@@ -84,6 +84,11 @@ class CMemory {
   uint32_t RomSize;
   uint32_t CalculatedChecksum;
 
+  // The Super FX's view of the ROM (every 32 KB of the first 2 MB doubled),
+  // built by its layout in storage of its own.
+  std::vector<uint8_t> SuperFXRomStorage;
+  uint8_t *SuperFXRom = nullptr;
+
   CMemory();
   bool AllocateBuffers();
   void FreeBuffers();
@@ -93,6 +98,60 @@ class CMemory {
 
   // Further cartridge loading, layout and identification entry points are
   // declared here by the cartridge code.
+
+  // Loading (core/loader.cpp).
+  uint32_t ReadImageFiles(uint8_t *dest, const char *filename, uint32_t maxSize);
+  uint32_t RemoveCopierHeader(uint32_t size, uint8_t *data);
+  // Patch search and application (core/patch.cpp); size may change.
+  void ApplyRomPatches(const char *romFileName, bool header, uint32_t &size);
+
+  // Detection (core/detect.cpp).
+  bool DetectRomLayout(uint32_t size);
+  int ScoreHiROM(bool skipHeader, int32_t offset);
+  int ScoreLoROM(bool skipHeader, int32_t offset);
+
+  // Identification (core/identify.cpp).
+  void InitRomAfterLoad();
+  void ParseHeader(const uint8_t *header);
+  void ComputeChecksum();
+  uint16_t MirrorChecksum(const uint8_t *start, uint32_t length, uint32_t mask, uint32_t *effective);
+  const char *ChipDescription();
+  const char *PrintableCopy(const char *text);
+  const char *PrintableTitle(const char *text);
+  void ApplyGameFixes();
+  bool ChecksumIsGood() const;
+  uint32_t HeaderOffset() const;
+
+  // Layouts (core/layouts.cpp).
+  void MapSystemArea();
+  void MapDspWindow();
+  void DeriveWriteMap();
+  void Map_LoROMMap();
+  void Map_NoMAD1LoROMMap();
+  void Map_JumboLoROMMap();
+  void Map_ROM24MBSLoROMMap();
+  void Map_SRAM512KLoROMMap();
+  void Map_SufamiTurboLoROMMap();
+  void Map_SufamiTurboPseudoLoROMMap();
+  void Map_SuperFXLoROMMap();
+  void Map_SetaDSPLoROMMap();
+  void Map_SDD1LoROMMap();
+  void Map_SA1LoROMMap();
+  void Map_BSSA1LoROMMap();
+  void Map_HiROMMap();
+  void Map_ExtendedHiROMMap();
+  void Map_SPC7110HiROMMap();
+  void Map_BSCartLoROMMap(bool split);
+  void Map_BSCartHiROMMap();
+
+  // Battery memory and clock files (core/sram.cpp).
+  bool LoadSRAMFile(const char *filename);
+  bool SaveSRAMFile(const char *filename);
+  uint32_t BatterySize() const;
+
+  // Two-cartridge sets (core/multicart.cpp).
+  bool LoadMultiCartFiles(const char *filenameA, const char *filenameB);
+  bool SetUpMultiCart();
 };
 
 extern CMemory Memory;

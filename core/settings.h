@@ -40,6 +40,14 @@ struct SEmulatorSettings {
 
   int32_t AutoSaveDelay;  // seconds; 0 disables the battery auto-save
 
+  // Sound unit. SoundMute is also read on the audio thread: a single byte,
+  // accessed there as an atomic byte without ordering.
+  uint8_t SoundMute;
+  int32_t SoundRate;       // output rate in Hz
+  int32_t SoundInputRate;  // rate the DSP's frames are taken to come at (31950)
+  int32_t SoundInterpolationMethod;  // 0 none, 1 linear, 2 Gaussian, 3 cubic, 4 sinc
+  bool SeparateEchoBuffer;
+
   // Picture and on-screen display (defaults are set by the front end).
   uint8_t HiddenLayers;             // bits 0-3 BG1-BG4, bit 4 sprites: removed from both screens
   uint16_t ForcedBackdropColour;    // RGB 5-6-5; 0: the palette's backdrop

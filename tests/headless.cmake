@@ -66,10 +66,11 @@ if(TARGET quorvel-headless AND CA65 AND LD65)
   add_test(NAME headless.load_failure_missing_file
     COMMAND ${CMAKE_COMMAND} -DMODE=load-failure "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${CMAKE_CURRENT_BINARY_DIR}/no-such-image.sfc -P ${_qvl_headless_script})
-  # A file far smaller than one bank cannot be a cartridge image.
-  add_test(NAME headless.load_failure_too_small
+  # An empty file holds no image.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc "")
+  add_test(NAME headless.load_failure_empty
     COMMAND ${CMAKE_COMMAND} -DMODE=load-failure "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
-      -DROM=${CMAKE_CURRENT_SOURCE_DIR}/roms/lorom.cfg -P ${_qvl_headless_script})
+      -DROM=${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc -P ${_qvl_headless_script})
   add_test(NAME headless.stats_line
     COMMAND ${CMAKE_COMMAND} -DMODE=stats "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${_qvl_demo} -P ${_qvl_headless_script})

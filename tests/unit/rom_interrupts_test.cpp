@@ -1,0 +1,48 @@
+// Interrupts through the frame loop, checked by test ROMs.
+#include <gtest/gtest.h>
+
+#include "rom_harness.h"
+
+namespace {
+
+TEST(RomInterrupts, NmiOncePerFrameWakesWai) {
+  std::vector<uint16_t> nmis;
+  std::vector<int32_t> lines;
+  RomRun run = RunRom(RomPath("cpu_nmi"), 12, [&](int) {
+    nmis.push_back(uint16_t(Memory.WorkRAM[0] | (Memory.WorkRAM[1] << 8)));
+    lines.push_back(CpuState.V_Counter);
+  });
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  for (size_t f = 1; f < nmis.size(); f++) EXPECT_EQ(nmis[f] - nmis[f - 1], 1) << "frame " << f + 1;
+  EXPECT_GE(nmis.back(), 11);
+  EXPECT_EQ(run.Word(2), run.Word(0)) << "every NMI, and only an NMI, ended a WAI";
+  for (int32_t line : lines) EXPECT_EQ(line, 225) << "a frame ends at the start of V-blank";
+}
+
+TEST(RomInterrupts, NmiEnabledDuringVBlankIsTakenAtOnce) {
+  RomRun run = RunRom(RomPath("cpu_nmi_late"), 4);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+}
+
+TEST(RomInterrupts, TimerIrqCountsPerFrame) {
+  RomRun run = RunRom(RomPath("cpu_irq"), 20);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  struct Phase {
+    const char *timers;
+    int first, perFrame;
+  } phases[] = {{"V", 1, 1}, {"H", 5, 262}, {"H+V", 9, 1}, {"none", 13, 0}};
+  for (const Phase &p : phases)
+    for (int n = p.first; n < p.first + 4; n++)
+      EXPECT_EQ(run.Word(0x100 + 2 * n), p.perFrame) << p.timers << " timer, frame " << n;
+}
+
+TEST(RomInterrupts, PendingIrqWaitsOneInstructionAfterCli) {
+  RomRun run = RunRom(RomPath("cpu_irq_cli"), 3);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe() << ", X seen " << int(run.wram[0]);
+}
+
+}  // namespace
