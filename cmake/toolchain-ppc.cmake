@@ -13,3 +13,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-ppc)
 set(QVL_HOST_ONLY ON CACHE BOOL "" FORCE)
+# qemu's 32-bit models reject the C library's sine/cosine (see the file).
+set(QVL_QEMU_PPC_MATH ON CACHE BOOL "" FORCE)
