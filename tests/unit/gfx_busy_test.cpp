@@ -73,3 +73,24 @@ TEST(GfxBusy, HeadlessWritesFramesAsPng) {
 }
 
 }  // namespace
+
+namespace {
+
+// HDMA rewrites BG1's horizontal scroll for every line: line k is shifted by
+// 3 k & 255 (the table's entry k reaches console line k).
+TEST(GfxHdmaScroll, EachLineTakesItsOwnScroll) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_hdma_scroll"), 6);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  for (int y = 0; y < 224; y++)
+    for (int x = 0; x < 256; x += 5) {
+      const int c = 1 + (((x + 3 * y) & 255) >> 3) % 8;
+      ASSERT_EQ(frame[y * 512 + x], Rgb(uint16_t(c * 0x0C63) & 31, (c * 0x0C63 >> 5) & 31, c * 0x0C63 >> 10))
+          << x << "," << y;
+    }
+}
+
+}  // namespace
