@@ -51,3 +51,16 @@ TEST(DmaRoms, HdmaTablesLineByLine) {
   EXPECT_EQ(0, memcmp(&run.wram[0x3000], indirect, sizeof indirect));
   EXPECT_EQ(0, memcmp(&run.wram[0x3800], twoChannels, sizeof twoChannels));
 }
+
+TEST(DmaRoms, BenchLoadMovesItsBytesEveryFrame) {
+  RomRun run = RunRom(RomPath("dma_bench"), 5);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const SPpuTraceCounters before = PpuTraceCounters;
+  QvlRunFrame();
+  EXPECT_EQ(PpuTraceCounters.DmaBytes - before.DmaBytes, 4096u + 512u + 544u);
+  EXPECT_EQ(PpuTraceCounters.HdmaBytes - before.HdmaBytes, 4u * 4u * 224u);
+  EXPECT_EQ(PpuTraceCounters.Nmis - before.Nmis, 1u);
+  // The last line's scroll words reached the registers.
+  EXPECT_EQ(PpuState.BG[0].HOffset & 0xFF, (96 * 4 * 3) & 0xFF);
+}
