@@ -94,3 +94,23 @@ TEST(GfxHdmaScroll, EachLineTakesItsOwnScroll) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mode 7 takes its matrix per line from the line records that HDMA updates.
+TEST(GfxMode7Hdma, EachLineTakesItsOwnMatrix) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_mode7_hdma"), 40);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  for (int y = 0; y < 224; y++)
+    for (int x = 0; x < 256; x += 3) {
+      const int a = 0x100 + 4 * y;
+      const int i = 1 + (((a * x) >> 11) & 127);
+      ASSERT_EQ(frame[y * 512 + x], Rgb(i & 31, i >> 5, 0)) << x << "," << y;
+    }
+}
+
+}  // namespace
