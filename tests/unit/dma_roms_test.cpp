@@ -1,5 +1,9 @@
 // Test ROMs of general DMA and HDMA, checked through the memories they fill.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include "core/ppu.h"
 #include "rom_harness.h"
 
@@ -63,4 +67,50 @@ TEST(DmaRoms, BenchLoadMovesItsBytesEveryFrame) {
   EXPECT_EQ(PpuTraceCounters.Nmis - before.Nmis, 1u);
   // The last line's scroll words reached the registers.
   EXPECT_EQ(PpuState.BG[0].HOffset & 0xFF, (96 * 4 * 3) & 0xFF);
+}
+
+namespace {
+std::string HeadlessCommand(const std::string &args) {
+  std::string runner = QVL_TOOL_RUNNER;
+  return (runner.empty() ? "" : runner + " ") + std::string(QVL_TOOLS_DIR) + "/quorvel-headless " + args;
+}
+std::vector<uint8_t> ReadAll(const std::string &path) {
+  std::vector<uint8_t> bytes;
+  if (FILE *f = fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    fclose(f);
+  }
+  return bytes;
+}
+uint8_t BenchSource(int i) { return uint8_t((i * 13 + 7) & 0xFF); }
+}  // namespace
+
+// The headless tool's memory dumps and its per-frame trace.
+TEST(DmaRoms, HeadlessDumpsAndFrameTrace) {
+  const std::string dir = ::testing::TempDir();
+  const std::string vram = dir + "/bench.vram", cgram = dir + "/bench.cgram", oam = dir + "/bench.oam",
+                    trace = dir + "/bench.trace";
+  const std::string cmd = HeadlessCommand(RomPath("dma_bench") + " --frames 3 --trace-frames --vram " + vram +
+                                          " --cgram " + cgram + " --oam " + oam + " > " + trace);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+  std::vector<uint8_t> v = ReadAll(vram), c = ReadAll(cgram), o = ReadAll(oam);
+  ASSERT_EQ(v.size(), 0x10000u);
+  ASSERT_EQ(c.size(), 512u);
+  ASSERT_EQ(o.size(), 544u);
+  for (int i = 0; i < 4096; i++) ASSERT_EQ(v[i], BenchSource(i)) << i;
+  for (int k = 0; k < 256; k++) {  // little-endian words, bit 15 clear
+    ASSERT_EQ(c[2 * k], BenchSource(2 * k)) << k;
+    ASSERT_EQ(c[2 * k + 1], BenchSource(2 * k + 1) & 0x7F) << k;
+  }
+  for (int i = 0; i < 544; i++) ASSERT_EQ(o[i], BenchSource(i)) << i;
+
+  // The first frame sets up (NMI on at its V-blank); from the second on each
+  // frame has its full load.
+  std::vector<uint8_t> t = ReadAll(trace);
+  std::string text(t.begin(), t.end());
+  EXPECT_EQ(text.find("frame 1 nmi 1 irq 0 dma 0 "), 0u) << text;
+  EXPECT_NE(text.find("frame 2 nmi 1 irq 0 dma 5152 hdma 3584\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame 3 nmi 1 irq 0 dma 5152 hdma 3584\n"), std::string::npos) << text;
 }
