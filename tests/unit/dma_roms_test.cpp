@@ -110,7 +110,7 @@ TEST(DmaRoms, HeadlessDumpsAndFrameTrace) {
   // frame has its full load.
   std::vector<uint8_t> t = ReadAll(trace);
   std::string text(t.begin(), t.end());
-  EXPECT_EQ(text.find("frame 1 nmi 1 irq 0 dma 0 "), 0u) << text;
+  EXPECT_NE(text.find("\nframe 1 nmi 1 irq 0 dma 0 "), std::string::npos) << text;  // after the load report
   EXPECT_NE(text.find("frame 2 nmi 1 irq 0 dma 5152 hdma 3584\n"), std::string::npos) << text;
   EXPECT_NE(text.find("frame 3 nmi 1 irq 0 dma 5152 hdma 3584\n"), std::string::npos) << text;
 }
