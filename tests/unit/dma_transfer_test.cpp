@@ -234,3 +234,23 @@ TEST_F(DmaTransfer, HdmaOnTheSameChannelCutsTheTransferOff) {
     EXPECT_EQ(CpuState.InDMAorHDMA, 0);
   }
 }
+
+// Battery RAM as a source: with 8 KB or more the block is read through its
+// host memory, with less through the bus, which wraps at the RAM's size.
+TEST_F(DmaTransfer, BatteryRamSource) {
+  for (int i = 0; i < 0x2000; i++) Memory.SRAM[i] = uint8_t(i ^ (i >> 8));
+  for (int b = 0x700; b < 0x708; b++) Memory.ReadMap[b] = Memory.WriteMap[b] = BlockLoRomSram;
+  const uint32_t savedMask = Memory.SRAMMask;
+
+  Memory.SRAMMask = 0x1FFF;
+  Channel(0, 0x00, 0x80, 0x700FFE, 4);
+  Start(0x01);
+  EXPECT_EQ(0, memcmp(Memory.WorkRAM, Memory.SRAM + 0xFFE, 4));
+
+  Memory.SRAMMask = 0x07FF;  // 2 KB: $70:0800 is $70:0000 again
+  Channel(0, 0x00, 0x80, 0x7007FE, 4);
+  Start(0x01);
+  const uint8_t want[4] = {Memory.SRAM[0x7FE], Memory.SRAM[0x7FF], Memory.SRAM[0], Memory.SRAM[1]};
+  EXPECT_EQ(0, memcmp(Memory.WorkRAM + 4, want, 4));
+  Memory.SRAMMask = savedMask;
+}
