@@ -79,6 +79,20 @@ TEST_F(RenderOsd, TextStopsAtTheRightEdgeOfAWideFrame) {
   EXPECT_FALSE(Touched(504, line));
 }
 
+TEST_F(RenderOsd, InfoLinesShowTheMessageAndTheFrameRate) {
+  GraphicsState.InfoMessage = "HELLO";
+  EmulatorSettings.DisplayFrameRate = true;
+  QvlDrawInfoLines(GraphicsState.MainColourBuffer, 512, 256, 224, 1);
+  EmulatorSettings.DisplayFrameRate = false;
+  GraphicsState.InfoMessage = nullptr;
+  EXPECT_TRUE(Touched(1, 224 - 45));           // message at row 5, x 1
+  EXPECT_TRUE(Touched(1 + 7 * 4, 224 - 45));
+  EXPECT_FALSE(Touched(1 + 7 * 5, 224 - 45));
+  EXPECT_TRUE(Touched(256 - 36, 224 - 9));     // "NN/NN" at row 1
+  EXPECT_TRUE(Touched(256 - 1 - 7 * 5, 224 - 18));  // "0 fps" right-aligned at row 2
+  EXPECT_FALSE(Touched(0, 224 - 9));           // no clock unless asked
+}
+
 TEST_F(RenderOsd, CrosshairSolidTranslucentAndWide) {
   std::string pattern(15 * 15, ' ');
   pattern[7 * 15 + 7] = '#';  // centre
