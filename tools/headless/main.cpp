@@ -4,6 +4,9 @@
 // Options live in one table. Each entry parses its value into HeadlessRun
 // and may register work before the run, after every frame or after the run;
 // a new option is one more entry (and, if needed, one more field).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -239,6 +242,31 @@ const std::vector<OptionSpec> &Options() {
       {"--stats", nullptr, "print the run time and speed as the last line",
        [](HeadlessRun &r, const char *) {
          r.stats = true;
+         return true;
+       }},
+
+      // Cartridge information: the line identification shows, alone on
+      // standard output (the load's own reports are kept quiet), then exit.
+      {"--info", nullptr, "print the cartridge information line and exit (no --frames needed)",
+       [](HeadlessRun &r, const char *) {
+         if (r.frames < 0) r.frames = 0;
+         fflush(stdout);
+         static int saved = -1;
+         saved = dup(1);
+         int quiet = open("/dev/null", O_WRONLY);
+         if (quiet >= 0) {
+           dup2(quiet, 1);
+           close(quiet);
+         }
+         r.beforeRun.push_back([] {
+           fflush(stdout);
+           if (saved >= 0) dup2(saved, 1);
+           printf("%s\n", MessageBuffer);
+           fflush(stdout);
+           Memory.FreeBuffers();
+           exit(0);
+           return true;
+         });
          return true;
        }},
   };
