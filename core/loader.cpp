@@ -21,11 +21,6 @@ static bool EqualsNoCase(const char *a, const char *b) {
   return *a == *b;
 }
 
-static bool EndsWithNoCase(const char *s, const char *tail) {
-  size_t n = strlen(s), m = strlen(tail);
-  return n >= m && EqualsNoCase(s + n - m, tail);
-}
-
 bool QvlCopyText(char *dst, size_t size, const char *src) {
   size_t n = strlen(src);
   if (n >= size) return false;
@@ -68,6 +63,11 @@ uint32_t CMemory::RemoveCopierHeader(uint32_t size, uint8_t *data) {
 }
 
 #ifdef QVL_HAVE_MINIZIP
+static bool EndsWithNoCase(const char *s, const char *tail) {
+  size_t n = strlen(s), m = strlen(tail);
+  return n >= m && EqualsNoCase(s + n - m, tail);
+}
+
 // Reads one opened member (at most room bytes) and closes it; false on a
 // short read or a CRC error.
 static bool ReadZipMember(unzFile file, uint8_t *dest, uint32_t size, uint32_t room, uint32_t &got) {
