@@ -143,15 +143,27 @@ struct Probabilities {
   LenCoder rep_len;
 };
 
+// Keeps the input position in locals of its own so that window writes
+// (through a byte pointer, which may alias anything) do not force reloads.
 struct RangeDecoder {
   uint32_t range;
   uint32_t code;
+  const uint8_t *ptr;
+  const uint8_t *end;
   lzma_input *in;
 
+  inline uint8_t next() {
+    if (ptr != end) return *ptr++;
+    in->ptr = ptr;
+    uint8_t b = in->refill_byte();
+    ptr = in->ptr;
+    end = in->end;
+    return b;
+  }
   inline void normalize() {
     if (range < kTopValue) {
       range <<= 8;
-      code = (code << 8) | in->byte();
+      code = (code << 8) | next();
     }
   }
   inline uint32_t bit(uint32_t &p) {
@@ -254,24 +266,30 @@ int lzma_decoder::decode(in_stream *in, out_stream *out, uint64_t in_size, const
 
   RangeDecoder rc;
   rc.in = &input_;
+  rc.ptr = input_.ptr;
+  rc.end = input_.end;
   rc.range = 0xFFFFFFFFu;
   rc.code = 0;
-  for (int i = 0; i < 5; i++) rc.code = (rc.code << 8) | input_.byte();
+  for (int i = 0; i < 5; i++) rc.code = (rc.code << 8) | rc.next();
 
   const uint32_t pb_mask = (1u << pb) - 1;
   const uint32_t lp_mask = (1u << lp) - 1;
   const uint32_t lc_shift = 8 - lc;
   const uint32_t dict = window_dictionary_;
   uint8_t *buf = window_.buffer.data();
+  const uint32_t limit = window_.limit;
+  uint32_t pos = 0;
   uint32_t state = 0;
   uint32_t rep0 = 0, rep1 = 0, rep2 = 0, rep3 = 0;
   uint8_t previous = 0;
   uint64_t produced = 0;
 
   while (produced < total) {
-    if (window_.pos >= window_.limit) {
+    if (pos >= limit) {
+      window_.pos = pos;
       int r = window_.flush_and_move();
       if (r != 0) return r;
+      pos = window_.pos;
     }
     const uint32_t pos_state = uint32_t(produced) & pb_mask;
 
@@ -280,7 +298,7 @@ int lzma_decoder::decode(in_stream *in, out_stream *out, uint64_t in_size, const
                       size_t(kLiteralSize) * (((uint32_t(produced) & lp_mask) << lc) + (uint32_t(previous) >> lc_shift));
       uint32_t symbol = 1;
       if (state >= 7) {
-        uint32_t match_byte = buf[window_.pos - rep0 - 1];
+        uint32_t match_byte = buf[pos - rep0 - 1];
         do {
           uint32_t match_bit = (match_byte >> 7) & 1;
           match_byte <<= 1;
@@ -291,7 +309,7 @@ int lzma_decoder::decode(in_stream *in, out_stream *out, uint64_t in_size, const
       }
       while (symbol < 0x100) symbol = (symbol << 1) | rc.bit(lit[symbol]);
       previous = uint8_t(symbol);
-      buf[window_.pos++] = previous;
+      buf[pos++] = previous;
       produced++;
       state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
     } else {
@@ -326,8 +344,8 @@ int lzma_decoder::decode(in_stream *in, out_stream *out, uint64_t in_size, const
             // Short repeat: one byte from rep0 + 1 back.
             if (rep0 >= produced || rep0 >= dict) return LZMA_RESULT_DATA;
             state = state < 7 ? 9 : 11;
-            previous = buf[window_.pos - rep0 - 1];
-            buf[window_.pos++] = previous;
+            previous = buf[pos - rep0 - 1];
+            buf[pos++] = previous;
             produced++;
             if (input_.error) return input_.error;
             continue;
@@ -354,15 +372,16 @@ int lzma_decoder::decode(in_stream *in, out_stream *out, uint64_t in_size, const
       if (rep0 >= produced || rep0 >= dict) return LZMA_RESULT_DATA;
       len += kMatchMinLen;
       if (uint64_t(len) > total - produced) len = uint32_t(total - produced);
-      uint32_t dst = window_.pos;
-      uint32_t src = dst - rep0 - 1;
-      for (uint32_t i = 0; i < len; i++) buf[dst + i] = buf[src + i];
-      window_.pos = dst + len;
+      uint8_t *dst = buf + pos;
+      const uint8_t *src = dst - rep0 - 1;
+      for (uint32_t i = 0; i < len; i++) dst[i] = src[i];
+      pos += len;
       produced += len;
-      previous = buf[window_.pos - 1];
+      previous = buf[pos - 1];
     }
     if (input_.error) return input_.error;
   }
+  window_.pos = pos;
   return window_.flush();
 }
 
