@@ -20,6 +20,6 @@ include_directories(SYSTEM ${QVL_CROSS_SYSROOT}/usr/include ${QVL_CROSS_SYSROOT}
 # Static programs: qemu runs them without a target library tree.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x)
+# pkg-config: tools/cross-check.sh points PKG_CONFIG_LIBDIR and
+# PKG_CONFIG_SYSROOT_DIR at the unpacked tree.
 
-set(ENV{PKG_CONFIG_LIBDIR} ${QVL_CROSS_SYSROOT}/usr/lib/s390x-linux-gnu/pkgconfig)
-set(ENV{PKG_CONFIG_SYSROOT_DIR} ${QVL_CROSS_SYSROOT})

@@ -1,6 +1,7 @@
 // General DMA transfers and per-line HDMA of the eight channels.
 #include <cstring>
 #include "dma.h"
+#include "chips/chips.h"
 #include "cpu.h"
 #include "memmap.h"
 #include "ppu.h"
@@ -29,29 +30,18 @@ inline uint32_t LoRomSramOffset(uint32_t a) { return ((a >> 1) & 0x7F8000) | (a 
 inline uint32_t HiRomSramOffset(uint32_t a) { return (a & 0x7FFF) - 0x6000 + (((a >> 16) & 0x1F) << 13); }
 
 // Bank base (as an integer: it may lie before the buffer it serves) for the
-// bytes of address's 4 KB block, or 0 when the block has no host memory.
+// bytes of address's 4 KB block, or 0 when the block has no host memory: the
+// code base of the block map, except for the satellite cartridge's blocks.
 uintptr_t BaseAddressOf(uint32_t a) {
   a &= 0xFFFFFF;
-  MapEntry e = Memory.ReadMap[(a >> 12) & 0xFFF];
-  if (QvlIsHostEntry(e)) return e;
-  const uintptr_t sram = reinterpret_cast<uintptr_t>(Memory.SRAM);
-  const uint32_t mask = Memory.SRAMMask;
-  switch (e) {
-    case BlockLoRomSram:
-      if (sram && (mask & 0xFFF) == 0xFFF) return sram + (LoRomSramOffset(a) & mask) - (a & 0xFFFF);
-      return 0;
-    case BlockHiRomSram:
-      if (sram && (mask & 0xFFF) == 0xFFF) return sram + (HiRomSramOffset(a) & mask) - (a & 0xFFFF);
-      return 0;
-    case BlockSramUnmaskedWrite:
-      return sram;
-    case BlockBwRamWindow:
-      if (!Memory.BwRam) return 0;
-      return reinterpret_cast<uintptr_t>(Memory.BwRam) - 0x6000 - (a & 0x8000);
-    default:
-      // Chip windows and the second slot go through the bus byte by byte.
-      return 0;
-  }
+  const MapEntry e = Memory.ReadMap[(a >> 12) & 0xFFF];
+  if (e == BlockBsx || (e == BlockBwRamWindow && !Memory.BwRam)) return 0;
+  return reinterpret_cast<uintptr_t>(QvlGetProgramBasePointer(a));
+}
+
+// Host address of the byte at `offset` from a chip's base pointer, or null.
+inline uint8_t *FromBase(const uint8_t *base, uint32_t offset) {
+  return base ? reinterpret_cast<uint8_t *>(reinterpret_cast<uintptr_t>(base) + offset) : nullptr;
 }
 
 inline uint8_t ByteAt(uintptr_t base, uint16_t position) {
@@ -113,10 +103,20 @@ uint8_t *QvlGetMemoryPointer(uint32_t a) {
       return (Memory.SRAM && (mask & 0xFFF) == 0xFFF) ? Memory.SRAM + (LoRomSramOffset(a) & mask) : nullptr;
     case BlockHiRomSram:
       return (Memory.SRAM && (mask & 0xFFF) == 0xFFF) ? Memory.SRAM + (HiRomSramOffset(a) & mask) : nullptr;
+    case BlockSecondSlotSram:
+      return (MultiCartInfo.SramB && (MultiCartInfo.SramMaskB & 0xFFF) == 0xFFF)
+                 ? MultiCartInfo.SramB + (LoRomSramOffset(a) & MultiCartInfo.SramMaskB)
+                 : nullptr;
     case BlockSramUnmaskedWrite:
       return Memory.SRAM ? Memory.SRAM + (a & 0xFFFF) : nullptr;
     case BlockBwRamWindow:
       return Memory.BwRam ? Memory.BwRam + ((a & 0x7FFF) - 0x6000) : nullptr;
+    case BlockSpc7110DataRom:
+      return FromBase(SPC7110GetBasePointer(a), a & 0xFFFF);
+    case BlockC4:
+      return FromBase(C4GetBasePointer(uint16_t(a)), a & 0xFFFF);
+    case BlockObc1:
+      return FromBase(OBC1GetBasePointer(uint16_t(a)), a & 0xFFFF);
     default:
       return nullptr;
   }
@@ -138,6 +138,7 @@ void QvlResetDMA() {
 }
 
 bool QvlDmaChargeByte(int channel) {
+  PpuTraceCounters.DmaBytes++;
   CpuState.Cycles += 8;
   RunDueEvents();
   uint8_t m = CpuState.HDMARanInDMA;
@@ -401,6 +402,7 @@ uint8_t QvlDoHDMA(uint8_t mask) {
     const unsigned mode = d.TransferMode & 7;
     const unsigned bytes = kHdmaBytes[mode];
     const uint8_t *offsets = kModeOffsets[mode];
+    PpuTraceCounters.HdmaBytes += bytes;
 
     if (d.ReverseTransfer) {
       HdmaSourcePointers[c] = nullptr;

@@ -303,6 +303,17 @@ struct SGraphicsState {
 
 extern SGraphicsState GraphicsState;
 
+// Running counts for tracing tools since start-up: NMIs raised (at V-blank
+// and by a late enable), timer interrupts raised, and bytes transferred by
+// general DMA and by HDMA.
+struct SPpuTraceCounters {
+  uint32_t Nmis;
+  uint32_t TimerIrqs;
+  uint32_t DmaBytes;
+  uint32_t HdmaBytes;
+};
+extern SPpuTraceCounters PpuTraceCounters;
+
 // ---------------------------------------------------------------------------
 // Register handlers (bus offsets are 16-bit).
 

@@ -308,8 +308,10 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
       } else if (timersChanged) {
         QvlComputeTimerIrqCycles((old & 0x30) == 0 ? 1 : 0);
       }
-      if ((value & 0x80) && !(old & 0x80) && CpuState.V_Counter > PpuState.ScreenHeight && (R[0x4210] & 0x80))
+      if ((value & 0x80) && !(old & 0x80) && CpuState.V_Counter > PpuState.ScreenHeight && (R[0x4210] & 0x80)) {
         TimingState.IRQFlagChanging |= 4;
+        PpuTraceCounters.Nmis++;
+      }
       break;
     }
     case 0x4201:
@@ -421,7 +423,11 @@ uint8_t QvlReadCPURegister(uint16_t address) {
 
 // ---------------------------------------------------------------------------
 
+SPpuTraceCounters PpuTraceCounters;
+
 void QvlComputeTimerIrqCycles(int immediate) {
+  // The frame loop asks for the next position when the current one is reached.
+  if (!immediate && TimingState.NextIRQTimer <= CpuState.Cycles) PpuTraceCounters.TimerIrqs++;
   const int32_t T = TimingState.IRQTriggerCycles;
   const int32_t M = TimingState.H_Max_Master;
   const int32_t L = CpuState.V_Counter;

@@ -286,6 +286,8 @@ void QvlEndFrameRefresh() {
   }
 
   QvlApplyCheats();
+  // The line event raises the V-blank NMI right after this when it is enabled.
+  if (Memory.RegisterSpace[0x4200] & 0x80) PpuTraceCounters.Nmis++;
 
   // Battery-RAM auto-save: a countdown from the first write; a failed save
   // keeps the data marked as written so that it is tried again.

@@ -121,5 +121,4 @@ void QvlDrawOffsetBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t dep
 // On-screen text and overlays.
 void QvlDrawText(const char *text, int row, int x);
 void QvlDrawWrappedText(const char *text, int row, int x, bool wrap);
-void QvlDrawInputDisplay();
 void QvlPaintCrosshair(const char *pattern, int foreground, int background, int x, int y);

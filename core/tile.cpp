@@ -5,7 +5,6 @@
 #include "ppu.h"
 
 const uint32_t TileCacheBytes[TILE_CACHE_COUNT] = {0x40000, 0x20000, 0x10000, 0x40000, 0x40000, 0x20000, 0x20000};
-const uint32_t TileCacheSlots[TILE_CACHE_COUNT] = {4096, 2048, 1024, 4096, 4096, 2048, 2048};
 
 namespace {
 
@@ -17,10 +16,6 @@ uint32_t PlaneTable[8][16];
 // of a plane byte packed into a nibble, leftmost in bit 3.
 uint8_t OddColumns[256];
 uint8_t EvenColumns[256];
-bool TablesBuilt = false;
-
-uint8_t CacheStorage[0x40000 + 0x20000 + 0x10000 + 0x40000 + 0x40000 + 0x20000 + 0x20000];
-uint8_t StateStorage[4096 + 2048 + 1024 + 4096 + 4096 + 2048 + 2048];
 
 inline uint8_t StoreRow(uint8_t *row, uint32_t left, uint32_t right) {
   memcpy(row, &left, 4);
@@ -78,24 +73,6 @@ void QvlBuildBitplaneTables() {
     OddColumns[n] = uint8_t(((n >> 3) & 8) | ((n >> 2) & 4) | ((n >> 1) & 2) | (n & 1));
     EvenColumns[n] = uint8_t(((n >> 4) & 8) | ((n >> 3) & 4) | ((n >> 2) & 2) | ((n >> 1) & 1));
   }
-  TablesBuilt = true;
-  QvlAttachTileCaches();
-}
-
-bool QvlAttachTileCaches() {
-  if (!TablesBuilt) QvlBuildBitplaneTables();
-  uint8_t *cache = CacheStorage;
-  uint8_t *state = StateStorage;
-  for (int k = 0; k < TILE_CACHE_COUNT; k++) {
-    if (!PpuInternalState.TileCaches[k]) {
-      PpuInternalState.TileCaches[k] = cache;
-      PpuInternalState.TileCacheStates[k] = state;
-      memset(state, 0, TileCacheSlots[k]);
-    }
-    cache += TileCacheBytes[k];
-    state += TileCacheSlots[k];
-  }
-  return true;
 }
 
 uint8_t QvlConvertTile2bpp(uint8_t *entry, uint32_t address, uint32_t) { return ConvertPlanar<2>(entry, address); }

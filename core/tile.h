@@ -4,14 +4,9 @@
 #include <cstdint>
 #include "render.h"
 
-// Slots (state bytes) and cache bytes of each cache, in the order of
-// PpuInternalState.TileCaches.
-extern const uint32_t TileCacheSlots[TILE_CACHE_COUNT];
-extern const uint32_t TileCacheBytes[TILE_CACHE_COUNT];
-
-// Points PpuInternalState.TileCaches / TileCacheStates at the renderer's
-// storage (once) and clears every state; true when the storage is there.
-bool QvlAttachTileCaches();
+// The caches and their state arrays (PpuInternalState.TileCaches and
+// TileCacheStates, TileCacheBytes and TileCacheTiles long) belong to the
+// memory map, which allocates them.
 
 uint8_t QvlConvertTile2bpp(uint8_t *entry, uint32_t address, uint32_t tileNumber);
 uint8_t QvlConvertTile4bpp(uint8_t *entry, uint32_t address, uint32_t tileNumber);

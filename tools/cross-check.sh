@@ -42,7 +42,7 @@ fi
 # installed through multiarch: that needs no version match with the build
 # machine's own copies (security updates reach the architectures apart).
 SYSROOT="$OUT/sysroot-s390x"
-S390X_DEBS="zlib1g zlib1g-dev libminizip1 libminizip-dev libpng16-16 libpng-dev libgtest-dev libgmock-dev"
+S390X_DEBS="zlib1g zlib1g-dev liblzma5 liblzma-dev libminizip1 libminizip-dev libpng16-16 libpng-dev libgtest-dev libgmock-dev"
 if [ ! -f "$SYSROOT/.complete" ]; then
   rm -rf "$SYSROOT" "$OUT/debs"
   mkdir -p "$SYSROOT" "$OUT/debs"
@@ -65,7 +65,11 @@ for target in $TARGETS; do
   dir="$OUT/$target"
   echo "=== cross check: $target"
   case "$target" in
-    s390x) extra="-DQVL_CROSS_SYSROOT=$SYSROOT" ;;
+    s390x)
+      extra="-DQVL_CROSS_SYSROOT=$SYSROOT"
+      export PKG_CONFIG_LIBDIR="$SYSROOT/usr/lib/s390x-linux-gnu/pkgconfig"
+      export PKG_CONFIG_SYSROOT_DIR="$SYSROOT"
+      ;;
     ppc) extra="" ;;
     *) echo "unknown target $target" >&2; exit 2 ;;
   esac

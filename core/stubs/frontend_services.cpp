@@ -5,6 +5,7 @@
 #include <cstring>
 #include "frontend.h"
 #include "memmap.h"
+#include "stubs/stub_log.h"
 
 char MessageBuffer[1025];
 char FrontendBaseDirectory[1025];
@@ -73,11 +74,21 @@ const char *QvlGetFilename(const char *ending, int kind) {
 
 const char *QvlGetSramFilename() { return QvlGetFilename(".srm", DirSram); }
 
+SStubLog StubLog;
+
 int QvlBeginFrameHook() { return 1; }
 int QvlInterlaceFieldHook(uint32_t width, uint32_t height) {
   (void)width, (void)height;
+  StubLog.FieldHooks++;
   return 1;
 }
-void QvlPresentFrame(uint32_t width, uint32_t height) { (void)width, (void)height; }
+void QvlPresentFrame(uint32_t width, uint32_t height) {
+  StubLog.Presents++;
+  StubLog.LastWidth = width;
+  StubLog.LastHeight = height;
+}
 void QvlPaceFrame() {}
-bool QvlAutoSaveSram() { return true; }
+bool QvlAutoSaveSram() {
+  StubLog.AutoSaves++;
+  return !StubLog.FailAutoSave;
+}

@@ -13,9 +13,11 @@ void QvlMovieStop(int flag) { (void)flag; }
 
 // The end-of-frame services of the refresh driver.
 #include "ppu.h"
+#include "stubs/stub_log.h"
 
 void QvlApplyCheats() {}
 bool QvlSaveScreenshot(uint32_t width, uint32_t height) {
   (void)width, (void)height;
+  StubLog.Screenshots++;
   return false;
 }

@@ -234,3 +234,53 @@ TEST_F(DmaTransfer, HdmaOnTheSameChannelCutsTheTransferOff) {
     EXPECT_EQ(CpuState.InDMAorHDMA, 0);
   }
 }
+
+// Battery RAM as a source: with 8 KB or more the block is read through its
+// host memory, with less through the bus, which wraps at the RAM's size.
+TEST_F(DmaTransfer, BatteryRamSource) {
+  for (int i = 0; i < 0x2000; i++) Memory.SRAM[i] = uint8_t(i ^ (i >> 8));
+  for (int b = 0x700; b < 0x708; b++) Memory.ReadMap[b] = Memory.WriteMap[b] = BlockLoRomSram;
+  const uint32_t savedMask = Memory.SRAMMask;
+
+  Memory.SRAMMask = 0x1FFF;
+  Channel(0, 0x00, 0x80, 0x700FFE, 4);
+  Start(0x01);
+  EXPECT_EQ(0, memcmp(Memory.WorkRAM, Memory.SRAM + 0xFFE, 4));
+
+  Memory.SRAMMask = 0x07FF;  // 2 KB: $70:0800 is $70:0000 again
+  Channel(0, 0x00, 0x80, 0x7007FE, 4);
+  Start(0x01);
+  const uint8_t want[4] = {Memory.SRAM[0x7FE], Memory.SRAM[0x7FF], Memory.SRAM[0], Memory.SRAM[1]};
+  EXPECT_EQ(0, memcmp(Memory.WorkRAM + 4, want, 4));
+  Memory.SRAMMask = savedMask;
+}
+
+// Every transfer mode to $2118, eight bytes, the address stepping after the
+// low byte: the registers each byte goes to, as the modes are documented
+// (0/2/6: B; 1/5: B, B+1; 3/7: B, B, B+1, B+1; 4: B .. B+3), played on a
+// model of the two VRAM data ports.
+TEST_F(DmaTransfer, EveryModeToTheVramPorts) {
+  const char *sequences[8] = {"00000000", "01010101", "00000000", "00110011",
+                              "01230123", "01010101", "00000000", "00110011"};
+  for (int mode = 0; mode < 8; mode++) {
+    memset(Memory.VRAM, 0, sizeof Memory.VRAM);
+    W(0x2115, 0x00);
+    W(0x2116, 0x00);
+    W(0x2117, 0x00);
+    Channel(0, uint8_t(mode), 0x18, 0x018040, 8);
+    Start(0x01);
+
+    uint16_t model[16] = {};
+    unsigned address = 0;
+    for (int i = 0; i < 8; i++) {
+      const uint8_t byte = blockA[0x40 + i];
+      switch (sequences[mode][i]) {
+        case '0': model[address] = uint16_t((model[address] & 0xFF00) | byte); address++; break;
+        case '1': model[address] = uint16_t((model[address] & 0x00FF) | (byte << 8)); break;
+        default: break;  // $211A/$211B
+      }
+    }
+    for (int w = 0; w < 16; w++) EXPECT_EQ(VramWord(uint16_t(w)), model[w]) << "mode " << mode << " word " << w;
+    EXPECT_EQ(PpuState.VMA.Address, address) << "mode " << mode;
+  }
+}

@@ -382,3 +382,38 @@ TEST_F(PpuRegisters, PaletteAndDirectColourAtFullBrightness) {
   EXPECT_EQ(BrightnessClampTable[40], 17);
   EXPECT_EQ(BrightnessClampTable[10], 10);
 }
+
+// A freeze state can load any value into the address fields: every access
+// still lands inside its memory.
+TEST_F(PpuRegisters, OutOfRangeAddressFieldsStayInsideTheirMemories) {
+  PpuState.OAMAddr = 0xFFFF;  // high table, last word
+  PpuState.OAMFlip = 0;
+  W(0x2104, 0x11);
+  W(0x2104, 0x22);
+  EXPECT_EQ(PpuState.OAMData[542], 0x11);
+  EXPECT_EQ(PpuState.OAMData[543], 0x22);
+  EXPECT_EQ(PpuState.OAMAddr, 0);
+
+  PpuState.OAMAddr = 0xFEFF;  // low table, word 0xFF
+  PpuState.OAMFlip = 0;
+  W(0x2104, 0x33);
+  W(0x2104, 0x44);
+  EXPECT_EQ(PpuState.OAMData[510], 0x33);
+  EXPECT_EQ(PpuState.OAMData[511], 0x44);
+  PpuState.OAMAddr = 0xFEFF;
+  PpuState.OAMFlip = 1;
+  EXPECT_EQ(R(0x2138), 0x44);
+
+  PpuState.VMA.Address = 0xFFFF;  // word 0x7FFF
+  PpuState.VMA.FullGraphicCount = 128;
+  PpuState.VMA.Mask1 = 0xFFFF;  // a mask no $2115 write produces
+  PpuState.VMA.Shift = 7;
+  W(0x2119, 0x55);
+  PpuState.VMA.FullGraphicCount = 0;
+  W(0x2116, 0xFF);
+  W(0x2117, 0xFF);
+  W(0x2119, 0x66);
+  EXPECT_EQ(Memory.VRAM[0xFFFF], 0x66);
+  W(0x2117, 0xFF);  // prefetch word 0x7FFF again
+  EXPECT_EQ(R(0x213A), 0x66);
+}

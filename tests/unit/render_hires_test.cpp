@@ -48,6 +48,8 @@ TEST_F(RenderHires, FineScrollStillWritesTheFirstPairOfEachLine) {
     ASSERT_NE(Px(0, y), kStale) << y;
     for (int x = 0; x < 512; x++) ASSERT_EQ(Px(x, y), HiresColour(x + 6)) << x << "," << y;
   }
+  // The last pair of a line writes nothing after itself.
+  EXPECT_EQ(Px(0, 16), kStale);
 }
 
 TEST_F(RenderHires, HorizontallyFlippedEntryMirrorsAllSixteenPixels) {

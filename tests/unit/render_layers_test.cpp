@@ -142,6 +142,23 @@ TEST_F(RenderLayers, ScrolledLayerMatchesMapPixelByPixel) {
     }
 }
 
+// Direct colour: an 8 bpp pixel byte BBGGGRRR and the entry's palette bits
+// give the colour without colour memory.
+TEST_F(RenderLayers, DirectColourTiles) {
+  W(0x2105, 0x03);
+  W(0x210B, 0x01);
+  W(0x2107, 0x60);
+  SolidTile(0x1000 + 32, 8, 0xFF);
+  FillMap(0x6000, uint16_t(1 | (5 << 10)));
+  W(0x2130, 0x01);
+  W(0x212C, 0x01);
+  RenderFrame(nullptr, 4);
+  EXPECT_EQ(Px(7, 2), Rgb(uint16_t(30 | 28 << 5 | 28 << 10)));
+  W(0x2130, 0x00);
+  RenderFrame(nullptr, 4);
+  EXPECT_EQ(Px(7, 2), Rgb(Cg(0xFF)));
+}
+
 // A register change mid-frame first draws the lines before it with the old state.
 TEST_F(RenderLayers, ModeChangeMidFrameSplitsTheBand) {
   W(0x2105, 0x01);

@@ -4,17 +4,26 @@
 // Options live in one table. Each entry parses its value into HeadlessRun
 // and may register work before the run, after every frame or after the run;
 // a new option is one more entry (and, if needed, one more field).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <png.h>
+#include "apu/dsp.h"
+#include "apu/resampler.h"
+#include "byteorder.h"
 #include "cpu.h"
 #include "frontend.h"
+#include "ppu.h"
 #include "memmap.h"
 #include "ppu.h"
 #include "settings.h"
@@ -26,6 +35,7 @@ struct HeadlessRun {
   std::string rom;
   long frames = -1;
   bool stats = false;
+  long pngEvery = 0;  // --png-every K DIR: K, then the directory argument
   std::vector<std::function<bool()>> beforeRun;       // false stops with exit code 1
   std::vector<std::function<void(long)>> afterFrame;  // frame number from 1
   std::vector<std::function<bool()>> afterRun;        // false: exit code 1
@@ -48,6 +58,99 @@ bool ParseCount(const char *text, long &out) {
   return true;
 }
 
+// --wav FILE: the DSP's output, resampled to the output rate after every
+// frame, written as a 16-bit stereo RIFF file (little-endian, byte by byte).
+struct WavCapture {
+  std::string path;
+  int32_t rate = 48000;
+  std::vector<int16_t> samples;
+  std::vector<int16_t> chunk = std::vector<int16_t>(8192);
+
+  bool Start() {
+    if (EmulatorSettings.SoundRate <= 0) EmulatorSettings.SoundRate = 48000;
+    rate = EmulatorSettings.SoundRate;
+    QvlAllocateResampler(MainResampler, 1 << 16);
+    SoundDsp.Output = &MainResampler;
+    QvlComputeSoundSteps();
+    return MainResampler.Buffer != nullptr;
+  }
+  void Drain() {
+    int32_t n;
+    while ((n = QvlResampleAvailable(MainResampler, chunk.data(), int32_t(chunk.size()))) > 0)
+      samples.insert(samples.end(), chunk.begin(), chunk.begin() + n);
+  }
+  bool Write() {
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    std::vector<uint8_t> file(44 + dataBytes);
+    uint8_t *h = file.data();
+    memcpy(h, "RIFF", 4);
+    qvl::StoreLE32(h + 4, 36 + dataBytes);
+    memcpy(h + 8, "WAVEfmt ", 8);
+    qvl::StoreLE32(h + 16, 16);
+    qvl::StoreLE16(h + 20, 1);  // PCM
+    qvl::StoreLE16(h + 22, 2);
+    qvl::StoreLE32(h + 24, uint32_t(rate));
+    qvl::StoreLE32(h + 28, uint32_t(rate) * 4);
+    qvl::StoreLE16(h + 32, 4);
+    qvl::StoreLE16(h + 34, 16);
+    memcpy(h + 36, "data", 4);
+    qvl::StoreLE32(h + 40, dataBytes);
+    for (size_t i = 0; i < samples.size(); i++) qvl::StoreLE16(h + 44 + 2 * i, uint16_t(samples[i]));
+    return WriteFile(path, file.data(), file.size(), "sound");
+  }
+};
+
+// --png / --png-every: the drawn frame (RenderedWidth x RenderedHeight of
+// MainColourBuffer, RGB 5-6-5) as an 8-bit RGB PNG.
+bool EnsureGraphics() {
+  if (GraphicsState.MainColourBuffer && GraphicsState.MainDepthBuffer) return true;
+  // The picture defaults of the front end, which this tool does not run.
+  EmulatorSettings.Transparency = true;
+  if (EmulatorSettings.MaxSpriteTilesPerLine <= 0) EmulatorSettings.MaxSpriteTilesPerLine = 34;
+  if (QvlSetupGraphics()) return true;
+  fprintf(stderr, "quorvel-headless: cannot set up the frame buffers\n");
+  return false;
+}
+
+bool WritePng(const std::string &path) {
+  const uint32_t width = PpuInternalState.RenderedWidth, height = PpuInternalState.RenderedHeight;
+  if (!GraphicsState.MainColourBuffer || width == 0 || width > 512 || height == 0 || height > 478) {
+    fprintf(stderr, "quorvel-headless: no frame to write to %s\n", path.c_str());
+    return false;
+  }
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f) {
+    fprintf(stderr, "quorvel-headless: cannot write %s: %s\n", path.c_str(), strerror(errno));
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(size_t(width) * 3);
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; y++) {
+      const uint16_t *src = GraphicsState.MainColourBuffer + y * GraphicsState.FrameStridePixels;
+      for (uint32_t x = 0; x < width; x++) {
+        const uint32_t c = src[x], r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+        row[3 * x] = png_byte(r << 3 | r >> 2);
+        row[3 * x + 1] = png_byte(g << 2 | g >> 4);
+        row[3 * x + 2] = png_byte(b << 3 | b >> 2);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (fclose(f) != 0) ok = false;
+  if (!ok) fprintf(stderr, "quorvel-headless: cannot write the PNG %s\n", path.c_str());
+  return ok;
+}
+
 struct OptionSpec {
   const char *name;
   const char *valueName;  // null: a flag without value
@@ -68,9 +171,102 @@ const std::vector<OptionSpec> &Options() {
          return true;
        }},
 
+      {"--wav", "FILE", "write the sound output as a 16-bit stereo WAV at the output rate",
+       [](HeadlessRun &r, const char *v) {
+         auto wav = std::make_shared<WavCapture>();
+         wav->path = v;
+         r.beforeRun.push_back([wav] { return wav->Start(); });
+         r.afterFrame.push_back([wav](long) { wav->Drain(); });
+         r.afterRun.push_back([wav] { return wav->Write(); });
+         return true;
+       }},
+
+      {"--vram", "FILE", "write the 64 KB of video RAM to FILE after the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.afterRun.push_back([path] { return WriteFile(path, Memory.VRAM, sizeof Memory.VRAM, "video RAM"); });
+         return true;
+       }},
+
+      {"--cgram", "FILE", "write the 512 bytes of colour memory (little-endian words) to FILE after the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.afterRun.push_back([path] {
+           uint8_t bytes[512];
+           for (int i = 0; i < 256; i++) qvl::StoreLE16(bytes + 2 * i, PpuState.CGDATA[i]);
+           return WriteFile(path, bytes, sizeof bytes, "colour memory");
+         });
+         return true;
+       }},
+
+      {"--oam", "FILE", "write the 544 bytes of object memory to FILE after the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.afterRun.push_back(
+             [path] { return WriteFile(path, PpuState.OAMData, sizeof PpuState.OAMData, "object memory"); });
+         return true;
+       }},
+
+      {"--trace-frames", nullptr, "print one line per frame: NMIs, timer IRQs, DMA and HDMA bytes of the frame",
+       [](HeadlessRun &r, const char *) {
+         auto last = std::make_shared<SPpuTraceCounters>();
+         r.beforeRun.push_back([last] {
+           *last = PpuTraceCounters;
+           return true;
+         });
+         r.afterFrame.push_back([last](long frame) {
+           const SPpuTraceCounters &now = PpuTraceCounters;
+           printf("frame %ld nmi %u irq %u dma %u hdma %u\n", frame, now.Nmis - last->Nmis,
+                  now.TimerIrqs - last->TimerIrqs, now.DmaBytes - last->DmaBytes, now.HdmaBytes - last->HdmaBytes);
+           *last = now;
+         });
+         return true;
+       }},
+
+      {"--png", "FILE", "write the last drawn frame to FILE as a PNG",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.beforeRun.push_back(EnsureGraphics);
+         r.afterRun.push_back([path] { return WritePng(path); });
+         return true;
+       }},
+
+      {"--png-every", "K", "with DIR: write every K-th frame as DIR/frame-NNNNNN.png",
+       [](HeadlessRun &r, const char *v) {
+         long k = 0;
+         if (!ParseCount(v, k) || k < 1) return false;
+         r.pngEvery = k;
+         return true;
+       }},
+
       {"--stats", nullptr, "print the run time and speed as the last line",
        [](HeadlessRun &r, const char *) {
          r.stats = true;
+         return true;
+       }},
+
+      // Cartridge information: the line identification shows, alone on
+      // standard output (the load's own reports are kept quiet), then exit.
+      {"--info", nullptr, "print the cartridge information line and exit (no --frames needed)",
+       [](HeadlessRun &r, const char *) {
+         if (r.frames < 0) r.frames = 0;
+         fflush(stdout);
+         static int saved = -1;
+         saved = dup(1);
+         int quiet = open("/dev/null", O_WRONLY);
+         if (quiet >= 0) {
+           dup2(quiet, 1);
+           close(quiet);
+         }
+         r.beforeRun.push_back([] {
+           fflush(stdout);
+           if (saved >= 0) dup2(saved, 1);
+           printf("%s\n", MessageBuffer);
+           fflush(stdout);
+           Memory.FreeBuffers();
+           exit(0);
+           return true;
+         });
          return true;
        }},
   };
@@ -114,6 +310,22 @@ int main(int argc, char **argv) {
       if (!spec->apply(run, value)) {
         fprintf(stderr, "quorvel-headless: bad value for %s: %s\n", arg, value ? value : "");
         return 2;
+      }
+      // --png-every K DIR: the option's second value.
+      if (!strcmp(arg, "--png-every")) {
+        if (i + 1 >= argc) {
+          fprintf(stderr, "quorvel-headless: %s needs K and DIR\n", arg);
+          return 2;
+        }
+        const std::string dir = argv[++i];
+        const long every = run.pngEvery;
+        run.beforeRun.push_back(EnsureGraphics);
+        run.afterFrame.push_back([every, dir](long frame) {
+          if (frame % every) return;
+          char name[40];
+          snprintf(name, sizeof name, "/frame-%06ld.png", frame);
+          WritePng(dir + name);
+        });
       }
       continue;
     }

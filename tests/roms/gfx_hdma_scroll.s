@@ -1,0 +1,129 @@
+; Per-line horizontal scroll by HDMA: BG1 (mode 1) of solid 8x8 tiles whose
+; colour number is 1 + column % 8, scrolled on console line k by 3 k & 255
+; through channel 0 (mode 2: two writes to BG1HOFS, one line per entry).
+; Colours: number c (1-8) is BGR 5-5-5 c * $0C63.
+; Verdict "PASS" once the scene is set up and HDMA runs.
+
+.include "common.inc"
+
+QVL_HEADER "QUORVEL GFX HDMA", QVL_REGION_USA
+
+.segment "RODATA"
+ScrollTable:
+.repeat 224, k
+        .byte 1, <(k * 3), 0
+.endrepeat
+        .byte 0
+
+.segment "CODE"
+Reset:
+        QVL_INIT
+        lda #$80
+        sta INIDISP
+        lda #$01
+        sta BGMODE
+        lda #$60
+        sta BG1SC               ; map at word $6000
+        lda #$01
+        sta BG12NBA             ; tiles at word $1000
+        lda #$80
+        sta VMAIN
+
+        ; Tiles 1-8: 4 bpp, colour number n in every pixel.
+        ldx #$1010
+        stx VMADDL
+        ldy #$0001              ; tile number = colour
+@tile:  tya
+        ldx #$0008
+@lo:    jsr PlanePair           ; planes 0 and 1
+        dex
+        bne @lo
+        tya
+        lsr a
+        lsr a
+        ldx #$0008
+@hi:    jsr PlanePair           ; planes 2 and 3
+        dex
+        bne @hi
+        iny
+        cpy #9
+        bne @tile
+
+        ; Map: entry (col, row) = tile 1 + col % 8.
+        ldx #$6000
+        stx VMADDL
+        ldx #$0000
+@map:   txa
+        and #$07
+        inc a
+        sta VMDATAL
+        stz VMDATAH
+        inx
+        cpx #1024
+        bne @map
+
+        ; Colours 1-8: c * $0C63.
+        lda #1
+        sta CGADD
+        rep #$20
+        .a16
+        lda #$0C63
+@pal:   pha
+        sep #$20
+        .a8
+        sta CGDATA
+        xba
+        sta CGDATA
+        rep #$20
+        .a16
+        pla
+        clc
+        adc #$0C63
+        cmp #(9 * $0C63)
+        bne @pal
+        sep #$20
+        .a8
+
+        ; HDMA channel 0: direct, mode 2, to BG1HOFS.
+        lda #$02
+        sta DMAP0
+        lda #<BG1HOFS
+        sta BBAD0
+        ldx #.loword(ScrollTable)
+        stx A1T0L
+        lda #^ScrollTable
+        sta A1B0
+
+        lda #$01
+        sta TM
+        jsr WaitVblankStart
+        lda #$01
+        sta HDMAEN
+        lda #$0F
+        sta INIDISP
+        QVL_PASS
+
+; Writes the plane bytes of bits 0 and 1 of A (all pixels) to VRAM.
+PlanePair:
+        pha
+        and #$01
+        beq :+
+        lda #$FF
+:       sta VMDATAL
+        pla
+        pha
+        and #$02
+        beq :+
+        lda #$FF
+:       sta VMDATAH
+        pla
+        rts
+
+WaitVblankStart:
+:       lda HVBJOY
+        bmi :-
+:       lda HVBJOY
+        bpl :-
+        rts
+
+        QVL_VECTORS

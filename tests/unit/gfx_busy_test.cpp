@@ -1,0 +1,116 @@
+// The busy-scene ROM (four layers, sprites, colour math) run through the
+// core, checked against the picture its scene defines; and the headless
+// tool's PNG output of it.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "core/ppu.h"
+#include "core/settings.h"
+#include "rom_harness.h"
+
+namespace {
+
+uint16_t Rgb(int r, int g, int b) { return uint16_t(r << 11 | g << 6 | b | (g & 0x10) << 1); }
+
+TEST(GfxBusy, PictureMatchesTheScene) {
+  EmulatorSettings.Transparency = true;
+  EmulatorSettings.MaxSpriteTilesPerLine = 34;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_busy"), 8);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  ASSERT_EQ(PpuInternalState.RenderedWidth, 256u);
+  const uint16_t layer[4] = {Rgb(8 + 4, 4, 4), Rgb(0, 8, 0), Rgb(0, 0, 8), Rgb(8, 8, 0)};
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  // Above the sprites: line y shows map row (y + 1) / 8.
+  for (int y = 0; y < 110; y++)
+    for (int x = 0; x < 256; x++) {
+      const int cell = (x / 8 + (y + 1) / 8) % 4;
+      ASSERT_EQ(frame[y * 512 + x], layer[(4 - cell) % 4]) << x << "," << y;
+    }
+  int white = 0;
+  for (int y = 120; y < 224; y++)
+    for (int x = 0; x < 256; x++) white += frame[y * 512 + x] == 0xFFFF;
+  EXPECT_GT(white, 16 * 16 * 10);
+}
+
+std::string ToolCommand(const std::string &args) {
+  std::string runner = QVL_TOOL_RUNNER;
+  return (runner.empty() ? "" : runner + " ") + std::string(QVL_TOOLS_DIR) + "/quorvel-headless " + args;
+}
+
+// Width and height from a PNG's IHDR chunk (big-endian, after the signature).
+bool PngSize(const std::string &path, uint32_t &w, uint32_t &h) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char b[24];
+  const bool ok = fread(b, 1, 24, f) == 24;
+  fclose(f);
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (!ok || memcmp(b, sig, 8) != 0 || memcmp(b + 12, "IHDR", 4) != 0) return false;
+  w = uint32_t(b[16]) << 24 | uint32_t(b[17]) << 16 | uint32_t(b[18]) << 8 | b[19];
+  h = uint32_t(b[20]) << 24 | uint32_t(b[21]) << 16 | uint32_t(b[22]) << 8 | b[23];
+  return true;
+}
+
+TEST(GfxBusy, HeadlessWritesFramesAsPng) {
+  const std::string dir = ::testing::TempDir();
+  const std::string last = dir + "/gfx_busy_last.png";
+  std::remove(last.c_str());
+  std::remove((dir + "/frame-000002.png").c_str());
+  const std::string cmd =
+      ToolCommand(RomPath("gfx_busy") + " --frames 4 --png " + last + " --png-every 2 " + dir + " > /dev/null");
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(PngSize(last, w, h));
+  EXPECT_EQ(w, 256u);
+  EXPECT_EQ(h, 224u);
+  EXPECT_TRUE(PngSize(dir + "/frame-000002.png", w, h));
+  EXPECT_TRUE(PngSize(dir + "/frame-000004.png", w, h));
+  EXPECT_FALSE(PngSize(dir + "/frame-000003.png", w, h));
+  EXPECT_NE(std::system(ToolCommand(RomPath("gfx_busy") + " --frames 1 --png-every 0 x 2> /dev/null").c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// HDMA rewrites BG1's horizontal scroll for every line: line k is shifted by
+// 3 k & 255 (the table's entry k reaches console line k).
+TEST(GfxHdmaScroll, EachLineTakesItsOwnScroll) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_hdma_scroll"), 6);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  for (int y = 0; y < 224; y++)
+    for (int x = 0; x < 256; x += 5) {
+      const int c = 1 + (((x + 3 * y) & 255) >> 3) % 8;
+      ASSERT_EQ(frame[y * 512 + x], Rgb(uint16_t(c * 0x0C63) & 31, (c * 0x0C63 >> 5) & 31, c * 0x0C63 >> 10))
+          << x << "," << y;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Mode 7 takes its matrix per line from the line records that HDMA updates.
+TEST(GfxMode7Hdma, EachLineTakesItsOwnMatrix) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_mode7_hdma"), 40);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  for (int y = 0; y < 224; y++)
+    for (int x = 0; x < 256; x += 3) {
+      const int a = 0x100 + 4 * y;
+      const int i = 1 + (((a * x) >> 11) & 127);
+      ASSERT_EQ(frame[y * 512 + x], Rgb(i & 31, i >> 5, 0)) << x << "," << y;
+    }
+}
+
+}  // namespace

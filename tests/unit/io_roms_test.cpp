@@ -1,0 +1,75 @@
+// Test ROMs of the CPU I/O registers: multiplier/divider, NMI, timer IRQs
+// and the status flags, run on the whole machine.
+#include <gtest/gtest.h>
+#include "rom_harness.h"
+
+TEST(IoRoms, MultiplierAndDivider) {
+  RomRun run = RunRom(RomPath("io_muldiv"), 2);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  struct Case {
+    uint16_t quotient, result;  // $4214/5 and $4216/7
+  } cases[] = {
+      {0x0123, 0x0004},  // 0x1234 / 0x10
+      {0xFFFF, 0x1234},  // by zero: all ones, remainder the dividend
+      {0x0101, 0x0000},  // 0xFFFF / 0xFF
+      {0x0000, 0x0005},  // 5 / 7
+      {0x8000, 0x0000},  // 0x8000 / 1
+      {0x8000, 0xFE01},  // 0xFF * 0xFF; the quotient stays
+      {0x8000, 0x03A8},  // 0x12 * 0x34
+      {0x8000, 0x0000},  // 0 * 0x99
+  };
+  for (int k = 0; k < 8; k++) {
+    EXPECT_EQ(run.Word(4 * k), cases[k].quotient) << "case " << k;
+    EXPECT_EQ(run.Word(4 * k + 2), cases[k].result) << "case " << k;
+  }
+}
+
+TEST(IoRoms, InterruptsAtTheirPositions) {
+  RomRun run = RunRom(RomPath("irq_timers"), 12);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+
+  // In V-blank: the V counter is past the visible lines; the NMI flag reads
+  // set once, then clear.
+  const int vblankLine = run.wram[4] | (run.wram[5] << 8);
+  EXPECT_GE(vblankLine, 225);
+  EXPECT_LE(vblankLine, 261);
+  EXPECT_TRUE(run.wram[6] & 0x80);
+  EXPECT_FALSE(run.wram[7] & 0x80);
+
+  struct Record {
+    int h, v;
+    uint8_t firstAck, secondAck;
+  };
+  auto record = [&](int k) {
+    const uint8_t *r = &run.wram[0x10 + 8 * k];
+    return Record{r[0] | (r[1] << 8), r[2] | (r[3] << 8), r[4], r[5]};
+  };
+  // The handler latches the counters a few instructions after the interrupt:
+  // allow for that entry time (well under 100 dots) but no more.
+  Record v100 = record(0);
+  EXPECT_EQ(v100.v, 100);
+  EXPECT_LT(v100.h, 100);
+  Record hv = record(1);
+  EXPECT_EQ(hv.v, 50);
+  EXPECT_GE(hv.h, 200);
+  EXPECT_LT(hv.h, 300);
+  for (int k = 0; k < 3; k++) {
+    Record h = record(2 + k);
+    EXPECT_GE(h.h, 100) << k;
+    EXPECT_LT(h.h, 200) << k;
+    if (k) {
+      EXPECT_EQ(h.v, record(1 + k).v + 1) << "one interrupt per line";
+    }
+  }
+  for (int k = 0; k < 5; k++) {
+    EXPECT_TRUE(record(k).firstAck & 0x80) << k;    // $4211 reports the interrupt
+    EXPECT_FALSE(record(k).secondAck & 0x80) << k;  // and its read cleared it
+  }
+
+  // One NMI per frame once enabled.
+  RomRun longer = RunRom(RomPath("irq_timers"), 22);
+  EXPECT_EQ(longer.Word(0) - run.Word(0), 10);
+  EXPECT_GT(run.Word(0), 0);
+}
