@@ -65,12 +65,20 @@ class Reader {
     return out;
   }
 
-  // An integer; null reads as -1. Fractions are dropped.
+  // An integer; null reads as -1, true and false as 1 and 0. Fractions are dropped.
   long long Number() {
     Space();
     if (end_ - p_ >= 4 && memcmp(p_, "null", 4) == 0) {
       p_ += 4;
       return -1;
+    }
+    if (end_ - p_ >= 4 && memcmp(p_, "true", 4) == 0) {
+      p_ += 4;
+      return 1;
+    }
+    if (end_ - p_ >= 5 && memcmp(p_, "false", 5) == 0) {
+      p_ += 5;
+      return 0;
     }
     bool negative = false;
     if (p_ < end_ && *p_ == '-') {
