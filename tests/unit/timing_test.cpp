@@ -128,6 +128,39 @@ TEST_F(LineEvents, VBlankAndWrapRegisterBytes) {
   }
 }
 
+// At V-blank start the sprite address reloads and, with priority rotation,
+// picks the first sprite; a forced-blank screen keeps both.
+TEST_F(LineEvents, VBlankReloadsSpriteAddressUnlessBlanked) {
+  for (bool blanked : {false, true}) {
+    Start(false, false);
+    RunToLine(224);
+    while (CpuState.WhichEvent != EVENT_END_LINE) QvlAddCycles(1);  // past the line's HDMA
+    Memory.RegisterSpace[0x2100] = blanked ? 0x80 : 0x0F;
+    PpuState.Brightness = 9;
+    PpuState.SavedOAMAddr = 0x0A4;
+    PpuState.OAMAddr = 0x123;
+    PpuState.OAMPriorityRotation = 1;
+    PpuState.OAMFlip = 1;
+    PpuState.FirstSprite = 0;
+    PpuInternalState.ObjListsDirty = 0;
+    PpuState.HDMA = 0x03;
+    FinishLine();
+    EXPECT_EQ(PpuState.ForcedBlanking, blanked ? 1 : 0);
+    EXPECT_EQ(PpuInternalState.FrameBrightness, 9);
+    EXPECT_EQ(PpuState.HDMA, 0) << "HDMA stops for the rest of the frame";
+    if (blanked) {
+      EXPECT_EQ(PpuState.OAMAddr, 0x123);
+      EXPECT_EQ(PpuState.FirstSprite, 0);
+      EXPECT_EQ(PpuState.OAMFlip, 1);
+    } else {
+      EXPECT_EQ(PpuState.OAMAddr, 0x0A4);
+      EXPECT_EQ(PpuState.FirstSprite, (0x0A4 >> 1) & 0x7F);
+      EXPECT_EQ(PpuState.OAMFlip, 0);
+      EXPECT_EQ(PpuInternalState.ObjListsDirty, 1);
+    }
+  }
+}
+
 TEST_F(LineEvents, ExtendedScreenMovesVBlank) {
   Start(false, false);
   PpuState.ScreenHeight = SNES_HEIGHT_EXTENDED;
