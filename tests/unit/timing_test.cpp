@@ -6,9 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "chips/chips.h"
 #include "cpu.h"
 #include "memmap.h"
 #include "ppu.h"
+#include "settings.h"
 #include "timing.h"
 #include "apu/apu.h"
 
@@ -223,7 +225,11 @@ TEST_F(LineEvents, EndOfLineRebasesPendingPositions) {
   TimingState.NMITriggerPos = 2000;
   TimingState.NextIRQTimer = 5000;
   CpuState.Cycles = TimingState.H_Max + 7;
+  EmulatorSettings.HasSA1 = true;
+  SA1State.Cycles = 9000;
   QvlProcessTimingEvent();
+  EmulatorSettings.HasSA1 = false;
+  EXPECT_EQ(SA1State.Cycles, 9000 - 3 * 1364) << "the SA-1 runs at three times the clock";
   EXPECT_EQ(CpuState.Cycles, 7);
   EXPECT_EQ(TimingState.NMITriggerPos, 2000 - 1364);
   EXPECT_EQ(TimingState.NextIRQTimer, 5000 - 1364);
