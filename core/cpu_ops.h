@@ -16,6 +16,14 @@
 #include "cpu.h"
 #include "memmap.h"
 
+// The small fetch, address and operation steps are forced inline so that
+// each handler compiles to one straight routine.
+#if defined(__GNUC__)
+#define QVL_INLINE inline __attribute__((always_inline))
+#else
+#define QVL_INLINE inline
+#endif
+
 namespace qvlcpu {
 
 // The code-page pointer may lie before the host buffer it serves, so the byte
@@ -156,8 +164,8 @@ struct Core {
   static auto &St() { return B::State(); }
   static uint8_t &OB() { return B::Bus(); }
 
-  static void ZN8(uint8_t v) { Ex().Zero = v; Ex().Negative = v; }
-  static void ZN16(uint16_t v) { Ex().Zero = v != 0; Ex().Negative = uint8_t(v >> 8); }
+  static QVL_INLINE void ZN8(uint8_t v) { Ex().Zero = v; Ex().Negative = v; }
+  static QVL_INLINE void ZN16(uint16_t v) { Ex().Zero = v != 0; Ex().Negative = uint8_t(v >> 8); }
 
   static void PackStatus() {
     auto &r = R();
@@ -177,7 +185,7 @@ struct Core {
   // ---- operand fetch ----------------------------------------------------
 
   template <bool VIA_BUS = BUS>
-  static uint8_t QvlFetchImmediate8(uint32_t access) {
+  static QVL_INLINE uint8_t QvlFetchImmediate8(uint32_t access) {
     auto &r = R();
     uint8_t v;
     if constexpr (VIA_BUS) {
@@ -190,7 +198,7 @@ struct Core {
     if (access & 1) OB() = v;
     return v;
   }
-  static uint16_t QvlFetchImmediate16(uint32_t access) {
+  static QVL_INLINE uint16_t QvlFetchImmediate16(uint32_t access) {
     auto &r = R();
     uint16_t v;
     if constexpr (BUS) {
@@ -204,7 +212,7 @@ struct Core {
     if (access & 1) OB() = uint8_t(v >> 8);
     return v;
   }
-  static uint32_t QvlFetchImmediate24(uint32_t access) {
+  static QVL_INLINE uint32_t QvlFetchImmediate24(uint32_t access) {
     auto &r = R();
     uint32_t v;
     if constexpr (BUS) {
@@ -229,7 +237,7 @@ struct Core {
   // ---- address routines -------------------------------------------------
 
   template <bool VIA_BUS = BUS>
-  static uint32_t QvlAddrDirect(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrDirect(uint32_t access) {
     uint8_t o = QvlFetchImmediate8<VIA_BUS>(access);
     auto &r = R();
     uint32_t a = (o + r.D.W) & 0xFFFF;
@@ -237,7 +245,7 @@ struct Core {
     return a;
   }
   template <bool INDEX_Y>
-  static uint32_t DirectIndexed(uint32_t access) {
+  static QVL_INLINE uint32_t DirectIndexed(uint32_t access) {
     auto &r = R();
     if constexpr (E) {
       if (r.D.L == 0) {
@@ -251,41 +259,41 @@ struct Core {
     B::Charge(6);
     return (a + (INDEX_Y ? r.Y.W : r.X.W)) & 0xFFFF;
   }
-  static uint32_t QvlAddrDirectIndexedX(uint32_t access) { return DirectIndexed<false>(access); }
-  static uint32_t QvlAddrDirectIndexedY(uint32_t access) { return DirectIndexed<true>(access); }
+  static QVL_INLINE uint32_t QvlAddrDirectIndexedX(uint32_t access) { return DirectIndexed<false>(access); }
+  static QVL_INLINE uint32_t QvlAddrDirectIndexedY(uint32_t access) { return DirectIndexed<true>(access); }
 
-  static uint32_t QvlAddrStackRelative(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrStackRelative(uint32_t access) {
     uint8_t o = QvlFetchImmediate8(access);
     B::Charge(6);
     return (o + R().S.W) & 0xFFFF;
   }
 
   // Wrap of the 16-bit pointer read of (d), (d,x) and (d),y.
-  static int PointerWrap() {
+  static QVL_INLINE int PointerWrap() {
     if constexpr (E) return R().D.L == 0 ? WRAP_PAGE : WRAP_BANK;
     else if constexpr (BUS) return WRAP_BANK;
     else return WRAP_NONE;
   }
-  static uint32_t QvlAddrDirectIndirect(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrDirectIndirect(uint32_t access) {
     // The emulation table fetches this one operand byte through the bus.
     uint32_t q = QvlAddrDirect<BUS || E>(ACCESS_READ);
     uint16_t p = B::ReadWord(q, PointerWrap());
     if (access & 1) OB() = uint8_t(p >> 8);
     return p | Ex().ShiftedDB;
   }
-  static uint32_t QvlAddrDirectIndexedIndirect(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrDirectIndexedIndirect(uint32_t access) {
     uint32_t q = DirectIndexed<false>(ACCESS_READ);
     uint16_t p = B::ReadWord(q, PointerWrap());
     if (access & 1) OB() = uint8_t(p >> 8);
     return p | Ex().ShiftedDB;
   }
-  static uint32_t QvlAddrDirectIndirectIndexed(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrDirectIndirectIndexed(uint32_t access) {
     uint32_t base = QvlAddrDirectIndirect(access);
     auto &r = R();
     if ((access & 2) || !X8 || (base & 0xFF) + r.Y.L > 0xFF) B::Charge(6);
     return base + r.Y.W;
   }
-  static uint32_t QvlAddrDirectIndirectLong(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrDirectIndirectLong(uint32_t access) {
     uint32_t q = QvlAddrDirect(ACCESS_READ);
     uint16_t p = B::ReadWord(q, WRAP_NONE);
     OB() = uint8_t(p >> 8);
@@ -293,36 +301,36 @@ struct Core {
     OB() = b;
     return p | (uint32_t(b) << 16);
   }
-  static uint32_t QvlAddrDirectIndirectLongIndexed(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrDirectIndirectLongIndexed(uint32_t access) {
     return QvlAddrDirectIndirectLong(access) + R().Y.W;
   }
-  static uint32_t QvlAddrStackRelativeIndirectIndexed(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrStackRelativeIndirectIndexed(uint32_t access) {
     uint32_t q = QvlAddrStackRelative(ACCESS_READ);
     uint16_t p = B::ReadWord(q, WRAP_NONE);
     if (access & 1) OB() = uint8_t(p >> 8);
     B::Charge(6);
     return (p + R().Y.W + Ex().ShiftedDB) & 0xFFFFFF;
   }
-  static uint32_t QvlAddrAbsolute(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrAbsolute(uint32_t access) {
     return Ex().ShiftedDB | QvlFetchImmediate16(access);
   }
   template <bool INDEX_Y>
-  static uint32_t AbsoluteIndexed(uint32_t access) {
+  static QVL_INLINE uint32_t AbsoluteIndexed(uint32_t access) {
     uint32_t base = Ex().ShiftedDB | QvlFetchImmediate16(access);
     auto &r = R();
     uint8_t il = INDEX_Y ? r.Y.L : r.X.L;
     if ((access & 2) || !X8 || (base & 0xFF) + il > 0xFF) B::Charge(6);
     return base + (INDEX_Y ? r.Y.W : r.X.W);
   }
-  static uint32_t QvlAddrAbsoluteIndexedX(uint32_t access) { return AbsoluteIndexed<false>(access); }
-  static uint32_t QvlAddrAbsoluteIndexedY(uint32_t access) { return AbsoluteIndexed<true>(access); }
-  static uint32_t QvlAddrAbsoluteLong(uint32_t access) { return QvlFetchImmediate24(access); }
-  static uint32_t QvlAddrAbsoluteLongIndexedX(uint32_t access) {
+  static QVL_INLINE uint32_t QvlAddrAbsoluteIndexedX(uint32_t access) { return AbsoluteIndexed<false>(access); }
+  static QVL_INLINE uint32_t QvlAddrAbsoluteIndexedY(uint32_t access) { return AbsoluteIndexed<true>(access); }
+  static QVL_INLINE uint32_t QvlAddrAbsoluteLong(uint32_t access) { return QvlFetchImmediate24(access); }
+  static QVL_INLINE uint32_t QvlAddrAbsoluteLongIndexedX(uint32_t access) {
     return QvlFetchImmediate24(access) + R().X.W;
   }
 
   template <int MODE>
-  static uint32_t Address(uint32_t access) {
+  static QVL_INLINE uint32_t Address(uint32_t access) {
     if constexpr (MODE == DP) return QvlAddrDirect(access);
     else if constexpr (MODE == DPX) return QvlAddrDirectIndexedX(access);
     else if constexpr (MODE == DPY) return QvlAddrDirectIndexedY(access);
@@ -463,12 +471,12 @@ struct Core {
     ZN16(r.A.W);
   }
 
-  static void Compare8(uint8_t reg, uint8_t v) {
+  static QVL_INLINE void Compare8(uint8_t reg, uint8_t v) {
     int d = int(reg) - int(v);
     Ex().Carry = d >= 0;
     ZN8(uint8_t(d));
   }
-  static void Compare16(uint16_t reg, uint16_t v) {
+  static QVL_INLINE void Compare16(uint16_t reg, uint16_t v) {
     int d = int(reg) - int(v);
     Ex().Carry = d >= 0;
     Ex().Zero = (d & 0xFFFF) != 0;
@@ -478,7 +486,7 @@ struct Core {
   // ---- read instructions ----------------------------------------------------
 
   template <int INS>
-  static void Op8(uint8_t v) {
+  static QVL_INLINE void Op8(uint8_t v) {
     auto &r = R();
     auto &x = Ex();
     if constexpr (INS == LDA) { r.A.L = v; ZN8(v); }
@@ -496,7 +504,7 @@ struct Core {
     else { static_assert(INS == BITI, "read instruction"); x.Zero = r.A.L & v; }
   }
   template <int INS>
-  static void Op16(uint16_t v) {
+  static QVL_INLINE void Op16(uint16_t v) {
     auto &r = R();
     auto &x = Ex();
     if constexpr (INS == LDA) { r.A.W = v; ZN16(v); }
@@ -521,7 +529,7 @@ struct Core {
   }
 
   template <int INS, int MODE>
-  static void Read() {
+  static QVL_INLINE void Read() {
     constexpr bool index = INS == LDX || INS == LDY || INS == CPX || INS == CPY;
     constexpr bool narrow = index ? X8 : M8;
     if constexpr (MODE == IMM) {
@@ -544,7 +552,7 @@ struct Core {
   // ---- stores and read-modify-write ----------------------------------------
 
   template <int INS, int MODE>
-  static void Store() {
+  static QVL_INLINE void Store() {
     constexpr bool narrow = (INS == STX || INS == STY) ? X8 : M8;
     uint32_t a = Address<MODE>(ACCESS_WRITE);
     auto &r = R();
@@ -559,7 +567,7 @@ struct Core {
   }
 
   template <int INS>
-  static uint8_t Modify8(uint8_t m) {
+  static QVL_INLINE uint8_t Modify8(uint8_t m) {
     auto &x = Ex();
     uint8_t r;
     if constexpr (INS == ASL) { x.Carry = m >> 7; r = uint8_t(m << 1); }
@@ -574,7 +582,7 @@ struct Core {
     return r;
   }
   template <int INS>
-  static uint16_t Modify16(uint16_t m) {
+  static QVL_INLINE uint16_t Modify16(uint16_t m) {
     auto &x = Ex();
     uint16_t r;
     if constexpr (INS == ASL) { x.Carry = m >> 15; r = uint16_t(m << 1); }
@@ -589,7 +597,7 @@ struct Core {
     return r;
   }
   template <int INS, int MODE>
-  static void Modify() {
+  static QVL_INLINE void Modify() {
     uint32_t a = Address<MODE>(ACCESS_MODIFY);
     if constexpr (M8) {
       uint8_t m = B::ReadByte(a);
@@ -607,7 +615,7 @@ struct Core {
     }
   }
   template <int INS>
-  static void ModifyAccumulator() {
+  static QVL_INLINE void ModifyAccumulator() {
     B::Charge(6);
     if constexpr (M8) R().A.L = Modify8<INS>(R().A.L);
     else R().A.W = Modify16<INS>(R().A.W);
@@ -615,23 +623,23 @@ struct Core {
 
   // ---- stack steps ----------------------------------------------------------
 
-  static void PushByte(uint8_t v) {
+  static QVL_INLINE void PushByte(uint8_t v) {
     auto &r = R();
     B::WriteByte(v, r.S.W);
     if constexpr (E) r.S.L--;
     else r.S.W--;
   }
   // The native word push; the 65C816-only pushes of emulation mode use it too.
-  static void PushWordNative(uint16_t w) {
+  static QVL_INLINE void PushWordNative(uint16_t w) {
     auto &r = R();
     B::WriteWordHighFirst(w, uint16_t(r.S.W - 1), WRAP_BANK);
     r.S.W -= 2;
   }
-  static void PushWordLong(uint16_t w) {
+  static QVL_INLINE void PushWordLong(uint16_t w) {
     PushWordNative(w);
     if constexpr (E) R().S.H = 1;
   }
-  static void PushWord(uint16_t w) {
+  static QVL_INLINE void PushWord(uint16_t w) {
     auto &r = R();
     if constexpr (E) {
       r.S.L--;
@@ -641,13 +649,13 @@ struct Core {
       PushWordNative(w);
     }
   }
-  static uint8_t PullByte() {
+  static QVL_INLINE uint8_t PullByte() {
     auto &r = R();
     if constexpr (E) r.S.L++;
     else r.S.W++;
     return B::ReadByte(r.S.W);
   }
-  static uint16_t PullWordNative() {
+  static QVL_INLINE uint16_t PullWordNative() {
     auto &r = R();
     uint16_t w = B::ReadWord(uint16_t(r.S.W + 1), WRAP_BANK);
     r.S.W += 2;
@@ -669,7 +677,7 @@ struct Core {
 
   // PCw moves back over the opcode; a move back across a 4 KB block renews
   // the code-page pointer, which the frame loop may have advanced.
-  static void StepBack(uint16_t n) {
+  static QVL_INLINE void StepBack(uint16_t n) {
     auto &r = R();
     uint16_t old = r.PCw;
     r.PCw = uint16_t(old - n);
@@ -679,7 +687,7 @@ struct Core {
   // ---- control flow -----------------------------------------------------------
 
   template <int OP>
-  static bool BranchTaken() {
+  static QVL_INLINE bool BranchTaken() {
     auto &x = Ex();
     if constexpr (OP == 0x10) return !(x.Negative & 0x80);
     else if constexpr (OP == 0x30) return (x.Negative & 0x80) != 0;
@@ -692,7 +700,7 @@ struct Core {
     else return true;
   }
   template <int OP>
-  static void Branch() {
+  static QVL_INLINE void Branch() {
     int8_t off = int8_t(QvlFetchImmediate8(ACCESS_READ));
     if (!BranchTaken<OP>()) return;
     B::Charge(6);
@@ -1072,7 +1080,7 @@ struct Core {
     }
   }
 
-  static void IndexLoad(QvlPair &reg, uint16_t v) {
+  static QVL_INLINE void IndexLoad(QvlPair &reg, uint16_t v) {
     if constexpr (X8) {
       reg.L = uint8_t(v);
       ZN8(reg.L);
@@ -1081,7 +1089,7 @@ struct Core {
       ZN16(v);
     }
   }
-  static void AccLoad(uint16_t v) {
+  static QVL_INLINE void AccLoad(uint16_t v) {
     if constexpr (M8) {
       R().A.L = uint8_t(v);
       ZN8(R().A.L);
@@ -1091,13 +1099,13 @@ struct Core {
     }
   }
   template <bool NARROW>
-  static void PushWidth(const QvlPair &reg) {
+  static QVL_INLINE void PushWidth(const QvlPair &reg) {
     if constexpr (NARROW) PushByte(reg.L);
     else PushWord(reg.W);
     OB() = reg.L;
   }
   template <bool NARROW>
-  static void PullWidth(QvlPair &reg) {
+  static QVL_INLINE void PullWidth(QvlPair &reg) {
     if constexpr (NARROW) {
       uint8_t v = PullByte();
       reg.L = v;
@@ -1173,8 +1181,8 @@ struct QvlMainBinding {
   static void WriteWord(uint16_t v, uint32_t a, int wrap) { QvlWriteWord(v, a, wrap); }
   static void WriteWordHighFirst(uint16_t v, uint32_t a, int wrap) { QvlWriteWordHighFirst(v, a, wrap); }
   static void SetProgramBase(uint32_t a) { QvlSetProgramBase(a); }
-  static void Charge(int32_t n) { QvlAddCycles(n); }
-  static void ChargeCode(int bytes) {
+  static QVL_INLINE void Charge(int32_t n) { QvlAddCycles(n); }
+  static QVL_INLINE void ChargeCode(int bytes) {
     QvlAddCycles(bytes == 1 ? CpuState.MemSpeed
                  : bytes == 2 ? CpuState.MemSpeedx2
                               : CpuState.MemSpeed + CpuState.MemSpeedx2);
@@ -1223,6 +1231,10 @@ struct QvlMainBinding {
         QVL_LEN16(m8, x8, 0xF0)                                                               \
   }
 
-// Initialiser of a six-table set for binding B, in the main processor's order.
-#define QVL_OPCODE_TABLE_SET(B) \
-  { QVL_OP256(B, 0), QVL_OP256(B, 1), QVL_OP256(B, 2), QVL_OP256(B, 3), QVL_OP256(B, 4), QVL_OP256(B, 5) }
+// Initialiser of a six-table set for binding B; the arguments name the table
+// kind (0-3 native by M and X, 4 emulation, 5 mode-testing) at each position.
+// The main processor's order is 0-5; the SA-1's set holds the mode-testing
+// table at position 4 and the emulation table at 5 (order 0, 1, 2, 3, 5, 4).
+#define QVL_OPCODE_TABLE_SET_ORDERED(B, k0, k1, k2, k3, k4, k5) \
+  { QVL_OP256(B, k0), QVL_OP256(B, k1), QVL_OP256(B, k2), QVL_OP256(B, k3), QVL_OP256(B, k4), QVL_OP256(B, k5) }
+#define QVL_OPCODE_TABLE_SET(B) QVL_OPCODE_TABLE_SET_ORDERED(B, 0, 1, 2, 3, 4, 5)

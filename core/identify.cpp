@@ -239,10 +239,10 @@ void CMemory::InitRomAfterLoad() {
   SuperFXInfo.nRomBanks = RomSize / 0x8000;
   CompanyId = -1;
   memset(RomId, 0, sizeof RomId);
+  // The header is where the flags put it before the satellite check.
+  const uint8_t *h = ROM + HeaderOffset();
   BSXInit();
 
-  uint32_t hpos = HeaderOffset();
-  const uint8_t *h = ROM + hpos;
   ParseHeader(h);
 
   // Coprocessor by cartridge type and map mode.

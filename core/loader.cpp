@@ -158,7 +158,8 @@ bool QvlLoadRomFromZipBounded(const char *zipname, uint32_t &total, uint8_t *des
       unzClose(file);
       return false;
     }
-    uint32_t k = Memory.RemoveCopierHeader(got, ptr);
+    bool cut = got < uint32_t(info.uncompressed_size);
+    uint32_t k = cut && !EmulatorSettings.ForceHeader ? got : Memory.RemoveCopierHeader(got, ptr);
     ptr += k;
     total += k;
     if (uint32_t(ptr - dest) > 0xC001FF || uint32_t(ptr - dest) >= room) break;
@@ -222,9 +223,12 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
     for (;;) {
       uint32_t left = room - uint32_t(ptr - dest);
       int32_t n = fp->Read(ptr, left);
+      // A part cut at the room left is not its file's size: the size rule
+      // for headers does not apply to it.
+      bool cut = n >= 0 && uint32_t(n) == left && fp->GetChar() >= 0;
       fp->Close();
       if (n < 0) n = 0;
-      uint32_t k = RemoveCopierHeader(uint32_t(n), ptr);
+      uint32_t k = cut && !EmulatorSettings.ForceHeader ? uint32_t(n) : RemoveCopierHeader(uint32_t(n), ptr);
       ptr += k;
       total += k;
       if (uint32_t(ptr - dest) >= room) break;

@@ -153,7 +153,7 @@ bool QvlApplyUPSBuffer(const uint8_t *patch, size_t length, uint8_t *image, uint
 
   try {
     std::vector<uint8_t> result(size_t(target), 0);
-    memcpy(result.data(), image, std::min<size_t>(size, size_t(target)));
+    if (!result.empty()) memcpy(result.data(), image, std::min<size_t>(size, size_t(target)));
     uint64_t out = 0;
     while (r.pos < r.end) {
       uint64_t skip;
@@ -174,7 +174,7 @@ bool QvlApplyUPSBuffer(const uint8_t *patch, size_t length, uint8_t *image, uint
       fprintf(stderr, "WARNING: UPS patching appears to have failed.\nGame may not be playable.\n");
       return false;
     }
-    memcpy(image, result.data(), result.size());
+    if (!result.empty()) memcpy(image, result.data(), result.size());
     if (size > target) memset(image + target, 0, size_t(size - target));
   } catch (const std::bad_alloc &) {
     return false;

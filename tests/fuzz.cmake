@@ -7,3 +7,55 @@ if(TARGET quorvel-tests AND LIBLZMA_FOUND)
   target_link_libraries(quorvel-tests PRIVATE PkgConfig::LIBLZMA)
   target_compile_definitions(quorvel-tests PRIVATE QVL_HAVE_LIBLZMA=1)
 endif()
+
+# Fuzz targets: the patch appliers (IPS, UPS, BPS), the LZMA decoder and the
+# JMA reader, built with AddressSanitizer and UBSan. By default each runs
+# under a small driver of our own (tests/fuzz/fuzz_driver.cpp) for a few
+# seconds as a ctest test; with QVL_LIBFUZZER (clang) they are libFuzzer
+# programs instead:
+#   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQVL_LIBFUZZER=ON
+#   build-fuzz/bin/fuzz-jma build-fuzz/fuzz-corpus/jma tests/fuzz/seeds/jma
+# Only the fuzzed sources are compiled a second time, so the normal build
+# grows by a few files.
+option(QVL_FUZZ "Build the fuzz targets and run each briefly as a test" ON)
+option(QVL_LIBFUZZER "Build the fuzz targets for libFuzzer (clang only)" OFF)
+set(QVL_FUZZ_SECONDS 3 CACHE STRING "Seconds each fuzz target runs as a test")
+
+if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
+  set(_qvl_fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+  set(_qvl_fuzz_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  if(QVL_LIBFUZZER)
+    set(_qvl_fuzz_compile ${_qvl_fuzz_san} -fsanitize=fuzzer-no-link)
+    set(_qvl_fuzz_link -fsanitize=fuzzer,address,undefined)
+    set(_qvl_fuzz_main)
+  else()
+    set(_qvl_fuzz_compile ${_qvl_fuzz_san})
+    set(_qvl_fuzz_link -fsanitize=address,undefined)
+    set(_qvl_fuzz_main ${_qvl_fuzz_dir}/fuzz_driver.cpp)
+  endif()
+
+  # The fuzzed code, instrumented; the rest comes from the core library.
+  file(GLOB _qvl_fuzz_archive CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/archive/*.cpp)
+  add_library(qvl-fuzz-parsers OBJECT ${CMAKE_SOURCE_DIR}/core/patch.cpp ${_qvl_fuzz_archive})
+  target_link_libraries(qvl-fuzz-parsers PUBLIC quorvel-core)
+  target_compile_options(qvl-fuzz-parsers PRIVATE ${_qvl_fuzz_compile})
+
+  foreach(name ips ups bps lzma jma)
+    add_executable(fuzz-${name} ${_qvl_fuzz_dir}/fuzz_${name}.cpp ${_qvl_fuzz_dir}/fuzz_alloc.cpp
+      ${_qvl_fuzz_main} $<TARGET_OBJECTS:qvl-fuzz-parsers>)
+    target_compile_options(fuzz-${name} PRIVATE ${_qvl_fuzz_compile})
+    target_link_options(fuzz-${name} PRIVATE ${_qvl_fuzz_link})
+    target_link_libraries(fuzz-${name} PRIVATE quorvel-core)
+    set(_seeds ${_qvl_fuzz_dir}/seeds/${name})
+    if(QVL_LIBFUZZER)
+      set(_corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+      file(MAKE_DIRECTORY ${_corpus})
+      add_test(NAME fuzz.${name}
+        COMMAND fuzz-${name} -max_total_time=${QVL_FUZZ_SECONDS} -max_len=65536 ${_corpus} ${_seeds})
+    else()
+      add_test(NAME fuzz.${name} COMMAND fuzz-${name} --seconds ${QVL_FUZZ_SECONDS} ${_seeds})
+    endif()
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  endforeach()
+endif()

@@ -24,6 +24,28 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(NOT last MATCHES "^30 frames in [0-9]+\\.[0-9]+ s: [0-9]+\\.[0-9]+ fps, [0-9]+\\.[0-9]+× real time$")
       message(FATAL_ERROR "last line not in the stats format: '${last}'")
     endif()
+  elseif(MODE STREQUAL "rate")
+    # R must be F over the console's frame rate for the image's region.
+    execute_process(COMMAND ${TOOL} ${ROM} --frames 100 --stats
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "exit code ${rc}: ${err}")
+    endif()
+    if(NOT out MATCHES "fps, ([0-9]+)\\.([0-9][0-9])× real time")
+      message(FATAL_ERROR "no stats line: '${out}'")
+    endif()
+    set(r100 "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+    if(NOT out MATCHES " s: ([0-9]+)\\.([0-9]) fps")
+      message(FATAL_ERROR "no fps figure: '${out}'")
+    endif()
+    set(f10 "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+    # f10 / 10 = r100 / 100 x RATE1000 / 1000, within the rounding of R.
+    math(EXPR expected "${r100} * ${RATE1000} / 10000")
+    math(EXPR diff "${f10} - ${expected}")
+    math(EXPR slack "${RATE1000} / 1000 + 2")
+    if(diff GREATER slack OR diff LESS -${slack})
+      message(FATAL_ERROR "R does not match F over ${RATE1000}/1000: '${out}'")
+    endif()
   elseif(MODE STREQUAL "wram")
     file(REMOVE ${OUT})
     execute_process(COMMAND ${TOOL} ${ROM} --frames 120 --wram ${OUT}
@@ -74,6 +96,12 @@ if(TARGET quorvel-headless AND CA65 AND LD65)
   add_test(NAME headless.stats_line
     COMMAND ${CMAKE_COMMAND} -DMODE=stats "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${_qvl_demo} -P ${_qvl_headless_script})
+  add_test(NAME headless.stats_rate_ntsc
+    COMMAND ${CMAKE_COMMAND} -DMODE=rate -DRATE1000=60099 "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -DTOOL=$<TARGET_FILE:quorvel-headless> -DROM=${_qvl_demo} -P ${_qvl_headless_script})
+  add_test(NAME headless.stats_rate_pal
+    COMMAND ${CMAKE_COMMAND} -DMODE=rate -DRATE1000=50007 "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -DTOOL=$<TARGET_FILE:quorvel-headless> -DROM=${QVL_ROM_DIR}/cpu_pal.sfc -P ${_qvl_headless_script})
   add_test(NAME headless.wram_dump_verdict
     COMMAND ${CMAKE_COMMAND} -DMODE=wram "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
       -DROM=${_qvl_demo} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/demo-wram.bin -P ${_qvl_headless_script})

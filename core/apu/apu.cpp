@@ -8,9 +8,8 @@
 #include "cpu.h"
 #include "settings.h"
 
-// Parts the program may be built without.
+// The MSU-1 unit; the program may be built without it.
 void MSU1CloseStreams() __attribute__((weak));
-void QvlDumpSpcOnKeyOn(CSoundDsp *dsp) __attribute__((weak));
 
 enum {
   NTSC_NUMERATOR = 15664,

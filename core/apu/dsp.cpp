@@ -118,9 +118,20 @@ inline int Wrap16(int v) { return int16_t(uint16_t(v)); }
 int InterpolationMethod = 2;
 uint8_t *EchoMemory = nullptr;
 
-inline bool RateFires(const CSoundDsp &d, int rate) {
-  return (unsigned(d.Counter) + kRateOffset[rate]) % kRatePeriod[rate] == 0;
-}
+// Bit r of entry c: rate r fires at counter value c. Saves a division per
+// voice and sample.
+uint32_t RateFireMask[30720];
+
+struct RateTableBuilder {
+  RateTableBuilder() {
+    for (int r = 1; r < 32; r++)
+      for (int c = (kRatePeriod[r] - kRateOffset[r] % kRatePeriod[r]) % kRatePeriod[r]; c < 30720; c += kRatePeriod[r])
+        RateFireMask[c] |= 1u << r;
+  }
+};
+RateTableBuilder BuildRateTable;
+
+inline bool RateFires(const CSoundDsp &d, int rate) { return (RateFireMask[d.Counter] >> rate) & 1; }
 
 int Interpolate(const DspVoice &v) {
   const int16_t *s = v.Buffer + v.BufferPos + (v.InterpPos >> 12);
@@ -655,7 +666,7 @@ void CSoundDsp::CopyState(uint8_t **pos, DspCopyRoutine copy, const uint8_t *end
   if (copy == DspStateWriter) return;
   // Rebuild the mirrored copies and keep every index within its buffer.
   for (DspVoice &v : Voices) {
-    memcpy(v.Buffer + 12, v.Buffer, 12 * sizeof(int16_t));
+    for (int i = 0; i < 12; i++) v.Buffer[i + 12] = v.Buffer[i];
     if (v.BufferPos > 8) v.BufferPos = 0;
     v.BufferPos = uint8_t(v.BufferPos & ~3);
     if (v.BrrOffset > 9 || !(v.BrrOffset & 1)) v.BrrOffset = 1;

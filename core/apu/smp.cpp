@@ -56,18 +56,6 @@ uint8_t CSoundCpu::ReadRegister(uint32_t address) {
   }
 }
 
-uint8_t CSoundCpu::PeekRegister(uint32_t address) const {
-  switch (address & 15) {
-    case 0x2: return uint8_t(DspAddress);
-    case 0x3: return SoundDsp.ReadRegister(uint8_t(DspAddress & 0x7F));
-    case 0x4: case 0x5: case 0x6: case 0x7: return SoundCoupling.InputPorts[address & 3];
-    case 0x8: return uint8_t(RegF8);
-    case 0x9: return uint8_t(RegF9);
-    case 0xD: case 0xE: case 0xF: return Timers[(address & 15) - 0xD].Output;
-    default: return 0;
-  }
-}
-
 void CSoundCpu::WriteRegister(uint32_t address, uint8_t value) {
   if (FlatMemory) return;
   switch (address & 15) {
@@ -105,6 +93,7 @@ void CSoundCpu::Reset() {
   BootRomEnabled = 1;
   DspAddress = RegF8 = RegF9 = 0;
   for (SoundTimer &t : Timers) t.Enabled = t.Stage = t.Counter = t.Output = 0;
+  FlatMemory = 0;
 }
 
 void CSoundCpu::Power() {

@@ -5,6 +5,13 @@
 #include <cstdint>
 #include "apu/apu.h"
 
+// The cycle step and the bus sit inside every instruction: always inlined.
+#if defined(__GNUC__)
+#define SMP_INLINE inline __attribute__((always_inline))
+#else
+#define SMP_INLINE inline
+#endif
+
 struct SoundTimer {
   uint8_t Enabled;  // 0 or 1
   uint8_t Target;   // 0 means 256
@@ -45,8 +52,6 @@ class CSoundCpu {
   uint8_t ReadPort(uint32_t address) const { return Ram[0xF4 + (address & 3)]; }
   uint8_t ReadRegister(uint32_t address);
   void WriteRegister(uint32_t address, uint8_t value);
-  // The register image of $F0-$FF as the dump sees it: no DSP catch-up, no read side effects.
-  uint8_t PeekRegister(uint32_t address) const;
 
   void Power();
   void Reset();
@@ -63,7 +68,7 @@ class CSoundCpu {
   // Number of step boundaries (resumable points) of each opcode.
   static const uint8_t SplitSteps[256];
 
-  inline void Tick() {
+  SMP_INLINE void Tick() {
     if (++Timers[0].Stage >= 128) { Timers[0].Stage = 0; if (Timers[0].Enabled) CountTimer(Timers[0]); }
     if (++Timers[1].Stage >= 128) { Timers[1].Stage = 0; if (Timers[1].Enabled) CountTimer(Timers[1]); }
     if (++Timers[2].Stage >= 16) { Timers[2].Stage = 0; if (Timers[2].Enabled) CountTimer(Timers[2]); }
@@ -71,7 +76,7 @@ class CSoundCpu {
     SoundCoupling.DspClocksPending++;
   }
   // Same as n single ticks, n from 1 to 16.
-  inline void TickMany(int n) {
+  SMP_INLINE void TickMany(int n) {
     for (int t = 0; t < 2; t++) {
       SoundTimer &tm = Timers[t];
       int s = tm.Stage + n;
@@ -85,33 +90,33 @@ class CSoundCpu {
     SoundCoupling.DspClocksPending += n;
   }
 
-  static inline void CountTimer(SoundTimer &t) {
+  static SMP_INLINE void CountTimer(SoundTimer &t) {
     if (++t.Counter == t.Target) { t.Counter = 0; t.Output = (t.Output + 1) & 15; }
   }
 
   // Bus of the instruction set: every access is one cycle, taken before the access.
-  inline uint8_t Read(uint16_t a) {
+  SMP_INLINE uint8_t Read(uint16_t a) {
     Tick();
     if ((a & 0xFFF0) == 0x00F0) return ReadRegister(a);
     if (a >= 0xFFC0 && BootRomEnabled) return SoundBootRom[a & 0x3F];
     return Ram[a];
   }
-  inline void Write(uint16_t a, uint8_t v) {
+  SMP_INLINE void Write(uint16_t a, uint8_t v) {
     Tick();
     if ((a & 0xFFF0) == 0x00F0) WriteRegister(a, v);
     Ram[a] = v;
   }
   // The "d" cycle of a store: a read only when the destination is an I/O register.
-  inline void DestRead(uint16_t a) {
+  SMP_INLINE void DestRead(uint16_t a) {
     Tick();
     if ((a & 0xFFF0) == 0x00F0) ReadRegister(a);
   }
   // Page 0 or 1; page-1 addresses never reach the I/O registers or the boot program.
-  inline uint16_t DpAddress(uint32_t off) const { return uint16_t(FlagP << 8 | (off & 0xFF)); }
-  inline uint8_t Fetch() { return Read(PC++); }
-  inline void Push(uint8_t v) { Tick(); Ram[0x100 | SP] = v; SP--; }
-  inline uint8_t Pop() { Tick(); SP++; return Ram[0x100 | SP]; }
-  inline void SetNZ(uint8_t v) { FlagN = v >> 7; FlagZ = v == 0; }
+  SMP_INLINE uint16_t DpAddress(uint32_t off) const { return uint16_t(FlagP << 8 | (off & 0xFF)); }
+  SMP_INLINE uint8_t Fetch() { return Read(PC++); }
+  SMP_INLINE void Push(uint8_t v) { Tick(); Ram[0x100 | SP] = v; SP--; }
+  SMP_INLINE uint8_t Pop() { Tick(); SP++; return Ram[0x100 | SP]; }
+  SMP_INLINE void SetNZ(uint8_t v) { FlagN = v >> 7; FlagZ = v == 0; }
 };
 
 extern CSoundCpu SoundCpu;

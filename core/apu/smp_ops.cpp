@@ -765,7 +765,7 @@ const uint8_t CSoundCpu::SplitSteps[256] = {
   case 0x01 + 0x20 * n: TableCall<2 * n>(c); break;       \
   case 0x11 + 0x20 * n: TableCall<2 * n + 1>(c); break;
 
-static void ExecuteOpcode(CSoundCpu &c) {
+static SMP_INLINE void ExecuteOpcode(CSoundCpu &c) {
   switch (c.Opcode) {
     SMP_ALU_ROWS(0x00, OP_OR)
     SMP_ALU_ROWS(0x20, OP_AND)

@@ -46,6 +46,14 @@ struct BoundedReader {
 
 uint8_t Flag(uint32_t word) { return word != 0; }
 
+// Cycle counts from a block drive the next run of the sound CPU or the DSP:
+// a stored state holds at most a few lines' worth, so anything beyond one
+// emulated second is damage and would stall the emulation for minutes.
+const int32_t kMaxStoredCycles = 1024000;
+int32_t BoundCycles(int32_t v) {
+  return v < -kMaxStoredCycles ? -kMaxStoredCycles : v > kMaxStoredCycles ? kMaxStoredCycles : v;
+}
+
 // The DSP part through the DSP's own walk. The walk may skip extension
 // bytes, so it runs on a zero-padded copy and never reads beyond what the
 // block holds.
@@ -92,7 +100,7 @@ void QvlLoadAPUState(const uint8_t *block) {
   memcpy(c.Ram, block + SND_RAM, 65536);
   uint32_t w[SND_CPU_WORDS];
   for (int i = 0; i < SND_CPU_WORDS; i++) w[i] = qvl::LoadLE32(block + SND_CPU + 4 * i);
-  c.Clock = int32_t(w[0]);
+  c.Clock = BoundCycles(int32_t(w[0]));
   c.Opcode = w[1] & 0xFF;
   // A step the opcode does not have would never finish: restart at the fetch.
   c.Step = w[2] <= CSoundCpu::SplitSteps[c.Opcode] ? w[2] : 0;
@@ -125,7 +133,7 @@ void QvlLoadAPUState(const uint8_t *block) {
   const uint8_t *k = block + SND_COUPLING;
   SoundCoupling.ReferenceCycle = qvl::LoadLE32(k + 0);
   SoundCoupling.Remainder = qvl::LoadLE32(k + 4) % SoundCoupling.Denominator;
-  SoundCoupling.DspClocksPending = int32_t(qvl::LoadLE32(k + 8));
+  SoundCoupling.DspClocksPending = BoundCycles(int32_t(qvl::LoadLE32(k + 8)));
   memcpy(SoundCoupling.InputPorts, k + 12, 4);
 }
 
@@ -140,8 +148,8 @@ void QvlConvertOldAPUState(const uint8_t *block, uint32_t size) {
   r.pos += ram;
 
   uint8_t regs[16], written[16];
-  for (uint8_t &b : regs) b = uint8_t(r.Byte());
-  for (uint8_t &b : written) b = uint8_t(r.Byte());
+  for (int i = 0; i < 16; i++) regs[i] = uint8_t(r.Byte());
+  for (int i = 0; i < 16; i++) written[i] = uint8_t(r.Byte());
   for (int t = 0; t < 3; t++) {
     c.Timers[t].Enabled = (regs[1] >> t) & 1;
     c.Timers[t].Target = regs[0xA + t];
@@ -178,7 +186,7 @@ void QvlConvertOldAPUState(const uint8_t *block, uint32_t size) {
   // Where the old time base stood, from the coupling before it is replaced.
   uint32_t gap = uint32_t(CpuState.Cycles) - s.ReferenceCycle;
   uint32_t now = uint32_t((uint64_t(gap) * s.Numerator + s.Remainder) / s.Denominator);
-  c.Clock = int32_t(cpuTime - now);
+  c.Clock = BoundCycles(int32_t(cpuTime - now));
   s.DspClocksPending = -int32_t(dspTime);
   for (int t = 0; t < 3; t++) {
     int32_t period = kStagePeriod[t];

@@ -9,9 +9,6 @@
 #include "cpu.h"
 #include "settings.h"
 
-// Lets the coupling link before the main processor is part of the core.
-__attribute__((weak)) SCpuState CpuState;
-
 namespace {
 
 struct Coupling : ::testing::Test {
@@ -183,6 +180,49 @@ TEST_F(Coupling, NegativePendingClocksNeverRunTheDspBackwards) {
   QvlEndAPULine();  // no further cycles: runs exactly the positive remainder
   EXPECT_EQ(SoundCoupling.DspClocksPending, 0);
   EXPECT_EQ(SoundDsp.Phase, uint8_t((phase + ran) % 32));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Coupling, ResetsKeepWhatTheyMustAndClearTheRest) {
+  auto dirty = [&] {
+    c.Clock = 7;
+    c.Timers[1].Target = 0x33;
+    c.Timers[1].Enabled = 1;
+    c.Ram[0x1234] = 0x55;
+    c.PC = 0x1234;
+    c.Work[3] = 0xBEEF;
+    SoundCoupling.InputPorts[2] = 9;
+    SoundCoupling.DspClocksPending = 40;
+    SoundCoupling.ReferenceCycle = 77;
+    SoundCoupling.Remainder = 5;
+  };
+  QvlSetAPUSpeedupHack(0);
+  int calls = 0;
+  QvlSetSoundReadyCallback([](void *arg) { ++*static_cast<int *>(arg); }, &calls);
+  struct { bool soft; int32_t clock; uint8_t target; } cases[] = {{false, 0, 0}, {true, 7, 0x33}};
+  for (auto &k : cases) {
+    dirty();
+    if (k.soft) QvlSoftResetSound();
+    else QvlResetSound();
+    EXPECT_EQ(c.Clock, k.clock) << k.soft;
+    EXPECT_EQ(c.Timers[1].Target, k.target) << k.soft;
+    EXPECT_EQ(c.Timers[1].Enabled, 0) << k.soft;
+    EXPECT_EQ(c.Ram[0x1234], 0) << k.soft;
+    EXPECT_EQ(c.PC, 0xFFC0) << k.soft;
+    EXPECT_EQ(c.BootRomEnabled, 1) << k.soft;
+    EXPECT_EQ(c.Work[3], 0xBEEF) << k.soft;  // working values are not part of either reset
+    EXPECT_EQ(SoundCoupling.InputPorts[2], 0) << k.soft;
+    EXPECT_EQ(SoundCoupling.DspClocksPending, 0) << k.soft;
+    EXPECT_EQ(SoundCoupling.ReferenceCycle, 0u) << k.soft;
+    EXPECT_EQ(SoundCoupling.Remainder, 0u) << k.soft;
+    EXPECT_EQ(SoundCoupling.Denominator, 328125u) << k.soft;
+    EXPECT_TRUE(SoundCoupling.ReadyCallback != nullptr) << k.soft;
+    EXPECT_TRUE(SoundDsp.KeyOnHook != nullptr) << k.soft;
+  }
+  QvlSetSoundReadyCallback(nullptr, nullptr);
 }
 
 }  // namespace

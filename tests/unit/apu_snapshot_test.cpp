@@ -115,7 +115,11 @@ TEST_F(SoundSnapshot, FieldsOutsideTheirRangesAreBroughtIn) {
   word(20 + 2, 200);    // timer 0 stage
   word(30 + 2, 40);     // timer 2 stage
   word(30 + 4, 0x1F);   // timer 2 output
+  word(0, 0x80000000);  // Clock: billions of cycles owed
+  qvl::StoreLE32(&a[66342 + 8], 0x7FFFFFFF);  // DSP clocks pending
   QvlLoadAPUState(a.data());
+  EXPECT_EQ(c.Clock, -1024000);
+  EXPECT_EQ(SoundCoupling.DspClocksPending, 1024000);
   EXPECT_EQ(c.Opcode, 0xE4u);
   EXPECT_EQ(c.Step, 0u);
   EXPECT_EQ(c.FlagN, 1);

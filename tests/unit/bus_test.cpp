@@ -255,6 +255,34 @@ TEST_F(BusTest, ProgramBaseOfHostAndSpecialBlocks) {
   EXPECT_EQ(CpuState.Cycles, 0) << "no time charged";
 }
 
+TEST_F(BusTest, UnmaskedBatteryRamAndBwRamWindow) {
+  // Type 6: reads as LoROM battery RAM, writes the bus offset unmasked and
+  // leave the auto-save flag alone.
+  MapBlock(0x712000, BlockSramUnmaskedWrite);
+  Memory.SRAMMask = 0x7FF;
+  QvlWriteByte(0x5C, 0x712345);
+  EXPECT_EQ(Memory.SRAM[0x2345], 0x5C);
+  EXPECT_EQ(CpuState.SramWritten, 0);
+  Memory.SRAM[(0x8000 + 0x2345) & 0x7FF] = 0x6D;
+  EXPECT_EQ(QvlReadByte(0x712345), 0x6D);
+  QvlSetProgramBase(0x712345);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(CpuState.PCBase), reinterpret_cast<uintptr_t>(Memory.SRAM));
+
+  // Type 7: the 8 KB window at 0x6000-0x7FFF of a bank.
+  Memory.BwRam = Memory.SRAM + 0x4000;
+  MapBlock(0x006000, BlockBwRamWindow);
+  MapBlock(0x807000, BlockBwRamWindow);
+  QvlWriteByte(0x11, 0x006001);
+  EXPECT_EQ(Memory.BwRam[1], 0x11);
+  EXPECT_EQ(CpuState.SramWritten, 1);
+  QvlWriteWord(0x3322, 0x807FFE, WRAP_NONE);
+  EXPECT_EQ(QvlReadWord(0x807FFE, WRAP_NONE), 0x3322);
+  EXPECT_EQ(Memory.BwRam[0x1FFE], 0x22);
+  QvlSetProgramBase(0x807FFE);
+  uintptr_t byte = reinterpret_cast<uintptr_t>(CpuState.PCBase) + CpuRegisters.PCw;
+  EXPECT_EQ(byte, reinterpret_cast<uintptr_t>(Memory.BwRam + 0x1FFE));
+}
+
 // A register read sees the clock from before its own access; the events
 // that fall due run after it.
 TEST_F(BusTest, ChargeRunsDueEventsAfterTheAccess) {

@@ -227,14 +227,14 @@ TEST_F(LoaderTest, ZipMembersStayInsideTheRomArea) {
   EXPECT_EQ(ReadImage(dir.File("mixed.zip")), 0x8000u);
 
   // A split set inside a zip whose parts together pass the area: the second
-  // part is cut at the room left (0x400200 bytes, which then reads as
-  // headered and loses 512).
+  // part is cut at the room left, and being cut it is not taken as headered.
   std::vector<uint8_t> part1(0x800000, 0x22), part2(0x800000, 0x33);
   WriteZip(dir.File("set.zip"), {{"set.1", part1}, {"set.2", part2}, {"set.3", part2}});
   memset(Memory.ROM, 0, QVL_MAX_IMAGE_BYTES);
-  EXPECT_EQ(ReadImage(dir.File("set.zip")), CMemory::MAX_ROM_SIZE);
+  EXPECT_EQ(ReadImage(dir.File("set.zip")), QVL_MAX_IMAGE_BYTES);
   EXPECT_EQ(Memory.ROM[0x7FFFFF], 0x22);
-  EXPECT_EQ(Memory.ROM[CMemory::MAX_ROM_SIZE - 1], 0x33);
+  EXPECT_EQ(Memory.ROM[0x800000], 0x33);
+  EXPECT_EQ(Memory.ROM[QVL_MAX_IMAGE_BYTES - 1], 0x33);
 }
 #endif
 
@@ -278,6 +278,28 @@ TEST_F(LoaderTest, BankGroupTransform) {
   EXPECT_EQ(Memory.ROM[0x10000], 4);
   EXPECT_EQ(Memory.ROM[0x20000], 8);
   EXPECT_EQ(EmulatorSettings.FontColour, 0xFB86);
+}
+
+TEST_F(LoaderTest, GD24Transform) {
+  const uint32_t size = 0x300000;
+  for (uint32_t x = 0; x < size; x += 0x8000) Memory.ROM[x] = uint8_t(x >> 15);
+  Memory.LoROM = 1;
+  Memory.HiROM = 0;
+  QvlDeinterleaveGD24(size, Memory.ROM);
+  EXPECT_EQ(Memory.LoROM, 0);
+  EXPECT_EQ(Memory.HiROM, 1);
+  // Blocks 48-63 (0x180000) came from 64-79, 64-79 from 80-95, 80-95 from
+  // 48-63; then each 64 KB bank i holds old blocks 48 + i and i.
+  auto rotated = [](uint32_t block) -> uint32_t {
+    if (block >= 48 && block < 64) return block + 16;
+    if (block >= 64 && block < 80) return block + 16;
+    if (block >= 80 && block < 96) return block - 32;
+    return block;
+  };
+  for (uint32_t i = 0; i < 48; i++) {
+    EXPECT_EQ(Memory.ROM[i * 0x10000], rotated(48 + i)) << i;
+    EXPECT_EQ(Memory.ROM[i * 0x10000 + 0x8000], rotated(i)) << i;
+  }
 }
 
 TEST_F(LoaderTest, RotationMovesTheLast4MBToTheFront) {

@@ -397,6 +397,36 @@ TEST_F(CpuCore, OpenBusAfterStoresModifiesAndCalls) {
   EXPECT_EQ(CpuRegisters.PBPC, 0x061000u);
 }
 
+TEST_F(CpuCore, UnmappedDataReadsTheLastBusByte) {
+  Native(0x30);
+  Poke(0x0010, {0x00, 0x90});
+  Memory.ReadMap[0x009] = BlockWriteProtected;  // $00:9000-9FFF reads as open bus
+  Run(0x0200, {0xB2, 0x10});                     // LDA ($10)
+  EXPECT_EQ(CpuRegisters.A.L, 0x90);             // the pointer's high byte was on the bus last
+}
+
+TEST_F(CpuCore, BranchesRebaseOnlyWhenLeavingTheBlock) {
+  static uint8_t other[0x1000];
+  Memory.ReadMap[2] = Memory.WriteMap[2] = QvlHostEntry(other, 0x2000);
+  Native(0x30);
+  // Within the block only PCw moves (the marker in MemSpeedx2 survives).
+  Poke(0x1F00, {0xD0, 0x7E});
+  QvlSetProgramBase(0x1F00);
+  CpuState.MemSpeedx2 = 99;
+  CpuRegisters.PCw++;
+  CpuExecState.OpcodeTable[0xD0]();
+  EXPECT_EQ(CpuRegisters.PCw, 0x1F80);
+  EXPECT_EQ(CpuState.MemSpeedx2, 99);
+  // Into the next block the code page is set anew.
+  Poke(0x1FEE, {0xD0, 0x20});
+  QvlSetProgramBase(0x1FEE);
+  CpuRegisters.PCw++;
+  CpuExecState.OpcodeTable[0xD0]();
+  EXPECT_EQ(CpuRegisters.PCw, 0x2010);
+  EXPECT_EQ(CpuState.PCBase, QvlGetProgramBasePointer(0x2010));
+  EXPECT_NE(CpuState.PCBase, QvlGetProgramBasePointer(0x1FEE));
+}
+
 TEST_F(CpuCore, IrqAndNmiEntry) {
   struct {
     const char *what;

@@ -234,6 +234,29 @@ TEST_P(Envelope, Shape) {
 INSTANTIATE_TEST_SUITE_P(Modes, Envelope, ::testing::ValuesIn(kEnvCases),
                          [](const ::testing::TestParamInfo<EnvCase> &i) { return std::string(i.param.name); });
 
+TEST_F(VoiceTest, SlowRatesStepAtTheirPublishedPeriods) {
+  // rate: samples between envelope steps
+  const int cases[][2] = {{1, 2048}, {2, 1536}, {3, 1280}, {9, 320}, {16, 64}, {24, 10}, {30, 2}};
+  for (auto &c : cases) {
+    SoundDsp.Power();
+    W(0x6C, 0x20);
+    W(0x5D, 0x02);
+    SetSource(0, 0x1000, 0x1000);
+    Block(0x1000, 0xC3, {0x77});
+    SetVoice(0, 0x1000, 0, 0, uint8_t(0xC0 | c[0]));  // linear increase at that rate
+    KeyOnAndWait(0);
+    std::vector<int> steps;
+    int last = SoundDsp.Voices[0].Envelope;
+    for (int i = 0; i < 4 * c[1] + 8 && steps.size() < 4; i++) {
+      sample();
+      if (SoundDsp.Voices[0].Envelope != last) steps.push_back(i);
+      last = SoundDsp.Voices[0].Envelope;
+    }
+    ASSERT_EQ(steps.size(), 4u) << "rate " << c[0];
+    for (int k = 1; k < 4; k++) EXPECT_EQ(steps[k] - steps[k - 1], c[1]) << "rate " << c[0];
+  }
+}
+
 TEST_F(VoiceTest, DecreasingGainModesAndRelease) {
   SetSource(0, 0x1000, 0x1000);
   Block(0x1000, 0xC3, {0x77});
@@ -333,6 +356,37 @@ TEST_F(HeldVoice, EveryInterpolationPassesAConstantAtUnityGain) {
   EmulatorSettings.SoundInterpolationMethod = 2;
 }
 
+TEST_F(HeldVoice, LinearInterpolationWeighsByTheTwelveBitFraction) {
+  EmulatorSettings.SoundInterpolationMethod = 1;
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {});
+  SetVoice(0, 0x0000, 0, 0, 0x7F);
+  KeyOnAndWait(0);
+  DspVoice &v = SoundDsp.Voices[0];
+  for (int i = 0; i < 24; i++) v.Buffer[i] = int16_t(i % 12 == 0 ? 0 : 16384);
+  v.InterpPos = 0x0C00;  // three quarters of the way from s0 to s1; pitch 0 keeps it there
+  sample(2);
+  EmulatorSettings.SoundInterpolationMethod = 2;
+  EXPECT_EQ(SoundDsp.OutputLatch, ((12288 * 0x7F0) >> 11) & ~1);
+}
+
+TEST_F(VoiceTest, PitchModulationScalesByThePreviousVoiceOutput) {
+  EmulatorSettings.SoundInterpolationMethod = 0;
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44});  // constant 16384
+  SetVoice(0, 0x1000, 0, 0, 0x7F);
+  SetVoice(1, 0x1000, 0, 0, 0x7F);
+  W(0x2D, 0x03);  // bit 0 is ignored: voice 0 has no voice before it
+  W(0x4C, 0x03);
+  sample(12);
+  uint16_t p0 = SoundDsp.Voices[0].InterpPos, p1 = SoundDsp.Voices[1].InterpPos;
+  sample();
+  EmulatorSettings.SoundInterpolationMethod = 2;
+  // Voice 0 outputs 16384 x 0x7F0 >> 11 = 16256: pitch $1000 + ((16256 >> 5) x $1000 >> 10).
+  EXPECT_EQ(uint16_t(SoundDsp.Voices[0].InterpPos - (p0 & 0x3FFF)), 0x1000);
+  EXPECT_EQ(uint16_t(SoundDsp.Voices[1].InterpPos - (p1 & 0x3FFF)), 0x1000 + ((508 * 0x1000) >> 10));
+}
+
 TEST_F(VoiceTest, NoiseReplacesTheSampleAndRunsAFifteenBitSequence) {
   SetSource(0, 0x1000, 0x1000);
   Block(0x1000, 0xC3, {0x77});
@@ -377,6 +431,29 @@ TEST_F(VoiceTest, VoiceMaskSilencesTheBusesButTheVoiceRuns) {
   EXPECT_EQ(SoundDsp.EchoSum[0], 0);
   EXPECT_EQ(R(0x08), 0x7F);
   EXPECT_NE(R(0x09), 0);
+}
+
+TEST_F(VoiceTest, ASquareWaveComesOutOfTheMixerAtItsPitch) {
+  // 8 high and 8 low samples per block at pitch $1000: 2000 Hz at 32 kHz.
+  // (Half scale: a full-scale negative run would wrap in the Gaussian sum.)
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {0x44, 0x44, 0x44, 0x44, 0xCC, 0xCC, 0xCC, 0xCC});
+  SetVoice(0, 0x1000, 0, 0, 0x7F);
+  SEmulatorSettings saved = EmulatorSettings;
+  EmulatorSettings.SoundRate = 48000;
+  EmulatorSettings.SoundInputRate = 32000;
+  EmulatorSettings.SoundMute = 0;
+  QvlSetupSound(1000);
+  KeyOnAndWait(0);
+  sample(16000);
+  std::vector<int16_t> out(2 * 20000);
+  EXPECT_EQ(QvlMixSoundOutput(out.data(), int32_t(out.size())), 1);
+  int rising = 0;
+  for (size_t f = 101; f < 20000; f++) rising += out[2 * (f - 1)] < 0 && out[2 * f] >= 0;
+  // 24 output frames per cycle at 48 kHz.
+  EXPECT_NEAR(rising, (20000 - 101) / 24, 2);
+  SoundDsp.Output = &ring;
+  EmulatorSettings = saved;
 }
 
 TEST_F(VoiceTest, MuteFlagZeroesTheOutputOnly) {

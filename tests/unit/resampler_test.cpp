@@ -2,7 +2,9 @@
 // muting and the MSU-1 mix.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "apu/apu.h"
@@ -167,6 +169,33 @@ TEST_F(ResamplerTest, Msu1StreamIsAddedWithSaturation) {
   Fill(MSU1Resampler, 2, 50, 50);
   EXPECT_EQ(QvlMixSoundOutput(out.data(), 8), 1);
   for (int16_t s : out) EXPECT_EQ(s, 100);
+}
+
+TEST_F(ResamplerTest, ProducerAndConsumerThreadsSeeEveryFrameInOrder) {
+  EmulatorSettings.SoundInputRate = 48000;  // plain copy: the values come out as pushed
+  QvlSetupSound(5);
+  const int total = 200000;
+  std::atomic<bool> done{false};
+  std::vector<int16_t> got;
+  std::thread consumer([&] {
+    std::vector<int16_t> chunk(64);
+    while (!done.load() || QvlResamplerAvailable(MainResampler) >= 64) {
+      if (QvlMixSoundOutput(chunk.data(), 64)) got.insert(got.end(), chunk.begin(), chunk.end());
+    }
+  });
+  for (int i = 0; i < total;) {
+    if (MainResampler.Size - 2 - QvlResamplerAvailable(MainResampler) >= 2) {
+      QvlPushSoundFrame(&MainResampler, int16_t(i), int16_t(~i));
+      i++;
+    }
+  }
+  done.store(true);
+  consumer.join();
+  ASSERT_GT(got.size(), size_t(2 * (total - 600)));
+  for (size_t f = 0; f < got.size() / 2; f++) {
+    ASSERT_EQ(got[2 * f], int16_t(f)) << f;
+    ASSERT_EQ(got[2 * f + 1], int16_t(~f)) << f;
+  }
 }
 
 TEST_F(ResamplerTest, ClearEmptiesBothRings) {

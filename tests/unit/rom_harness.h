@@ -7,8 +7,9 @@
 //
 // The verdict convention is documented at the top of tests/roms/common.inc.
 // After RunRom returns, the global records (Memory, CpuState, TimingState, the
-// picture processor's state ...) still hold the state after the last frame, so
-// a test may look at anything else directly. An optional callback runs after
+// picture processor's state, the last drawn frame in GraphicsState ...) still
+// hold the state after the last frame, so a test may look at anything else
+// directly. An optional callback runs after
 // every frame (frame number from 1) to sample state mid-run.
 #pragma once
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "cpu.h"
 #include "memmap.h"
+#include "ppu.h"
 #include "timing.h"
 
 struct RomRun {
@@ -56,7 +58,7 @@ inline RomRun RunRom(const std::string &path, int frames,
   static bool allocated = false;
   RomRun run;
   if (!allocated) {
-    if (!Memory.AllocateBuffers()) return run;
+    if (!Memory.AllocateBuffers() || !QvlSetupGraphics()) return run;
     allocated = true;
   }
   if (!Memory.LoadRomFile(path.c_str())) return run;

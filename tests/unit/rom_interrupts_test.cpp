@@ -45,4 +45,19 @@ TEST(RomInterrupts, PendingIrqWaitsOneInstructionAfterCli) {
   EXPECT_EQ(run.Verdict(), "PASS") << run.Describe() << ", X seen " << int(run.wram[0]);
 }
 
+TEST(RomInterrupts, PalFramesHave312Lines) {
+  int32_t lines = 0, lastLine = -1;
+  RomRun run = RunRom(RomPath("cpu_pal"), 6, [&](int frame) {
+    if (frame == 5) lastLine = CpuState.V_Counter;
+  });
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  lines = TimingState.V_Max_Master;
+  EXPECT_EQ(lines, 312);
+  EXPECT_EQ(Memory.FramesPerSecond, 50);
+  EXPECT_EQ(lastLine, 225) << "V-blank still starts after line 224";
+  EXPECT_EQ(run.Word(0), 5);
+  EXPECT_EQ(CpuExecState.FrameCount, 5u) << "frame wraps, one per 312 lines";
+}
+
 }  // namespace

@@ -61,6 +61,23 @@ TEST_F(FrameLoop, CodeCrossingBlocksIsFetchedFromTheNextBlock) {
   EXPECT_EQ(CpuRegisters.PCw, 0xA003) << "spinning at the final BRA";
 }
 
+// The timer fires while SEI runs: at the next boundary I is still clear, so
+// the IRQ is taken, and the status it pushes already has I set.
+TEST_F(FrameLoop, IrqRaisedDuringSeiIsTakenWithISetInThePushedStatus) {
+  // $8FF8: CLI, NOP, NOP, SEI, BRA * (emulation mode, 14 clocks each)
+  const uint8_t code[] = {0x58, 0xEA, 0xEA, 0x78, 0x80, 0xFE};
+  memcpy(&a[0xFF8], code, sizeof code);
+  Reset();
+  ASSERT_EQ(CpuState.Cycles, 198);
+  TimingState.NextIRQTimer = 198 + 3 * 14 + 8;  // inside SEI
+  QvlRunFrame();
+  EXPECT_EQ(CpuRegisters.PCw, 0xF000) << "in the IRQ trap";
+  EXPECT_EQ(CpuRegisters.S.W, 0x01FC);
+  EXPECT_EQ(Memory.WorkRAM[0x1FF], 0x8F);
+  EXPECT_EQ(Memory.WorkRAM[0x1FE], 0xFC) << "return to the instruction after SEI";
+  EXPECT_NE(Memory.WorkRAM[0x1FD] & 0x04, 0) << "pushed status has I set";
+}
+
 TEST_F(FrameLoop, DeadlockStopsEachFrameWithOneMessage) {
   a[0xFF8] = 0x80, a[0xFF9] = 0xFE;  // BRA *
   Reset();

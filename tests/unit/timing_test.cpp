@@ -22,11 +22,11 @@ class LineEvents : public ::testing::Test {
       ASSERT_TRUE(Memory.AllocateBuffers());
       allocated = true;
     }
-    memset(Memory.RegisterSpace, 0, 0x8000);
-    memset(&CpuState, 0, sizeof CpuState);
     QvlInitTimingConstants(pal);
-    QvlSoftResetPPUState();
-    QvlResetSound();  // the end of each line catches the sound unit up
+    QvlReset();  // every unit the line events call into starts clean
+    memset(Memory.RegisterSpace, 0, 0x8000);
+    CpuState.Cycles = 0;
+    CpuState.V_Counter = 0;
     // Interlace is latched from $2133 at each frame start.
     Memory.RegisterSpace[0x2133] = interlace ? 1 : 0;
     PpuInternalState.Interlace = interlace;

@@ -81,8 +81,12 @@ class Reader {
       Fail("number expected");
       return 0;
     }
+    // Saturates rather than overflowing on absurdly long digit runs.
     long long v = 0;
-    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') v = v * 10 + (*p_++ - '0');
+    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
+      int digit = *p_++ - '0';
+      v = v > (0x7FFFFFFFFFFFFFFFLL - digit) / 10 ? 0x7FFFFFFFFFFFFFFFLL : v * 10 + digit;
+    }
     if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) {
       p_++;
       while (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '-' || *p_ == '+' || *p_ == 'e' ||

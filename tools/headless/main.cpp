@@ -4,6 +4,9 @@
 // Options live in one table. Each entry parses its value into HeadlessRun
 // and may register work before the run, after every frame or after the run;
 // a new option is one more entry (and, if needed, one more field).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -15,12 +18,14 @@
 #include <vector>
 
 #include <png.h>
-
+#include "apu/dsp.h"
+#include "apu/resampler.h"
 #include "byteorder.h"
 #include "cpu.h"
 #include "frontend.h"
 #include "ppu.h"
 #include "memmap.h"
+#include "ppu.h"
 #include "settings.h"
 #include "timing.h"
 
@@ -52,6 +57,48 @@ bool ParseCount(const char *text, long &out) {
   out = v;
   return true;
 }
+
+// --wav FILE: the DSP's output, resampled to the output rate after every
+// frame, written as a 16-bit stereo RIFF file (little-endian, byte by byte).
+struct WavCapture {
+  std::string path;
+  int32_t rate = 48000;
+  std::vector<int16_t> samples;
+  std::vector<int16_t> chunk = std::vector<int16_t>(8192);
+
+  bool Start() {
+    if (EmulatorSettings.SoundRate <= 0) EmulatorSettings.SoundRate = 48000;
+    rate = EmulatorSettings.SoundRate;
+    QvlAllocateResampler(MainResampler, 1 << 16);
+    SoundDsp.Output = &MainResampler;
+    QvlComputeSoundSteps();
+    return MainResampler.Buffer != nullptr;
+  }
+  void Drain() {
+    int32_t n;
+    while ((n = QvlResampleAvailable(MainResampler, chunk.data(), int32_t(chunk.size()))) > 0)
+      samples.insert(samples.end(), chunk.begin(), chunk.begin() + n);
+  }
+  bool Write() {
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    std::vector<uint8_t> file(44 + dataBytes);
+    uint8_t *h = file.data();
+    memcpy(h, "RIFF", 4);
+    qvl::StoreLE32(h + 4, 36 + dataBytes);
+    memcpy(h + 8, "WAVEfmt ", 8);
+    qvl::StoreLE32(h + 16, 16);
+    qvl::StoreLE16(h + 20, 1);  // PCM
+    qvl::StoreLE16(h + 22, 2);
+    qvl::StoreLE32(h + 24, uint32_t(rate));
+    qvl::StoreLE32(h + 28, uint32_t(rate) * 4);
+    qvl::StoreLE16(h + 32, 4);
+    qvl::StoreLE16(h + 34, 16);
+    memcpy(h + 36, "data", 4);
+    qvl::StoreLE32(h + 40, dataBytes);
+    for (size_t i = 0; i < samples.size(); i++) qvl::StoreLE16(h + 44 + 2 * i, uint16_t(samples[i]));
+    return WriteFile(path, file.data(), file.size(), "sound");
+  }
+};
 
 // --png / --png-every: the drawn frame (RenderedWidth x RenderedHeight of
 // MainColourBuffer, RGB 5-6-5) as an 8-bit RGB PNG.
@@ -124,6 +171,16 @@ const std::vector<OptionSpec> &Options() {
          return true;
        }},
 
+      {"--wav", "FILE", "write the sound output as a 16-bit stereo WAV at the output rate",
+       [](HeadlessRun &r, const char *v) {
+         auto wav = std::make_shared<WavCapture>();
+         wav->path = v;
+         r.beforeRun.push_back([wav] { return wav->Start(); });
+         r.afterFrame.push_back([wav](long) { wav->Drain(); });
+         r.afterRun.push_back([wav] { return wav->Write(); });
+         return true;
+       }},
+
       {"--vram", "FILE", "write the 64 KB of video RAM to FILE after the run",
        [](HeadlessRun &r, const char *v) {
          std::string path = v;
@@ -185,6 +242,31 @@ const std::vector<OptionSpec> &Options() {
       {"--stats", nullptr, "print the run time and speed as the last line",
        [](HeadlessRun &r, const char *) {
          r.stats = true;
+         return true;
+       }},
+
+      // Cartridge information: the line identification shows, alone on
+      // standard output (the load's own reports are kept quiet), then exit.
+      {"--info", nullptr, "print the cartridge information line and exit (no --frames needed)",
+       [](HeadlessRun &r, const char *) {
+         if (r.frames < 0) r.frames = 0;
+         fflush(stdout);
+         static int saved = -1;
+         saved = dup(1);
+         int quiet = open("/dev/null", O_WRONLY);
+         if (quiet >= 0) {
+           dup2(quiet, 1);
+           close(quiet);
+         }
+         r.beforeRun.push_back([] {
+           fflush(stdout);
+           if (saved >= 0) dup2(saved, 1);
+           printf("%s\n", MessageBuffer);
+           fflush(stdout);
+           Memory.FreeBuffers();
+           exit(0);
+           return true;
+         });
          return true;
        }},
   };
@@ -260,6 +342,13 @@ int main(int argc, char **argv) {
 
   if (!Memory.AllocateBuffers()) {
     fprintf(stderr, "quorvel-headless: cannot allocate the emulator's memory\n");
+    Memory.FreeBuffers();
+    return 1;
+  }
+  // The frames are drawn into memory as the emulator would draw them for
+  // display; nothing is shown.
+  if (!QvlSetupGraphics()) {
+    fprintf(stderr, "quorvel-headless: cannot set up the frame buffers\n");
     Memory.FreeBuffers();
     return 1;
   }

@@ -26,7 +26,9 @@ struct Runner {
 
   bool Number(int32_t node, long &out) const {
     if (node < 0 || doc.Node(node).kind != JsonNode::Number) return false;
-    out = long(doc.Node(node).number);
+    double v = doc.Node(node).number;
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;  // also NaN
+    out = long(v);
     return true;
   }
 

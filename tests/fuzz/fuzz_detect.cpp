@@ -1,0 +1,108 @@
+// Header scoring, layout detection and identification on arbitrary images:
+// the settled size stays inside the ROM area, the battery mask inside the
+// battery store, every host entry of both block maps inside a memory of the
+// map, and a rejected guess settles on the second pass.
+// Input: flags (forcing bits), three size bytes, four 0x50-byte header
+// blocks (for 0x7FB0, 0xFFB0, 0x407FB0, 0x40FFB0), then bytes from offset 0.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cartridge.h"
+#include "fuzz_common.h"
+#include "settings.h"
+
+// The loader reports on standard output; the run keeps it quiet.
+struct QuietStdout {
+  int saved;
+  QuietStdout() {
+    fflush(stdout);
+    saved = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      close(null);
+    }
+  }
+  ~QuietStdout() {
+    fflush(stdout);
+    if (saved >= 0) {
+      dup2(saved, 1);
+      close(saved);
+    }
+  }
+};
+
+namespace {
+
+bool Inside(const uint8_t *p, const uint8_t *base, size_t size) { return p >= base && p < base + size; }
+
+bool HostBytesAreKnown(MapEntry e, uint32_t address) {
+  const uint8_t *first = QvlEntryPointer(e, address);
+  const uint8_t *last = QvlEntryPointer(e, address | 0xFFF);
+  const CMemory &m = Memory;
+  const struct {
+    const uint8_t *base;
+    size_t size;
+  } areas[] = {{m.ROM, CMemory::MAX_ROM_SIZE + 0x200},
+               {m.SRAM, m.SramStorageSize},
+               {m.WorkRAM, sizeof m.WorkRAM},
+               {m.RegisterSpace, 0x8000}};
+  for (const auto &a : areas)
+    if (Inside(first, a.base, a.size) && Inside(last, a.base, a.size)) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  QuietStdout quiet;
+  static bool ready = false;
+  if (!ready) {
+    if (!Memory.AllocateBuffers()) return 0;
+    ready = true;
+  }
+  const size_t blocks = 4 + 4 * 0x50;
+  if (size < blocks) return 0;
+
+  SEmulatorSettings &S = EmulatorSettings;
+  const uint8_t f = data[0];
+  S.ForceLoROM = f & 1;
+  S.ForceHiROM = f & 2;
+  S.ForceNoHeader = f & 4;
+  S.ForceInterleaved = f & 8;
+  S.ForceInterleaved2 = f & 16;
+  S.ForceInterleaveGD24 = f & 32;
+  S.ForceNotInterleaved = f & 64;
+  S.PatchKind = 0;
+  Memory.CopierHeaderCount = (f & 128) ? 1 : 0;
+  uint32_t imageSize = (uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3]) * 1u;
+  // Mostly small images, sometimes up to everything the reader may keep.
+  imageSize = (f & 0x80) ? imageSize % (QVL_MAX_IMAGE_BYTES + 1) : imageSize % 0x410001;
+
+  memset(Memory.ROM, 0, QVL_MAX_IMAGE_BYTES);
+  memset(&MultiCartInfo, 0, sizeof MultiCartInfo);
+  static const uint32_t at[4] = {0x7FB0, 0xFFB0, 0x407FB0, 0x40FFB0};
+  for (int i = 0; i < 4; i++) memcpy(Memory.ROM + at[i], data + 4 + i * 0x50, 0x50);
+  size_t rest = size - blocks;
+  if (rest > 0x7FB0) rest = 0x7FB0;
+  memcpy(Memory.ROM, data + blocks, rest);
+
+  if (!Memory.DetectRomLayout(imageSize)) {
+    FUZZ_CHECK(S.ForceNotInterleaved && !S.ForceInterleaved);
+    FUZZ_CHECK(Memory.DetectRomLayout(imageSize));
+  }
+  FUZZ_CHECK(Memory.RomSize <= CMemory::MAX_ROM_SIZE);
+  FUZZ_CHECK(Memory.SRAMMask < Memory.SramStorageSize);
+  FUZZ_CHECK(Memory.LoROM + Memory.HiROM == 1);
+  for (uint32_t block = 0; block < uint32_t(CMemory::NUM_BLOCKS); block++) {
+    uint32_t address = block << 12;
+    if (QvlIsHostEntry(Memory.ReadMap[block])) FUZZ_CHECK(HostBytesAreKnown(Memory.ReadMap[block], address));
+    if (QvlIsHostEntry(Memory.WriteMap[block])) FUZZ_CHECK(HostBytesAreKnown(Memory.WriteMap[block], address));
+    FUZZ_CHECK(!(Memory.BlockIsROM[block] && Memory.WriteMap[block] != BlockWriteProtected));
+  }
+  FUZZ_CHECK(strlen(Memory.RomName) < sizeof Memory.RomName);
+  return 0;
+}

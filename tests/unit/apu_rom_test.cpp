@@ -1,0 +1,17 @@
+// A 65816 test ROM that uploads a sound program through the boot program's
+// port protocol and reads its results back: main CPU, bus and sound unit
+// together.
+#include <gtest/gtest.h>
+#include "apu/apu.h"
+#include "apu/smp.h"
+#include "rom_harness.h"
+
+TEST(ApuRom, UploadThroughTheBootProgramAndReadResults) {
+  RomRun run = RunRom(RomPath("apu_upload"), 40);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.wram[0x0000], 42);
+  EXPECT_EQ(run.wram[0x0001], 0xC3);
+  EXPECT_EQ(SoundCpu.Ram[0x0300], 0x8F);  // the program's first byte where it was sent
+  EXPECT_EQ(SoundCpu.BootRomEnabled, 0);  // the program unmapped the boot program
+}
