@@ -335,8 +335,22 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   if (g.StartLine > g.EndLine || left >= right) return;
   const PlotEnv e = LoadPlotEnv();
   const int32_t stride = int32_t(g.LineStride);
-  for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride)
-    for (uint32_t x = left; x < right; x++) W::template Backdrop<V>(e, offset, x);
+  if constexpr (V == NoMath && W::Scale == 1) {
+    // One colour into every pixel still at depth 0: a select per pixel, no branch.
+    const uint16_t colour = e.draw[0];
+    for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
+      uint16_t *c = e.colour + offset;
+      uint8_t *d = e.depth + offset;
+      for (uint32_t x = left; x < right; x++) {
+        const bool empty = d[x] == 0;
+        c[x] = empty ? colour : c[x];
+        d[x] = empty ? uint8_t(1) : d[x];
+      }
+    }
+  } else {
+    for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride)
+      for (uint32_t x = left; x < right; x++) W::template Backdrop<V>(e, offset, x);
+  }
 }
 
 // ---------------------------------------------------------------------------
