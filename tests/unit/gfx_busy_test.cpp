@@ -134,3 +134,22 @@ TEST(GfxWindowMath, WindowHidesBG1AndLimitsHalfMath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GfxHires, Mode5ShowsEveryHiresPixel) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_hires"), 4);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  ASSERT_EQ(PpuInternalState.RenderedWidth, 512u);
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  for (int y = 0; y < 224; y += 7)
+    for (int x = 0; x < 512; x++) {
+      const int n = 1 + (x & 15) % 15;
+      ASSERT_EQ(frame[y * 512 + x], Rgb(2 * n, 2 * n, 2 * n)) << x << "," << y;
+    }
+}
+
+}  // namespace
