@@ -119,7 +119,8 @@ TEST_F(BootTest, HeadlessInfoPrintsTheInformationLine) {
   std::vector<uint8_t> headed(512, 0);
   headed.insert(headed.end(), demo.begin(), demo.end());
   WriteFile(dir.File("info.smc"), headed);
-  std::string cmd = "'" + tool + "' '" + dir.File("info.smc") + "' --info";
+  const std::string runner = QVL_TOOL_RUNNER;
+  std::string cmd = (runner.empty() ? "" : runner + " ") + "'" + tool + "' '" + dir.File("info.smc") + "' --info";
   FILE *p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

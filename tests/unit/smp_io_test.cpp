@@ -178,7 +178,7 @@ TEST_F(SmpProgram, SleepRepeatsWhileTimersRun) {
 }
 
 // Every split instruction stops at each of its step boundaries when the run
-// is used up there, and running it in pieces gives the same result as whole.
+// is used up there, and running it step by step gives the same result as whole.
 TEST_F(SmpProgram, SplitStepsMatchTheTableAndResumeExactly) {
   for (int op = 0; op < 256; op++) {
     auto prepare = [&](CSoundCpu &s) {
@@ -196,22 +196,22 @@ TEST_F(SmpProgram, SplitStepsMatchTheTableAndResumeExactly) {
     prepare(whole);
     whole.ExecuteInstruction();
 
-    CSoundCpu &pieces = c;
-    prepare(pieces);
+    CSoundCpu &stepped = c;
+    prepare(stepped);
     int stops = 0;
     do {
-      pieces.Clock = -1;  // each run owes one cycle: it stops at the next boundary
-      pieces.Run();
-      if (pieces.Step != 0) stops++;
-    } while (pieces.Step != 0);
+      stepped.Clock = -1;  // each run owes one cycle: it stops at the next boundary
+      stepped.Run();
+      if (stepped.Step != 0) stops++;
+    } while (stepped.Step != 0);
     EXPECT_EQ(stops, CSoundCpu::SplitSteps[op]) << "opcode " << op;
-    EXPECT_EQ(pieces.PC, whole.PC) << "opcode " << op;
-    EXPECT_EQ(pieces.GetPSW(), whole.GetPSW()) << "opcode " << op;
-    EXPECT_EQ(pieces.A, whole.A) << "opcode " << op;
-    EXPECT_EQ(pieces.X, whole.X) << "opcode " << op;
-    EXPECT_EQ(pieces.Y, whole.Y) << "opcode " << op;
-    EXPECT_EQ(pieces.SP, whole.SP) << "opcode " << op;
-    EXPECT_EQ(memcmp(pieces.Ram, whole.Ram, 0x10000), 0) << "opcode " << op;
+    EXPECT_EQ(stepped.PC, whole.PC) << "opcode " << op;
+    EXPECT_EQ(stepped.GetPSW(), whole.GetPSW()) << "opcode " << op;
+    EXPECT_EQ(stepped.A, whole.A) << "opcode " << op;
+    EXPECT_EQ(stepped.X, whole.X) << "opcode " << op;
+    EXPECT_EQ(stepped.Y, whole.Y) << "opcode " << op;
+    EXPECT_EQ(stepped.SP, whole.SP) << "opcode " << op;
+    EXPECT_EQ(memcmp(stepped.Ram, whole.Ram, 0x10000), 0) << "opcode " << op;
   }
   c.FlatMemory = 0;
 }
