@@ -5,6 +5,11 @@
 #include <cstdint>
 #include "byteorder.h"
 #include "memmap.h"
+// Neighbour services the cartridge code calls.
+#include "apu/apu.h"
+#include "chips/chips.h"
+#include "controls.h"
+#include "snapshot.h"
 
 enum {
   MULTICART_NONE = 0,
@@ -55,12 +60,6 @@ void QvlRotateSwappedImage(uint32_t romSize, uint8_t *base);
 // Next part of a split image: "game.1" -> "game.2", "SF32123A" -> "SF32123B".
 // Works on the base name and extension in place; false when the name does not continue.
 bool QvlNextPartName(char *fname, char *ext);
-
-// Neighbour services the cartridge code calls.
-#include "apu/apu.h"
-#include "chips/chips.h"
-#include "controls.h"
-#include "snapshot.h"
 
 // The DSP window kind chosen at identification (0-5).
 extern int32_t DspMapKind;

@@ -1,4 +1,4 @@
-// Shared pieces of the fuzz targets.
+// Helpers shared by the fuzz targets.
 #pragma once
 #include <cstdint>
 #include <cstdio>

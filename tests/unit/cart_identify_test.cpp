@@ -211,3 +211,31 @@ TEST_F(IdentifyTest, GameFixes) {
   Identify(LoRomImage(0x20000, h), false);
   EXPECT_EQ(TimingState.RenderPos, 512);
 }
+
+TEST_F(IdentifyTest, SatelliteCartridgeHeaderChecksumAndCrc) {
+  Header h;
+  h.title = "SATELLITE GAME 12345";
+  std::vector<uint8_t> rom = LoRomImage(0x100000, h);
+  rom[0x7FD6] = 0x11;  // the two bytes that vary between copies of a pack
+  rom[0x7FD7] = 0x22;
+  rom[0x7FD8] = 0x00;  // map mode byte of a satellite header
+  EmulatorSettings.HasSatelliteCart = true;
+  EmulatorSettings.IsBSXBios = false;
+  std::string out = Identify(rom, false);
+  EmulatorSettings.HasSatelliteCart = false;
+
+  std::vector<uint8_t> fixed = rom;
+  fixed[0x7FD6] = 0x42;
+  fixed[0x7FD7] = 0x00;
+  EXPECT_EQ(Memory.RomCRC32, ReferenceCrc32(fixed.data(), fixed.size()));
+  EXPECT_EQ(Memory.ROM[0x7FD6], 0x11);  // restored after the CRC
+  EXPECT_EQ(Memory.ROM[0x7FD7], 0x22);
+  EXPECT_EQ(Memory.CalculatedChecksum,
+            (SumRange(rom.data(), 0, 0x100000) - SumRange(rom.data(), 0x7FB0, 0x7FE0)) & 0xFFFF);
+  EXPECT_EQ(Memory.RomSizeCode, 10);  // 2^20 bytes
+  EXPECT_EQ(Memory.RomType, 0xE5);
+  EXPECT_STREQ(Memory.RomName, "SATELLITE GAME 1");  // only 16 title characters count
+  EXPECT_EQ(out.find("BS: Size mismatch"), std::string::npos);
+  EXPECT_NE(std::string(MessageBuffer).find("+BS"), std::string::npos) << MessageBuffer;
+  EXPECT_FALSE(EmulatorSettings.IsPAL);
+}

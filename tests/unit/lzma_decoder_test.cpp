@@ -39,6 +39,55 @@ int Decode(const std::vector<uint8_t> &stream, uint32_t expected, std::vector<ui
   return r;
 }
 
+// Range encoder for hand-made symbol sequences. Every bit below goes through
+// a probability the decoder has not used yet, so all of them are coded at
+// the starting probability of one half.
+std::vector<uint8_t> EncodeFreshBits(const std::vector<int> &bits) {
+  std::vector<uint8_t> out = {93, 0x00, 0x01, 0x00, 0x00};  // lc 3, lp 0, pb 2, 64 KiB
+  uint64_t low = 0;
+  uint32_t range = 0xFFFFFFFFu;
+  uint8_t cache = 0;
+  uint64_t cache_size = 1;
+  auto shift_low = [&] {
+    if (low < 0xFF000000u || low > 0xFFFFFFFFu) {
+      uint8_t carry = uint8_t(low >> 32);
+      uint8_t temp = cache;
+      do {
+        out.push_back(uint8_t(temp + carry));
+        temp = 0xFF;
+      } while (--cache_size != 0);
+      cache = uint8_t(low >> 24);
+    }
+    cache_size++;
+    low = (low & 0x00FFFFFF) << 8;
+  };
+  for (int b : bits) {
+    uint32_t bound = (range >> 11) * 1024;
+    if (b) {
+      low += bound;
+      range -= bound;
+    } else {
+      range = bound;
+    }
+    while (range < (1u << 24)) {
+      range <<= 8;
+      shift_low();
+    }
+  }
+  for (int i = 0; i < 5; i++) shift_low();
+  return out;
+}
+
+// Literal 'A' (0x41) as a plain literal: is-match 0, then its eight bits.
+const std::vector<int> kLiteralA = {0, 0, 1, 0, 0, 0, 0, 0, 1};
+// A match of length 2 (choice 0, low tree 000) whose slot bits follow.
+std::vector<int> MatchWithSlot(std::vector<int> slot_bits) {
+  std::vector<int> b = kLiteralA;
+  b.insert(b.end(), {1, 0, 0, 0, 0, 0});
+  b.insert(b.end(), slot_bits.begin(), slot_bits.end());
+  return b;
+}
+
 #define REQUIRE_ENCODER() \
   if (!jmafix::HaveEncoder()) GTEST_SKIP() << "liblzma not available to build fixtures"
 
@@ -93,6 +142,20 @@ TEST(LzmaDecode, MatchOrRepeatBeforeAnyOutputIsADataError) {
   std::vector<uint8_t> s = {93, 0, 1, 0, 0, 0};
   s.insert(s.end(), 64, 0xFF);
   EXPECT_EQ(Decode(s, 10), LZMA_RESULT_DATA);
+}
+
+TEST(LzmaDecode, HandMadeSymbolsCheckDistancesAndSlots) {
+  std::vector<uint8_t> out;
+  // Distance 0 after one byte repeats it: the control case for the encoder.
+  ASSERT_EQ(Decode(EncodeFreshBits(MatchWithSlot({0, 0, 0, 0, 0, 0})), 3, &out), LZMA_RESULT_OK);
+  EXPECT_EQ(out, std::vector<uint8_t>({'A', 'A', 'A'}));
+  // Distance 1 reaches before the first byte.
+  EXPECT_EQ(Decode(EncodeFreshBits(MatchWithSlot({0, 0, 0, 0, 0, 1})), 3), LZMA_RESULT_DATA);
+  // Slot 63 (the published end marker's slot) and slot 56 lie past the defined 56.
+  EXPECT_EQ(Decode(EncodeFreshBits(MatchWithSlot({1, 1, 1, 1, 1, 1})), 3), LZMA_RESULT_DATA);
+  EXPECT_EQ(Decode(EncodeFreshBits(MatchWithSlot({1, 1, 1, 0, 0, 0})), 3), LZMA_RESULT_DATA);
+  // A short repeat (is-match 1, is-rep 1, rep-g0 0, rep0-long 0) before any byte.
+  EXPECT_EQ(Decode(EncodeFreshBits({1, 1, 0, 0}), 3), LZMA_RESULT_DATA);
 }
 
 TEST(LzmaDecode, RoundTripsAcrossCoderParameters) {
