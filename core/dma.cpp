@@ -138,7 +138,6 @@ void QvlResetDMA() {
 }
 
 bool QvlDmaChargeByte(int channel) {
-  PpuTraceCounters.DmaBytes++;
   CpuState.Cycles += 8;
   RunDueEvents();
   uint8_t m = CpuState.HDMARanInDMA;
@@ -218,6 +217,7 @@ bool QvlRunDMATransfer(int channel) {
       if (perByteWram) CpuState.InWRAMDMAorHDMA = d.AAddress < 0x2000 ? 1 : 0;
       uint8_t v = QvlReadPPURegister(uint16_t(0x2100 + d.BAddress + offsets[pattern++ & 3]));
       QvlWriteByte(v, (uint32_t(d.ABank) << 16) | d.AAddress);
+      PpuTraceCounters.DmaBytes++;
       d.DMACount_Or_HDMAIndirectAddress--;
       d.AAddress = uint16_t(d.AAddress + inc);
       if (!QvlDmaChargeByte(c)) return EndTransfer(false);
@@ -285,6 +285,7 @@ bool QvlRunDMATransfer(int channel) {
         }
       }
       pattern++;
+      PpuTraceCounters.DmaBytes++;
       position = uint16_t(position + inc);
       d.DMACount_Or_HDMAIndirectAddress--;
       d.AAddress = uint16_t(d.AAddress + inc);

@@ -1,7 +1,7 @@
 # Single-instruction vectors through quorvel-cputest, with the per-mode tables
 # as the core selects them and again with the mode-testing table only.
 if(TARGET quorvel-cputest)
-  file(GLOB QVL_CPU_VECTORS ${CMAKE_CURRENT_SOURCE_DIR}/data/cpu/*.json)
+  file(GLOB QVL_CPU_VECTORS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/data/cpu/*.json)
   add_test(NAME cputest.vectors COMMAND quorvel-cputest ${QVL_CPU_VECTORS})
   add_test(NAME cputest.vectors_mode_testing COMMAND quorvel-cputest --mode-testing ${QVL_CPU_VECTORS})
 

@@ -1,6 +1,7 @@
 ; Processor-bound workload for speed measurement: a loop of 16-bit
 ; arithmetic, read-modify-write on work RAM, indexed and indirect loads,
-; branches and subroutine calls, with NMI on (one handler per frame).
+; branches and subroutine calls, with NMI on (one handler per frame) and
+; the screen blanked.
 ; Results: $7E:0000 word outer passes (wraps), $7E:0002 word NMIs.
 ; No verdict.
 
@@ -15,6 +16,8 @@ TABLE  = $0400          ; 512 bytes
 .segment "CODE"
 Reset:
         QVL_INIT
+        lda #$80
+        sta INIDISP             ; forced blank: the processor's work dominates
         rep #$30
         .a16
         .i16

@@ -532,6 +532,22 @@ TEST_F(CpuReset, FullResetState) {
   EXPECT_EQ(M(0x01FF), 0x35);
 }
 
+TEST_F(CpuReset, ResetVectorIsReadThroughTheBlocksOwnRoutine) {
+  // $00:F000-FFFF as a battery-RAM block: the vector comes from battery RAM.
+  Memory.ReadMap[0x00F] = BlockLoRomSram;
+  uint32_t savedMask = Memory.SRAMMask;
+  uint8_t savedBytes[2] = {Memory.SRAM[0x7FFC], Memory.SRAM[0x7FFD]};
+  Memory.SRAMMask = 0xFFFF;
+  Memory.SRAM[0x7FFC] = 0x34;
+  Memory.SRAM[0x7FFD] = 0x12;
+  QvlResetCPU();
+  EXPECT_EQ(CpuRegisters.PCw, 0x1234);
+  EXPECT_EQ(OpenBus, 0x12);
+  Memory.SRAMMask = savedMask;
+  Memory.SRAM[0x7FFC] = savedBytes[0];
+  Memory.SRAM[0x7FFD] = savedBytes[1];
+}
+
 TEST_F(CpuReset, SoftResetKeepsRegistersAndMovesTheStack) {
   struct {
     uint16_t s, after;

@@ -284,3 +284,11 @@ TEST_F(DmaTransfer, EveryModeToTheVramPorts) {
     EXPECT_EQ(PpuState.VMA.Address, address) << "mode " << mode;
   }
 }
+
+TEST_F(DmaTransfer, TraceCountsTheBytesThatMove) {
+  const uint32_t before = PpuTraceCounters.DmaBytes;
+  Channel(0, 0x00, 0x80, 0x7E0500, 16);  // work RAM to its own port: nothing moves
+  Channel(1, 0x00, 0x22, 0x018000, 6);
+  Start(0x03);
+  EXPECT_EQ(PpuTraceCounters.DmaBytes - before, 6u);
+}

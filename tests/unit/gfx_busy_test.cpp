@@ -114,3 +114,42 @@ TEST(GfxMode7Hdma, EachLineTakesItsOwnMatrix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GfxWindowMath, WindowHidesBG1AndLimitsHalfMath) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_window_math"), 4);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const uint16_t a = Rgb(20, 8, 4), mixed = Rgb((2 + 8) / 2, (2 + 16) / 2, (2 + 12) / 2);
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  for (int y = 0; y < 224; y += 11)
+    for (int x = 0; x < 256; x++) {
+      const bool inside = x >= 64 && x <= 191;
+      // Halving keeps green's lowest bit as computed: compare the console colour.
+      ASSERT_EQ(frame[y * 512 + x] & 0xFFDF, (inside ? mixed : a) & 0xFFDF) << x << "," << y;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GfxHires, Mode5ShowsEveryHiresPixel) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_hires"), 4);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  ASSERT_EQ(PpuInternalState.RenderedWidth, 512u);
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  for (int y = 0; y < 224; y += 7)
+    for (int x = 0; x < 512; x++) {
+      const int n = 1 + (x & 15) % 15;
+      ASSERT_EQ(frame[y * 512 + x], Rgb(2 * n, 2 * n, 2 * n)) << x << "," << y;
+    }
+}
+
+}  // namespace

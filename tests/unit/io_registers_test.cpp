@@ -195,3 +195,38 @@ TEST_F(IoRegisters, DmaRegistersAndStartsAreLockedWhileATransferRuns) {
   W(0x420C, 0x03);
   EXPECT_EQ(PpuState.HDMA, 0x01);
 }
+
+// Line 240 is 4 clocks short in every other frame without interlace; timer
+// positions on or past it move back with it (dots from 323 on are the long
+// ones, so they move less or not at all).
+TEST_F(IoRegisters, TimerPositionsAroundTheShortLine) {
+  const int32_t T = 14, M = 1364;
+  struct Case {
+    const char *what;
+    bool field;  // $213F bit 7: this frame has the short line
+    uint8_t enables;
+    uint16_t h, v;
+    int32_t line, cycles, next;
+  } cases[] = {
+      {"H only on line 240", true, 0x10, 100, 0, 240, 0, 100 * 4 + T - 4},
+      {"H only on line 240, dot 325", true, 0x10, 325, 0, 240, 0, 325 * 4 + T + 2 - 2},
+      {"H only on line 240, dot 330", true, 0x10, 330, 0, 240, 0, 330 * 4 + T + 4},
+      {"H only, long frame", false, 0x10, 100, 0, 240, 0, 100 * 4 + T},
+      {"H and V at line 240", true, 0x30, 100, 240, 100, 0, 100 * 4 + T + 140 * M - 4},
+      {"V only past the short line", true, 0x20, 0, 250, 200, 0, T - 4 + 50 * M - 4},
+      {"H and V next frame, its short line ahead", false, 0x30, 100, 245, 250, 0, 100 * 4 + T + 257 * M - 4},
+      {"H and V next frame, no short line", true, 0x30, 100, 245, 250, 0, 100 * 4 + T + 257 * M},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    Memory.RegisterSpace[0x213F] = c.field ? 0x80 : 0x00;
+    CpuState.V_Counter = c.line;
+    CpuState.Cycles = c.cycles;
+    W(0x4207, uint8_t(c.h));
+    W(0x4208, uint8_t(c.h >> 8));
+    W(0x4209, uint8_t(c.v));
+    W(0x420A, uint8_t(c.v >> 8));
+    W(0x4200, c.enables);
+    EXPECT_EQ(TimingState.NextIRQTimer, c.next) << c.what;
+  }
+}

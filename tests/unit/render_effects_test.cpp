@@ -203,4 +203,27 @@ TEST_F(RenderEffects, OffsetPerTileMode2) {
   EXPECT_EQ(Px(44, 0), want(5, 0));  // BG2's entry leaves BG1 alone
 }
 
+// Mode 4: one entry per column, bit 15 picks vertical; BG2 of mode 4 is 2 bpp.
+TEST_F(RenderEffects, OffsetPerTileMode4) {
+  W(0x2105, 0x04);
+  W(0x210B, 0x01);
+  W(0x2107, 0x60);
+  W(0x2109, 0x68);
+  for (int k = 1; k <= 8; k++) SolidTile(uint16_t(0x1000 + 32 * k), 8, uint8_t(k));
+  for (int k = 1; k <= 8; k++) Colour(k, uint16_t(k * 0x0C63));
+  std::vector<uint16_t> map(1024);
+  for (int r = 0; r < 32; r++)
+    for (int c = 0; c < 32; c++) map[r * 32 + c] = uint16_t(1 + (c + 4 * r) % 8);
+  VramWords(0x6000, map);
+  VramWord(0x6800 + 0, 0x2000 | 16);           // column 0: horizontal 16 for BG1
+  VramWord(0x6800 + 1, 0x8000 | 0x2000 | 8);   // column 1: vertical 8 for BG1
+  VramWord(0x6800 + 2, 0x8000 | 0x4000 | 8);   // column 2: vertical, BG2 only
+  W(0x212C, 0x01);
+  RenderFrame(nullptr, 8);
+  auto want = [](int col, int row) { return Rgb(uint16_t((1 + (col + 4 * row) % 8) * 0x0C63)); };
+  EXPECT_EQ(Px(12, 0), want(3, 0));  // tile column 1: entry 0
+  EXPECT_EQ(Px(20, 0), want(2, 1));  // tile column 2: entry 1 moves it down a row
+  EXPECT_EQ(Px(28, 0), want(3, 0));  // tile column 3: entry 2 is not BG1's
+}
+
 }  // namespace

@@ -201,6 +201,31 @@ TEST_F(RenderSprites, SizesFlipsAndEdges) {
   EXPECT_EQ(colourAt(100, 10), Rgb(kBackdrop));
 }
 
+// With $2133 bit 1 a sprite shows every second row: a 16-line sprite covers
+// 8 lines, even rows in one field and odd rows in the other.
+TEST_F(RenderSprites, InterlacedSpritesTakeEveryOtherRow) {
+  uint8_t rows[64];
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) rows[8 * y + x] = uint8_t(1 + y);
+  PixelTile(0x4000 + 16 * 0x40, 4, rows);  // rows 0-7
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) rows[8 * y + x] = uint8_t(9 + (y < 6 ? y : 6));
+  PixelTile(0x4000 + 16 * 0x50, 4, rows);  // rows 8-15
+  PixelTile(0x4000 + 16 * 0x41, 4, rows);
+  PixelTile(0x4000 + 16 * 0x51, 4, rows);
+  for (int i = 1; i < 16; i++) Colour(128 + i, uint16_t(i * 0x0421));
+  Sprite(0, 40, 20, 0x40, 0x30, true);
+  W(0x212C, 0x10);
+  W(0x2133, 0x02);
+  for (int field = 0; field < 2; field++) {
+    Memory.RegisterSpace[0x213F] = uint8_t(field ? 0x80 : 0);
+    PpuInternalState.ObjListsDirty = 1;
+    RenderFrame(nullptr, 40);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(Px(42, 20 + k), Rgb(uint16_t((1 + 2 * k + field) * 0x0421))) << field << k;
+    EXPECT_EQ(Px(42, 28), Rgb(0x7C00)) << field;
+  }
+}
+
 TEST_F(RenderSprites, OnlyPalettes4To7TakePartInColourMath) {
   Colour(128 + 16 * 1 + 1, 0x0010);
   Colour(128 + 16 * 5 + 1, 0x0010);

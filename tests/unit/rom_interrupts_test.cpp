@@ -60,4 +60,17 @@ TEST(RomInterrupts, PalFramesHave312Lines) {
   EXPECT_EQ(CpuExecState.FrameCount, 5u) << "frame wraps, one per 312 lines";
 }
 
+// Work-RAM bytes from $7F:0000: each frame's HDMA wrote 225 line numbers.
+TEST(RomLineEvents, HdmaRunsOnLinesZeroTo224OfEveryFrame) {
+  RomRun run = RunRom(RomPath("cpu_hdma_lines"), 6);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  uint32_t written = PpuState.WRAM - 0x10000;
+  EXPECT_EQ(written % 225, 0u) << "whole frames of 225 lines";
+  EXPECT_GE(written, 4u * 225);
+  for (uint32_t i = 0; i < written; i++) {
+    ASSERT_EQ(run.wram[0x10000 + i], i % 225) << "byte " << i;
+  }
+}
+
 }  // namespace

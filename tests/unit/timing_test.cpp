@@ -6,9 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "chips/chips.h"
 #include "cpu.h"
 #include "memmap.h"
 #include "ppu.h"
+#include "settings.h"
 #include "timing.h"
 #include "apu/apu.h"
 
@@ -128,6 +130,39 @@ TEST_F(LineEvents, VBlankAndWrapRegisterBytes) {
   }
 }
 
+// At V-blank start the sprite address reloads and, with priority rotation,
+// picks the first sprite; a forced-blank screen keeps both.
+TEST_F(LineEvents, VBlankReloadsSpriteAddressUnlessBlanked) {
+  for (bool blanked : {false, true}) {
+    Start(false, false);
+    RunToLine(224);
+    while (CpuState.WhichEvent != EVENT_END_LINE) QvlAddCycles(1);  // past the line's HDMA
+    Memory.RegisterSpace[0x2100] = blanked ? 0x80 : 0x0F;
+    PpuState.Brightness = 9;
+    PpuState.SavedOAMAddr = 0x0A4;
+    PpuState.OAMAddr = 0x123;
+    PpuState.OAMPriorityRotation = 1;
+    PpuState.OAMFlip = 1;
+    PpuState.FirstSprite = 0;
+    PpuInternalState.ObjListsDirty = 0;
+    PpuState.HDMA = 0x03;
+    FinishLine();
+    EXPECT_EQ(PpuState.ForcedBlanking, blanked ? 1 : 0);
+    EXPECT_EQ(PpuInternalState.FrameBrightness, 9);
+    EXPECT_EQ(PpuState.HDMA, 0) << "HDMA stops for the rest of the frame";
+    if (blanked) {
+      EXPECT_EQ(PpuState.OAMAddr, 0x123);
+      EXPECT_EQ(PpuState.FirstSprite, 0);
+      EXPECT_EQ(PpuState.OAMFlip, 1);
+    } else {
+      EXPECT_EQ(PpuState.OAMAddr, 0x0A4);
+      EXPECT_EQ(PpuState.FirstSprite, (0x0A4 >> 1) & 0x7F);
+      EXPECT_EQ(PpuState.OAMFlip, 0);
+      EXPECT_EQ(PpuInternalState.ObjListsDirty, 1);
+    }
+  }
+}
+
 TEST_F(LineEvents, ExtendedScreenMovesVBlank) {
   Start(false, false);
   PpuState.ScreenHeight = SNES_HEIGHT_EXTENDED;
@@ -190,7 +225,11 @@ TEST_F(LineEvents, EndOfLineRebasesPendingPositions) {
   TimingState.NMITriggerPos = 2000;
   TimingState.NextIRQTimer = 5000;
   CpuState.Cycles = TimingState.H_Max + 7;
+  EmulatorSettings.HasSA1 = true;
+  SA1State.Cycles = 9000;
   QvlProcessTimingEvent();
+  EmulatorSettings.HasSA1 = false;
+  EXPECT_EQ(SA1State.Cycles, 9000 - 3 * 1364) << "the SA-1 runs at three times the clock";
   EXPECT_EQ(CpuState.Cycles, 7);
   EXPECT_EQ(TimingState.NMITriggerPos, 2000 - 1364);
   EXPECT_EQ(TimingState.NextIRQTimer, 5000 - 1364);

@@ -1,0 +1,142 @@
+// The hand-written processor vectors of tests/data/cpu on the real core: the
+// main processor's own tables and the console bus's word and wrap routines,
+// over a block map that is host memory everywhere. Deferred SEI/CLI changes
+// are applied at the boundary after the instruction, as the frame loop does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cpu.h"
+#include "cpu_ops.h"
+#include "memmap.h"
+#include "timing.h"
+#include "tools/cputest/vectors.h"
+
+namespace {
+
+class CpuVectors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memcpy(savedRead_, Memory.ReadMap, sizeof savedRead_);
+    memcpy(savedWrite_, Memory.WriteMap, sizeof savedWrite_);
+    ram_.assign(0x1000000, 0);
+    for (uint32_t b = 0; b < uint32_t(CMemory::NUM_BLOCKS); b++) {
+      uint32_t a = b << 12;
+      Memory.ReadMap[b] = Memory.WriteMap[b] = QvlHostEntry(ram_.data() + a, a & 0xFFFF);
+    }
+    for (const auto &entry : std::filesystem::directory_iterator(QVL_TEST_DATA_DIR "/cpu"))
+      if (entry.path().extension() == ".json") files_.push_back(entry.path().string());
+    std::sort(files_.begin(), files_.end());
+  }
+  void TearDown() override {
+    memcpy(Memory.ReadMap, savedRead_, sizeof savedRead_);
+    memcpy(Memory.WriteMap, savedWrite_, sizeof savedWrite_);
+  }
+
+  void Load(const qvltest::FlatRegisters &v) {
+    SCpuRegisters &r = CpuRegisters;
+    CpuState = SCpuState();
+    CpuState.NextEvent = 0x7FFFFFFF;
+    CpuState.FastROMSpeed = 8;
+    TimingState.IRQFlagChanging = 0;
+    r.P.W = uint16_t((v.p & 0xFF) | ((v.e & 1) << 8));
+    r.A.W = uint16_t(v.a);
+    r.X.W = uint16_t(v.x);
+    r.Y.W = uint16_t(v.y);
+    r.S.W = uint16_t(v.s);
+    r.D.W = uint16_t(v.d);
+    r.DB = uint8_t(v.dbr);
+    if (r.P.H & 1) {
+      r.P.L |= 0x30;
+      r.S.H = 1;
+    }
+    if (r.P.L & 0x10) r.X.H = r.Y.H = 0;
+    CpuExecState.ShiftedDB = uint32_t(r.DB) << 16;
+    QvlUnpackStatus();
+    QvlSetProgramBase((uint32_t(v.pbr & 0xFF) << 16) | (v.pc & 0xFFFF));
+    if (r.P.H & 1) QvlMainBinding::UseEmulationTable();
+    else QvlSelectOpcodeTable();
+  }
+
+  // One instruction the way the frame loop fetches it, then the next
+  // boundary's deferred I-flag change.
+  static void Step(bool modeTesting) {
+    SCpuRegisters &r = CpuRegisters;
+    uint8_t opcode;
+    QvlOpcodeHandler *table;
+    if (CpuState.PCBase && !modeTesting) {
+      opcode = qvlcpu::CodeByte(CpuState.PCBase, r.PCw);
+      CpuState.Cycles += CpuState.MemSpeed;
+      table = CpuExecState.OpcodeTable;
+    } else {
+      opcode = QvlReadByte(r.PBPC);
+      OpenBus = opcode;
+      table = OpcodeTableSet[5];
+    }
+    uint16_t pc = r.PCw;
+    if ((pc & 0xFFF) + CpuExecState.LengthTable[opcode] > 0xFFF) {
+      uint8_t *previous = CpuState.PCBase;
+      CpuState.PCBase = QvlGetProgramBasePointer(CpuExecState.ShiftedPB + ((pc + 4) & 0xFFFF));
+      if (CpuState.PCBase != previous || (pc & 0xF000) == 0xF000) table = OpcodeTableSet[5];
+    }
+    r.PCw = uint16_t(pc + 1);
+    table[opcode]();
+    int change = TimingState.IRQFlagChanging;
+    if (change & 2) r.P.L &= uint8_t(~0x04);
+    else if (change & 1) r.P.L |= 0x04;
+    TimingState.IRQFlagChanging = 0;
+  }
+
+  // Runs every case of every file; returns the number of failures.
+  int RunAll(bool modeTesting) {
+    int failures = 0, cases = 0;
+    std::string text;
+    qvltest::Case c;
+    for (const std::string &path : files_) {
+      EXPECT_TRUE(qvltest::ReadVectorFile(path.c_str(), text)) << path;
+      qvltest::Reader in(text.data(), text.data() + text.size());
+      in.Expect('[');
+      if (in.Take(']')) continue;
+      do {
+        if (!qvltest::ReadCase(in, c)) break;
+        cases++;
+        std::fill(ram_.begin(), ram_.end(), 0);
+        for (const auto &m : c.initial.ram) ram_[m.first] = m.second;
+        Load(c.initial.reg);
+        Step(modeTesting);
+        QvlPackStatus();
+        const SCpuRegisters &r = CpuRegisters;
+        const qvltest::FlatRegisters &w = c.final.reg;
+        bool same = r.PCw == (w.pc & 0xFFFF) && r.PB == (w.pbr & 0xFF) && (r.P.H & 1) == (w.e & 1) &&
+                    r.P.L == (w.p & 0xFF) && r.A.W == (w.a & 0xFFFF) && r.X.W == (w.x & 0xFFFF) &&
+                    r.Y.W == (w.y & 0xFFFF) && r.S.W == (w.s & 0xFFFF) && r.D.W == (w.d & 0xFFFF) &&
+                    r.DB == (w.dbr & 0xFF);
+        for (const auto &m : c.final.ram) same = same && ram_[m.first] == m.second;
+        if (!same) {
+          failures++;
+          ADD_FAILURE() << path << ": " << c.name << (modeTesting ? " (mode-testing table)" : "");
+        }
+      } while (!in.failed() && in.Take(','));
+      EXPECT_FALSE(in.failed()) << path << ": " << in.error();
+    }
+    EXPECT_GT(cases, 100);
+    return failures;
+  }
+
+  std::vector<uint8_t> ram_;
+  std::vector<std::string> files_;
+
+ private:
+  MapEntry savedRead_[CMemory::NUM_BLOCKS];
+  MapEntry savedWrite_[CMemory::NUM_BLOCKS];
+};
+
+TEST_F(CpuVectors, PerModeTablesOnTheConsoleBus) { EXPECT_EQ(RunAll(false), 0); }
+
+TEST_F(CpuVectors, ModeTestingTableOnTheConsoleBus) { EXPECT_EQ(RunAll(true), 0); }
+
+}  // namespace
