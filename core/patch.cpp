@@ -383,7 +383,7 @@ bool TryZipFirst(unzFile file, const char *archive, const char *ending, PatchFor
   return ApplyZipMember(file, archive, format, 0, size);
 }
 
-// Step 5 of the search: every ".ips" member, else the numbered series.
+// Zip members: every ".ips" member in archive order, else the numbered series.
 bool TryZipIPS(unzFile file, const char *archive, int32_t headerOffset, uint32_t &size) {
   bool any = false;
   int restart = 1;
