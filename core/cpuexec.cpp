@@ -40,6 +40,8 @@ static inline void DeferredFlagChange() {
 static inline void WakeUp() {
   CpuState.WaitingForInterrupt = 0;
   CpuRegisters.PCw++;
+  // A WAI on the last byte of a block continues in the next one.
+  if ((CpuRegisters.PCw & 0xFFF) == 0) QvlSetProgramBase(CpuRegisters.PBPC);
   QvlAddCycles(kWakeUpCycles);
 }
 

@@ -1,5 +1,5 @@
-// Renderer records: clip spans, per-line sprite lists, the per-layer drawing
-// context, the twelve draw slots of a band and the colour-math variants.
+// Renderer records: clip-layer indexes, the per-layer drawing context, the
+// twelve draw slots of a band, the renderer table and the colour-math variants.
 // The frame-level records (PpuState, PpuInternalState, GraphicsState) and the
 // clip-set and sprite-line records they hold live in ppu.h.
 #pragma once

@@ -59,4 +59,8 @@ uint8_t SRTCReadPort() { return OpenBus; }
 void SPC7110WriteRegister(uint8_t, uint16_t) {}
 void SDD1SetBankMap(int, uint8_t) {}
 void SDD1Decompress(uint8_t *out, const uint8_t *, int length) { memset(out, 0, length ? size_t(length) : 0x10000); }
-uint8_t SPC7110ReadDecompressedByte() { return 0; }
+// A stand-in stream: 0, 1, 2, ... so that callers can see how much they took.
+uint8_t SPC7110ReadDecompressedByte() {
+  static uint8_t next = 0;
+  return next++;
+}

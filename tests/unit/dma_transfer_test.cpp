@@ -292,3 +292,26 @@ TEST_F(DmaTransfer, TraceCountsTheBytesThatMove) {
   Start(0x03);
   EXPECT_EQ(PpuTraceCounters.DmaBytes - before, 6u);
 }
+
+// The SPC7110 source: a count of 0 sends 65536 decompressed bytes, and the A
+// address ends where it started.
+TEST_F(DmaTransfer, Spc7110SourceWithAZeroCount) {
+  EmulatorSettings.HasSPC7110 = true;
+  Memory.RegisterSpace[0x4809] = 0x34;
+  Memory.RegisterSpace[0x480A] = 0x12;
+  W(0x2181, 0x00);
+  W(0x2182, 0x00);
+  W(0x2183, 0x00);
+  Channel(0, 0x00, 0x80, 0x004800, 0);
+  CpuState.Cycles = 0;
+  Start(0x01);
+  EmulatorSettings.HasSPC7110 = false;
+  // The stand-in decompressor counts 0, 1, 2, ...: every byte is one of its.
+  const uint8_t first = Memory.WorkRAM[0];
+  for (int i = 0; i < 0x10000; i++) ASSERT_EQ(Memory.WorkRAM[i], uint8_t(first + i)) << i;
+  EXPECT_EQ(PpuState.WRAM, 0x10000u);
+  EXPECT_EQ(dma[0].AAddress, 0x4800);
+  EXPECT_EQ(dma[0].DMACount_Or_HDMAIndirectAddress, 0);
+  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 65536);
+  EXPECT_EQ(Memory.RegisterSpace[0x4809], 0x34);  // the counter less the count field, 0
+}

@@ -417,3 +417,34 @@ TEST_F(PpuRegisters, OutOfRangeAddressFieldsStayInsideTheirMemories) {
   W(0x2117, 0xFF);  // prefetch word 0x7FFF again
   EXPECT_EQ(R(0x213A), 0x66);
 }
+
+TEST_F(PpuRegisters, PriorityRotationAndTheOamAddressReload) {
+  W(0x2102, 0x10);
+  W(0x2103, 0x80);  // rotation on: the first sprite is the address's sprite
+  EXPECT_EQ(PpuState.FirstSprite, 8);
+  W(0x2102, 0x22);
+  EXPECT_EQ(PpuState.FirstSprite, 0x11);
+  W(0x2104, 0x00);
+  W(0x2104, 0x00);  // each address step follows
+  EXPECT_EQ(PpuState.OAMAddr, 0x23);
+  EXPECT_EQ(PpuState.FirstSprite, 0x11);
+  W(0x2104, 0x00);
+  W(0x2104, 0x00);
+  EXPECT_EQ(PpuState.FirstSprite, 0x12);
+  W(0x2103, 0x00);  // rotation off
+  EXPECT_EQ(PpuState.FirstSprite, 0);
+
+  // Turning forced blanking off on the first line of V-blank reloads the
+  // address set last through $2102/$2103.
+  W(0x2102, 0x40);
+  W(0x2103, 0x80);
+  W(0x2104, 0x00);
+  W(0x2104, 0x00);
+  ASSERT_EQ(PpuState.OAMAddr, 0x41);
+  W(0x2100, 0x80);
+  CpuState.V_Counter = PpuState.ScreenHeight + 1;
+  W(0x2100, 0x0F);
+  EXPECT_EQ(PpuState.OAMAddr, 0x40);
+  EXPECT_EQ(PpuState.FirstSprite, 0x20);
+  EXPECT_EQ(PpuState.OAMFlip, 0);
+}

@@ -78,6 +78,26 @@ TEST_F(FrameLoop, IrqRaisedDuringSeiIsTakenWithISetInThePushedStatus) {
   EXPECT_NE(Memory.WorkRAM[0x1FD] & 0x04, 0) << "pushed status has I set";
 }
 
+// A masked IRQ ends a WAI on the last byte of a block: the next instruction
+// is fetched from the next block, not past the end of the old one.
+TEST_F(FrameLoop, WaiWokenAtTheEndOfABlockFetchesFromTheNextBlock) {
+  // Block $9000 is the first half of a larger buffer whose second half holds
+  // BRK, which a fetch through the old block's pointer would find.
+  std::vector<uint8_t> wide(0x2000, 0x00);
+  Memory.ReadMap[0x009] = QvlHostEntry(wide.data(), 0x9000);
+  // $8FF8: SEI; JMP $9FFF. $9FFF: WAI. $A000: LDA #$55; STA $11; BRA *
+  const uint8_t start[] = {0x78, 0x4C, 0xFF, 0x9F};
+  memcpy(&a[0xFF8], start, sizeof start);
+  wide[0xFFF] = 0xCB;
+  const uint8_t next[] = {0xA9, 0x55, 0x85, 0x11, 0x80, 0xFE};
+  memcpy(&c[0x000], next, sizeof next);
+  Reset();
+  TimingState.NextIRQTimer = CpuState.Cycles + 400;
+  QvlRunFrame();
+  EXPECT_EQ(Memory.WorkRAM[0x11], 0x55);
+  EXPECT_EQ(CpuRegisters.PCw, 0xA004) << "spinning at the final BRA";
+}
+
 TEST_F(FrameLoop, DeadlockStopsEachFrameWithOneMessage) {
   a[0xFF8] = 0x80, a[0xFF9] = 0xFE;  // BRA *
   Reset();
