@@ -99,6 +99,22 @@ TEST_F(RenderHires, SwitchingToMode5MidFrameWidensTheLinesAbove) {
   EXPECT_EQ(Px(511, 10), Rgb(0x001F));
 }
 
+// Once a frame is 512 wide, a later band in a normal mode draws its main
+// screen with two equal output pixels per console pixel.
+TEST_F(RenderHires, NormalModeBandInAWideFrameDoublesPixels) {
+  HiresScene();
+  W(0x212C, 0x01);
+  W(0x212D, 0x01);
+  RenderFrame([](int line) {
+    if (line == 8) W(0x2105, 0x01);  // mode 1 from line 8: tiles 2 and 3 are 8 pixels each
+  }, 16);
+  for (int x = 0; x < 512; x += 2) {
+    ASSERT_EQ(Px(x, 12), Px(x + 1, 12)) << x;
+    ASSERT_EQ(Px(x, 12), HiresColour(x / 2 % 8)) << x;  // tile 2's pixels 0-7
+  }
+  EXPECT_EQ(Px(3, 4), HiresColour(3));  // the hires band above keeps its pixels
+}
+
 TEST_F(RenderHires, TwoPixelFamilyDoublesEveryConsolePixel) {
   // Sub screen of a mode 5 frame: the two-pixel family.
   HiresScene();
