@@ -1,8 +1,10 @@
 // General DMA transfers and per-line HDMA of the eight channels.
+#include <cstdio>
 #include <cstring>
 #include "dma.h"
 #include "chips/chips.h"
 #include "cpu.h"
+#include "frontend.h"
 #include "memmap.h"
 #include "ppu.h"
 #include "settings.h"
@@ -63,6 +65,117 @@ bool EndTransfer(bool complete) {
   CpuState.InDMA = CpuState.InDMAorHDMA = CpuState.InWRAMDMAorHDMA = 0;
   CpuState.ActiveDmaChannel = -1;
   return complete;
+}
+
+// ---------------------------------------------------------------------------
+// SA-1 character conversion: the SA-1's packed bitmap turned into planar
+// characters for VRAM.
+
+// The conversion buffer is the last 64 KB of the ROM area, with room for one
+// character more in the storage's margin behind it.
+constexpr uint32_t kSa1BufferOffset = CMemory::MAX_ROM_SIZE - 0x10000;
+static_assert(0x8000 + kSa1BufferOffset + 0x10000 + 63 <= CMemory::ROM_STORAGE_SIZE,
+              "the ROM storage leaves room for one character past the conversion buffer");
+
+// End (exclusive) of the host memory that src lies in: one of the memories
+// the block maps point into, else the end of the 4 KB block it came from (the
+// only extent known for a chip's memory).
+uintptr_t SourceLimit(uintptr_t src, uintptr_t blockEnd) {
+  struct Range {
+    const uint8_t *data;
+    size_t size;
+  };
+  const Range ranges[] = {
+      {Memory.RomStorage.data(), Memory.RomStorage.size()},
+      {Memory.SramStorage.data(), Memory.SramStorage.size()},
+      {Memory.WorkRAM, sizeof Memory.WorkRAM},
+      {Memory.VRAM, sizeof Memory.VRAM},
+      {Memory.SuperFXRomStorage.data(), Memory.SuperFXRomStorage.size()},
+  };
+  for (const Range &r : ranges) {
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(r.data);
+    if (r.data && src >= lo && src - lo < r.size) return lo + r.size;
+  }
+  return blockEnd;
+}
+
+// One character of Depth bits per pixel: row r is the Depth bytes at
+// line + r * rowBytes; bytes at or past limit read as 0. Each output byte is
+// one bit plane of a row with the row's first pixel in bit 7.
+template <int Depth>
+void ConvertCharacter(uintptr_t line, uint32_t rowBytes, uintptr_t limit, uint8_t *out) {
+  for (int r = 0; r < 8; r++) {
+    const uintptr_t row = line + uintptr_t(r) * rowBytes;
+    uint8_t bytes[Depth];
+    if (row < limit && limit - row >= uintptr_t(Depth)) {
+      memcpy(bytes, reinterpret_cast<const uint8_t *>(row), Depth);
+    } else {
+      for (int j = 0; j < Depth; j++) bytes[j] = row + j < limit ? *reinterpret_cast<const uint8_t *>(row + j) : 0;
+    }
+    uint8_t pixels[8];
+    for (int x = 0; x < 8; x++) {
+      if (Depth == 2) pixels[x] = uint8_t((bytes[x >> 2] >> ((x & 3) * 2)) & 3);
+      else if (Depth == 4) pixels[x] = uint8_t((bytes[x >> 1] >> ((x & 1) * 4)) & 15);
+      else pixels[x] = bytes[x];
+    }
+    for (int m = 0; m < Depth; m++) {
+      unsigned plane = 0;
+      for (int x = 0; x < 8; x++) plane = (plane << 1) | ((pixels[x] >> m) & 1);
+      out[(m >> 1) * 16 + 2 * r + (m & 1)] = uint8_t(plane);
+    }
+  }
+}
+
+// Converts the bitmap line holding the channel's A address onwards until n
+// bytes of characters are in the conversion buffer; returns the buffer.
+uint8_t *Sa1ConvertCharacters(const SDmaChannel &d, uint32_t n) {
+  const uint8_t v = Memory.RegisterSpace[0x2231];
+  const uint32_t depth = (v & 3) == 0 ? 8 : ((v & 3) == 1 ? 4 : 2);
+  const uint32_t charBytes = 8 * depth;
+  const uint32_t perLine = 1u << ((v >> 2) & 7);
+  const uint32_t lineBytes = charBytes * perLine;
+  const uint32_t rowBytes = depth * perLine;
+  const uint32_t start = lineBytes * (d.AAddress / lineBytes);
+
+  uintptr_t p = reinterpret_cast<uintptr_t>(QvlGetBasePointer((uint32_t(d.ABank) << 16) + start));
+  uintptr_t blockEnd;
+  if (!p) {
+    char text[64];
+    snprintf(text, sizeof text, "SA-1: DMA from non-block address $%02X:%04X", d.ABank, start);
+    QvlShowMessage(MSG_WARNING, 13, text);
+    p = reinterpret_cast<uintptr_t>(Memory.ROM);
+    blockEnd = p + CMemory::MAX_ROM_SIZE;
+  } else {
+    blockEnd = p + (start & 0xF000) + 0x1000;
+  }
+  uintptr_t src = p + start;
+  const uintptr_t limit = SourceLimit(src, blockEnd);
+
+  uint8_t *const buffer = Memory.ROM + kSa1BufferOffset;
+  // Whole characters: out is a multiple of the character size and below n,
+  // so the last one ends at most 63 bytes past n and never past 64 KB.
+  uint32_t out = 0;
+  uint32_t first = lineBytes - d.AAddress % lineBytes;
+  uint32_t chars = first / charBytes;
+  uint32_t done = 0;
+  for (;;) {
+    uintptr_t line = src + uintptr_t(perLine - chars) * depth;
+    for (uint32_t i = 0; i < chars && out < n; i++) {
+      switch (depth) {
+        case 2: ConvertCharacter<2>(line, rowBytes, limit, buffer + out); break;
+        case 4: ConvertCharacter<4>(line, rowBytes, limit, buffer + out); break;
+        default: ConvertCharacter<8>(line, rowBytes, limit, buffer + out); break;
+      }
+      line += depth;
+      out += charBytes;
+    }
+    done += first;
+    src += lineBytes;
+    if (done >= n) break;
+    chars = perLine;
+    first = lineBytes;
+  }
+  return buffer;
 }
 
 // Where the bytes of a forward transfer go.
@@ -203,6 +316,9 @@ bool QvlRunDMATransfer(int channel) {
     inc = 1;
     special = reinterpret_cast<uintptr_t>(Spc7110DmaBuffer);
   }
+
+  if (EmulatorSettings.HasSA1 && SA1State.in_char_dma && d.BAddress == 0x18 && (d.ABank & 0xF0) == 0x40)
+    special = reinterpret_cast<uintptr_t>(Sa1ConvertCharacters(d, n));
 
   CpuState.Cycles += 8;  // channel set-up
 

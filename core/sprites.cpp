@@ -176,7 +176,7 @@ void QvlDrawSprites(uint32_t depthBase) {
       const int32_t width = g.ObjWidth[s];
       g.DepthToWrite = uint8_t(depthBase + 4 * o.Priority);
       const uint32_t row = ol.Entries[e].LineInSprite;
-      uint32_t word = (uint32_t(o.Palette) << 10) | (o.Name & 0x100) | (((o.Name & 0xF0) + 16 * (row >> 3)) & 0xF0);
+      uint32_t word = (uint32_t(o.Palette & 7) << 10) | (o.Name & 0x100) | (((o.Name & 0xF0) + 16 * (row >> 3)) & 0xF0);
       int32_t col = o.Name & 0xF, colStep = 1;
       if (o.HFlip) {
         word |= 0x4000;
@@ -184,7 +184,7 @@ void QvlDrawSprites(uint32_t depthBase) {
         colStep = -1;
       }
       const uint32_t rowArg = (row & 7) * 8;
-      const bool mathPalette = o.Palette >= 4;
+      const bool mathPalette = (o.Palette & 7) >= 4;
       int32_t allowed = budget;
       for (int32_t start = x; start < x + width && start < 256; start += 8, col += colStep) {
         if (start < -7) continue;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "cpu.h"
+#include "sa1.h"
 
 struct SSuperFXInfo {
   uint8_t *pvRegisterWindow;
@@ -13,26 +14,6 @@ struct SSuperFXInfo {
   uint8_t bRanThisLine;
 };
 extern SSuperFXInfo SuperFXInfo;
-
-// The SA-1 system state; the leading fields repeat CpuExecState's.
-struct SSA1State {
-  QvlOpcodeHandler *OpcodeTable;
-  const uint8_t *LengthTable;
-  uint8_t Carry;
-  uint8_t Zero;
-  uint8_t Negative;
-  uint8_t Overflow;
-  uint32_t ShiftedPB;
-  uint32_t ShiftedDB;
-  uint32_t Flags;
-  int32_t Cycles;
-  int32_t PrevCycles;
-  uint8_t *PCBase;
-  uint8_t WaitingForInterrupt;
-  int32_t MemSpeed;
-  int32_t MemSpeedx2;
-};
-extern SSA1State SA1State;
 
 void SuperFXRun();
 void SA1Execute();

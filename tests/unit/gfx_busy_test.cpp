@@ -153,3 +153,30 @@ TEST(GfxHires, Mode5ShowsEveryHiresPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Interlaced hires frames are 448 lines high; the two fields interleave so
+// that consecutive output lines show consecutive tile rows.
+TEST(GfxInterlace, FieldsInterleaveIntoOneTallFrame) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_interlace"), 8);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  ASSERT_EQ(PpuInternalState.RenderedHeight, 448u);
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  auto rowOf = [&](int line) {
+    for (int r = 0; r < 15; r++)
+      if (frame[line * 512 + 1] == Rgb(r + 1, r + 1, r + 1)) return r;
+    return -1;
+  };
+  // Source rows repeat every 16 (one 16-high tile row of the map); within a
+  // tile row of the frame each output line is one row further.
+  const int c = rowOf(0);
+  ASSERT_GE(c, 0);
+  for (int k = 0; k + c < 14; k++) EXPECT_EQ(rowOf(k), k + c) << k;
+  for (int k = 32; k + c < 46; k++) EXPECT_EQ(rowOf(k), k + c - 32) << k;
+}
+
+}  // namespace

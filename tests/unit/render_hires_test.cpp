@@ -99,6 +99,41 @@ TEST_F(RenderHires, SwitchingToMode5MidFrameWidensTheLinesAbove) {
   EXPECT_EQ(Px(511, 10), Rgb(0x001F));
 }
 
+// Once a frame is 512 wide, a later band in a normal mode draws its main
+// screen with two equal output pixels per console pixel.
+TEST_F(RenderHires, NormalModeBandInAWideFrameDoublesPixels) {
+  HiresScene();
+  W(0x212C, 0x01);
+  W(0x212D, 0x01);
+  RenderFrame([](int line) {
+    if (line == 8) W(0x2105, 0x01);  // mode 1 from line 8: tiles 2 and 3 are 8 pixels each
+  }, 16);
+  for (int x = 0; x < 512; x += 2) {
+    ASSERT_EQ(Px(x, 12), Px(x + 1, 12)) << x;
+    ASSERT_EQ(Px(x, 12), HiresColour(x / 2 % 8)) << x;  // tile 2's pixels 0-7
+  }
+  EXPECT_EQ(Px(3, 4), HiresColour(3));  // the hires band above keeps its pixels
+}
+
+// In a span forced to black the main screen's pixel starts from black, while
+// the sub-screen half of each pair mixes black with the layer's real colour.
+TEST_F(RenderHires, BlackSpanPairsMixBlackWithTheRealColour) {
+  HiresScene();
+  W(0x212C, 0x01);
+  W(0x212D, 0x01);
+  W(0x2130, 0xC2);  // always black, sub screen as addend
+  RenderFrame(nullptr, 4);
+  for (int x = 0; x < 512; x++) ASSERT_EQ(Px(x, 1), 0) << x;  // no math: all black
+  W(0x2131, 0x01);  // add on BG1
+  RenderFrame(nullptr, 4);
+  for (int x = 2; x < 510; x += 2) {
+    // Right: black + the sub screen there (the even hires pixel x).
+    ASSERT_EQ(Px(x + 1, 1), HiresColour(x)) << x;
+    // Left: black + the layer colour of the console pixel to its left (odd pixel x - 1).
+    ASSERT_EQ(Px(x, 1), HiresColour(x - 1)) << x;
+  }
+}
+
 TEST_F(RenderHires, TwoPixelFamilyDoublesEveryConsolePixel) {
   // Sub screen of a mode 5 frame: the two-pixel family.
   HiresScene();

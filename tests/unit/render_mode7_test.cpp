@@ -142,4 +142,17 @@ TEST_F(RenderMode7, MosaicBlocksAndMidFrameWrite) {
       ASSERT_EQ(Px(x, y), TexelColour(x / 7 * 7, 100 + (y - 100) / 7 * 7)) << x << "," << y;
 }
 
+TEST_F(RenderMode7, Bg2MosaicFlagGivesHorizontalBlocksOnly) {
+  Matrix(0x100, 0, 0, 0x100);
+  Scroll(0, -1);
+  for (uint32_t a = 1; a < 0x10000; a += 2) Memory.VRAM[a] |= 0x80;  // BG2 texels: priority, still opaque
+  W(0x2133, 0x40);
+  W(0x212C, 0x02);
+  W(0x2106, 0x32);  // size 4, BG2 only
+  RenderFrame(nullptr, 16);
+  auto bg2 = [](int X, int Y) { return Rgb(uint16_t((Texel(X, Y) & 0x7F) * 0x0081 & 0x7FFF)); };
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 256; x += 3) ASSERT_EQ(Px(x, y), bg2(x / 4 * 4, y)) << x << "," << y;
+}
+
 }  // namespace

@@ -103,10 +103,11 @@ struct WavCapture {
 // --png / --png-every: the drawn frame (RenderedWidth x RenderedHeight of
 // MainColourBuffer, RGB 5-6-5) as an 8-bit RGB PNG.
 bool EnsureGraphics() {
-  if (GraphicsState.MainColourBuffer && GraphicsState.MainDepthBuffer) return true;
-  // The picture defaults of the front end, which this tool does not run.
+  // The picture defaults of the front end, which this tool does not run:
+  // colour math on, 34 sprite tiles per line.
   EmulatorSettings.Transparency = true;
   if (EmulatorSettings.MaxSpriteTilesPerLine <= 0) EmulatorSettings.MaxSpriteTilesPerLine = 34;
+  if (GraphicsState.MainColourBuffer && GraphicsState.MainDepthBuffer) return true;
   if (QvlSetupGraphics()) return true;
   fprintf(stderr, "quorvel-headless: cannot set up the frame buffers\n");
   return false;
