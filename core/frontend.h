@@ -31,6 +31,10 @@ const char *QvlGetDirectory(int kind);
 const char *QvlGetFilename(const char *ending, int kind);
 const char *QvlGetSramFilename();
 
+// The values the front end's start-up stores before any configuration is
+// read (the rest of the settings record is zero).
+void QvlSetStartupDefaults();
+
 // Frame hooks.
 int QvlBeginFrameHook();
 // After the first field of an interlaced frame, in place of presenting.

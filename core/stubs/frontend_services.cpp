@@ -5,6 +5,7 @@
 #include <cstring>
 #include "frontend.h"
 #include "memmap.h"
+#include "settings.h"
 #include "stubs/stub_log.h"
 
 char MessageBuffer[1025];
@@ -91,4 +92,17 @@ void QvlPaceFrame() {}
 bool QvlAutoSaveSram() {
   StubLog.AutoSaves++;
   return !StubLog.FailAutoSave;
+}
+
+void QvlSetStartupDefaults() {
+  SEmulatorSettings &s = EmulatorSettings;
+  s.FrameTimePAL = 20000;
+  s.FrameTimeNTSC = 16667;
+  s.SoundRate = 48000;
+  s.SoundInputRate = 31950;
+  s.MessageDisplayTime = 120;
+  s.Transparency = true;
+  s.MessagesInImage = true;
+  s.BlockInvalidVRAMAccessSetting = true;
+  s.MaxSpriteTilesPerLine = 34;
 }

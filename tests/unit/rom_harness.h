@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cpu.h"
+#include "frontend.h"
 #include "memmap.h"
 #include "ppu.h"
 #include "timing.h"
@@ -58,6 +59,7 @@ inline RomRun RunRom(const std::string &path, int frames,
   static bool allocated = false;
   RomRun run;
   if (!allocated) {
+    QvlSetStartupDefaults();
     if (!Memory.AllocateBuffers() || !QvlSetupGraphics()) return run;
     allocated = true;
   }

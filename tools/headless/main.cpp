@@ -103,10 +103,6 @@ struct WavCapture {
 // --png / --png-every: the drawn frame (RenderedWidth x RenderedHeight of
 // MainColourBuffer, RGB 5-6-5) as an 8-bit RGB PNG.
 bool EnsureGraphics() {
-  // The picture defaults of the front end, which this tool does not run:
-  // colour math on, 34 sprite tiles per line.
-  EmulatorSettings.Transparency = true;
-  if (EmulatorSettings.MaxSpriteTilesPerLine <= 0) EmulatorSettings.MaxSpriteTilesPerLine = 34;
   if (GraphicsState.MainColourBuffer && GraphicsState.MainDepthBuffer) return true;
   if (QvlSetupGraphics()) return true;
   fprintf(stderr, "quorvel-headless: cannot set up the frame buffers\n");
@@ -284,6 +280,7 @@ void Usage(FILE *to) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  QvlSetStartupDefaults();
   HeadlessRun run;
   for (int i = 1; i < argc; i++) {
     const char *arg = argv[i];
