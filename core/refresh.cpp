@@ -256,6 +256,9 @@ void QvlRenderPendingLines() {
       QvlRenderScreen(1);
     QvlRenderScreen(0);
   }
+  // The band's own overflow flags count now: a $213E read after the last
+  // band of the frame (in V-blank) must see them.
+  if (G.EndLine < 239) PpuState.FrameRangeTimeFlags |= G.ObjLines[G.EndLine].RangeTimeFlags;
   I.RenderFromLine = I.RecordedToLine;
 }
 

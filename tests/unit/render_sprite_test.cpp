@@ -133,6 +133,18 @@ TEST_F(RenderSprites, ThirtyThreeSpritesOnALineDropTheLastAndSetRangeOver) {
   EXPECT_EQ(after & 0xC0, 0x40);
 }
 
+// The band that a read draws counts at once: one read after the crowded line
+// (as a game reading $213E in V-blank does) already sees range over.
+TEST_F(RenderSprites, RangeOverIsSeenByTheFirstReadAfterTheLine) {
+  for (int s = 0; s < 33; s++) Sprite(s, 200, 50, 1, 0x30);
+  W(0x212C, 0x10);
+  uint8_t status = 0;
+  RenderFrame([&](int line) {
+    if (line == 65) status = Stat77();
+  }, 70);
+  EXPECT_EQ(status & 0xC0, 0x40);
+}
+
 TEST_F(RenderSprites, ThirtyThreeSpritesOverTwoLinesAreFine) {
   for (int s = 0; s < 32; s++) Sprite(s, 200, 50, 1, 0x30);
   Sprite(32, 0, 58, 1, 0x30);
