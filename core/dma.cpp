@@ -89,7 +89,6 @@ uintptr_t SourceLimit(uintptr_t src, uintptr_t blockEnd) {
       {Memory.RomStorage.data(), Memory.RomStorage.size()},
       {Memory.SramStorage.data(), Memory.SramStorage.size()},
       {Memory.WorkRAM, sizeof Memory.WorkRAM},
-      {Memory.VRAM, sizeof Memory.VRAM},
       {Memory.SuperFXRomStorage.data(), Memory.SuperFXRomStorage.size()},
   };
   for (const Range &r : ranges) {
@@ -137,19 +136,20 @@ uint8_t *Sa1ConvertCharacters(const SDmaChannel &d, uint32_t n) {
   const uint32_t rowBytes = depth * perLine;
   const uint32_t start = lineBytes * (d.AAddress / lineBytes);
 
+  // Reads stay below limit: the end of the source's memory, or of the ROM
+  // area when the block has no host memory and the ROM stands in for it.
   uintptr_t p = reinterpret_cast<uintptr_t>(QvlGetBasePointer((uint32_t(d.ABank) << 16) + start));
-  uintptr_t blockEnd;
-  if (!p) {
+  uintptr_t limit;
+  if (p) {
+    limit = SourceLimit(p + start, p + (start & 0xF000) + 0x1000);
+  } else {
     char text[64];
     snprintf(text, sizeof text, "SA-1: DMA from non-block address $%02X:%04X", d.ABank, start);
     QvlShowMessage(MSG_WARNING, 13, text);
     p = reinterpret_cast<uintptr_t>(Memory.ROM);
-    blockEnd = p + CMemory::MAX_ROM_SIZE;
-  } else {
-    blockEnd = p + (start & 0xF000) + 0x1000;
+    limit = p + CMemory::MAX_ROM_SIZE;
   }
   uintptr_t src = p + start;
-  const uintptr_t limit = SourceLimit(src, blockEnd);
 
   uint8_t *const buffer = Memory.ROM + kSa1BufferOffset;
   // Whole characters: out is a multiple of the character size and below n,
