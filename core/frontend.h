@@ -48,3 +48,9 @@ bool QvlAutoSaveSram();
 // Where the directory kinds point; empty means the image's own directory.
 // The headless tools set this from their options.
 extern char FrontendBaseDirectory[1025];
+
+// A short text about the host for the renderer line of the information
+// display; QvlQueryExecInfoString refreshes it (it stays empty where the
+// platform has none to give).
+extern const char *InfoText;
+void QvlQueryExecInfoString();

@@ -1,12 +1,17 @@
 // On-screen text and overlays drawn into the frame itself: messages, clock,
-// frame rate and crosshairs, with a built-in outlined 8 x 9 font.
+// renderer, frame rate, watched values, controller input, movie frame and
+// crosshairs, with a built-in outlined 8 x 9 font.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include "byteorder.h"
+#include "controls.h"
+#include "frontend.h"
 #include "memmap.h"
 #include "ppu.h"
 #include "render.h"
 #include "settings.h"
+#include "snapshot.h"
 
 // 224 glyphs for the bytes 0x20-0xFF in 14 groups of 16; each group is 9
 // rows of 128 characters, glyph k in characters 8k-8k+7. '#' ink, '.' outline
@@ -211,7 +216,109 @@ int32_t CharsFrom(int32_t x) {
   return (width - x - kGlyphWidth) / kAdvance + 1;
 }
 
+// Watched value: Size bytes little-endian from the watch copy; bytes outside
+// the copy (an address below $7E0000 or past its end) read as 0.
+void FormatWatch(char *line, size_t size, const SWatchEntry &e) {
+  const int bytes = e.Size < 0 ? 0 : e.Size > 4 ? 4 : e.Size;
+  uint32_t value = 0;
+  for (int b = 0; b < bytes; b++) {
+    const uint32_t at = e.Address + uint32_t(b) - 0x7E0000u;
+    if (at < sizeof WatchCopy) value |= uint32_t(WatchCopy[at]) << (8 * b);
+  }
+  char name[sizeof e.Description];
+  memcpy(name, e.Description, sizeof name - 1);
+  name[sizeof name - 1] = 0;
+  if (e.Format == 1) {
+    snprintf(line, size, "%s,%du = %u", name, int(e.Size), unsigned(value));
+  } else if (e.Format == 3) {
+    snprintf(line, size, "%s,%dx = %X", name, int(e.Size), unsigned(value));
+  } else {
+    int32_t v = int32_t(value);
+    if (bytes > 0 && bytes < 4) {
+      const uint32_t sign = 1u << (8 * bytes - 1);
+      v = int32_t(value ^ sign) - int32_t(sign);
+    }
+    snprintf(line, size, "%s,%ds = %d", name, int(e.Size), int(v));
+  }
+}
+
+void DrawJoypadLine(int port, int id, int row) {
+  // Positions 6-20 of the line, in display order: glyph and button bit.
+  static const struct {
+    char glyph;
+    uint16_t bit;
+  } kButtons[15] = {{char(0xE0), 0x0200}, {char(0xE2), 0x0800}, {char(0xE1), 0x0100}, {char(0xE3), 0x0400},
+                    {'0', 0x0002},        {'A', 0x0080},        {'B', 0x8000},        {'Y', 0x4000},
+                    {'X', 0x0040},        {'1', 0x0004},        {'L', 0x0020},        {'R', 0x0010},
+                    {'2', 0x0008},        {'S', 0x1000},        {'s', 0x2000}};
+  char line[64];
+  snprintf(line, sizeof line, "#%d %d:                  ", port, id + 1);
+  const uint16_t buttons = QvlGetJoypadButtons(id);
+  for (int i = 0; i < 15; i++) line[6 + i] = (buttons & kButtons[i].bit) ? kButtons[i].glyph : ' ';
+  QvlDrawText(line, row, 1);
+}
+
+char Flag(const uint8_t byte, int bit, char c) { return (byte >> bit) & 1 ? c : ' '; }
+int Position(const uint8_t *p) { return int16_t(qvl::LoadLE16(p)); }
+
+// The Super Scope line; the M.A.C.S. rifle shows the same with 0-based numbers.
+bool DrawScopeLine(int port, int shownPort, int shownId, int row) {
+  uint8_t r[6];
+  if (!QvlGetSuperscopeFrameData(port, r)) return false;
+  char line[64];
+  snprintf(line, sizeof line, "#%d %d: (%03d,%03d) %c%c%c%c", shownPort, shownId, Position(r), Position(r + 2),
+           Flag(r[4], 7, 'F'), Flag(r[4], 6, 'C'), Flag(r[4], 5, 'T'), Flag(r[4], 4, 'P'));
+  QvlDrawText(line, row, 1);
+  return true;
+}
+
 }  // namespace
+
+// One line per device from the bottom up, above the movie line when that shows.
+void QvlDrawInputDisplay() {
+  int row = EmulatorSettings.DisplayFrameCount && QvlMovieActive() ? 2 : 1;
+  char line[64];
+  for (int port = 0; port < 2; port++) {
+    int kind = 0;
+    int8_t ids[4];
+    QvlGetController(port, &kind, &ids[0], &ids[1], &ids[2], &ids[3]);
+    const int shown = port + 1;
+    switch (kind) {
+      case 1:
+        DrawJoypadLine(shown, ids[0], row++);
+        break;
+      case 5:
+        for (int8_t id : ids)
+          if (id != -1) DrawJoypadLine(shown, id, row++);
+        break;
+      case 2: {
+        uint8_t r[5];
+        if (!QvlGetMouseFrameData(port, r)) break;
+        snprintf(line, sizeof line, "#%d %d: (%03d,%03d) %c%c", shown, ids[0] + 1, Position(r), Position(r + 2),
+                 Flag(r[4], 6, 'L'), Flag(r[4], 7, 'R'));
+        QvlDrawText(line, row++, 1);
+        break;
+      }
+      case 3:
+        if (DrawScopeLine(port, shown, ids[0] + 1, row)) row++;
+        break;
+      case 6:
+        if (DrawScopeLine(port, port, ids[0], row)) row++;
+        break;
+      case 4: {
+        uint8_t r[11];
+        if (!QvlGetJustifierFrameData(port, r)) break;
+        snprintf(line, sizeof line, "#%d %d: (%03d,%03d) %c%c%c / (%03d,%03d) %c%c%c", shown, ids[0] + 1,
+                 Position(r), Position(r + 4), Flag(r[8], 7, 'T'), Flag(r[8], 5, 'S'), r[9] ? 'O' : ' ',
+                 Position(r + 2), Position(r + 6), Flag(r[8], 6, 'T'), Flag(r[8], 4, 'S'), r[10] ? 'O' : ' ');
+        QvlDrawText(line, row++, 1);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
 
 void QvlDrawText(const char *text, int row, int x) { QvlDrawWrappedText(text, row, x, false); }
 
@@ -261,8 +368,13 @@ void QvlDrawInfoLines(uint16_t *frame, uint32_t stride, uint32_t width, uint32_t
                  {EmulatorSettings.RendererOpenGL, "Render: OpenGL (MiniGL)"},
                  {EmulatorSettings.RendererCompositing, "Render: Compositing (Hardware)"},
                  {EmulatorSettings.RendererOmbril, "Render: Ombril (Ogles2)"}};
+    QvlQueryExecInfoString();
     for (const auto &k : kinds)
       if (k.on) QvlDrawText(k.name, 24, 0);
+    if (!EmulatorSettings.DisplayTime && InfoText) {
+      snprintf(line, sizeof line, "%s", InfoText);
+      QvlDrawText(line, 1, w - 246);
+    }
   }
   if (EmulatorSettings.DisplayFrameRate) {
     // The rate over the last whole wall-clock seconds, kept until the second changes.
@@ -283,6 +395,14 @@ void QvlDrawInfoLines(uint16_t *frame, uint32_t stride, uint32_t width, uint32_t
     snprintf(line, sizeof line, "%02d/%02d", int(PpuInternalState.DisplayedFrameRate), int(Memory.FramesPerSecond));
     QvlDrawText(line, 1, w - 36);
   }
+  if (EmulatorSettings.DisplayWatchedAddresses) {
+    for (int i = 0; i < 16 && WatchList[i].On; i++) {
+      FormatWatch(line, sizeof line, WatchList[i]);
+      QvlDrawText(line, 6 + i, 1);
+    }
+  }
+  if (EmulatorSettings.DisplayInput) QvlDrawInputDisplay();
+  if (EmulatorSettings.DisplayFrameCount && QvlMovieActive()) QvlDrawText(MovieStatusText, 1, 1);
   if (GraphicsState.InfoMessage && GraphicsState.InfoMessage[0])
     QvlDrawWrappedText(GraphicsState.InfoMessage, 5, 1, true);
 }

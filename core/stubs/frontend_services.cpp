@@ -106,3 +106,6 @@ void QvlSetStartupDefaults() {
   s.BlockInvalidVRAMAccessSetting = true;
   s.MaxSpriteTilesPerLine = 34;
 }
+
+const char *InfoText = "";
+void QvlQueryExecInfoString() {}

@@ -21,3 +21,10 @@ bool QvlSaveScreenshot(uint32_t width, uint32_t height) {
   StubLog.Screenshots++;
   return false;
 }
+
+// No movie is open and no watch entry is on.
+bool MovieStandInActive;
+bool QvlMovieActive() { return MovieStandInActive; }
+char MovieStatusText[64];
+SWatchEntry WatchList[16];
+uint8_t WatchCopy[0x32000];
