@@ -348,9 +348,11 @@ void QvlDrawWrappedText(const char *text, int row, int x, bool wrap) {
 }
 
 void QvlDrawInfoLines(uint16_t *frame, uint32_t stride, uint32_t width, uint32_t height, int flag) {
-  (void)frame, (void)stride, (void)height, (void)flag;
+  // Everything is drawn through the frame-buffer fields; the arguments only
+  // mirror them.
+  (void)frame, (void)stride, (void)width, (void)height, (void)flag;
   if (!GraphicsState.MainColourBuffer) return;
-  const int w = int(width);
+  const int w = int(PpuInternalState.RenderedWidth);
   char line[64];
   if (EmulatorSettings.DisplayTime) {
     const time_t now = time(nullptr);
