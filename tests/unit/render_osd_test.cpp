@@ -310,8 +310,9 @@ TEST_F(RenderInfoLines, MovieLineAtRowOneLiftsTheInputLines) {
 TEST_F(RenderInfoLines, RendererLineWithTheHostText) {
   Frame(512, 448);
   InfoText = "Host: test machine";
-  EmulatorSettings.DisplayRenderer = true;
   EmulatorSettings.RendererSoftware = true;
+  ExpectFrameShows({});  // the renderer line is off
+  EmulatorSettings.DisplayRenderer = true;
   ExpectFrameShows({{"Render: Software", 24, 0}, {"Host: test machine", 1, 512 - 246}});
   // With the clock on, the host text gives way to it.
   EmulatorSettings.DisplayTime = true;
