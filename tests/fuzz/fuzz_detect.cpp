@@ -4,36 +4,12 @@
 // map, and a rejected guess settles on the second pass.
 // Input: flags (forcing bits), three size bytes, four 0x50-byte header
 // blocks (for 0x7FB0, 0xFFB0, 0x407FB0, 0x40FFB0), then bytes from offset 0.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
-#include "cartridge.h"
+#include "fuzz_cart.h"
 #include "fuzz_common.h"
 #include "settings.h"
-
-// The loader reports on standard output; the run keeps it quiet.
-struct QuietStdout {
-  int saved;
-  QuietStdout() {
-    fflush(stdout);
-    saved = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      close(null);
-    }
-  }
-  ~QuietStdout() {
-    fflush(stdout);
-    if (saved >= 0) {
-      dup2(saved, 1);
-      close(saved);
-    }
-  }
-};
 
 namespace {
 
@@ -58,12 +34,8 @@ bool HostBytesAreKnown(MapEntry e, uint32_t address) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  QuietStdout quiet;
-  static bool ready = false;
-  if (!ready) {
-    if (!Memory.AllocateBuffers()) return 0;
-    ready = true;
-  }
+  fuzz::QuietStdout quiet;
+  if (!fuzz::MemoryReady()) return 0;
   const size_t blocks = 4 + 4 * 0x50;
   if (size < blocks) return 0;
 

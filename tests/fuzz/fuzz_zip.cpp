@@ -4,45 +4,17 @@
 // Input: one flag byte (bit 0 forced header, bit 1 a ".msu1" archive name), then the archive.
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
-#include "cartridge.h"
+#include "fuzz_cart.h"
 #include "fuzz_common.h"
 #include "settings.h"
 
-// The loader reports on standard output; the run keeps it quiet.
-struct QuietStdout {
-  int saved;
-  QuietStdout() {
-    fflush(stdout);
-    saved = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      close(null);
-    }
-  }
-  ~QuietStdout() {
-    fflush(stdout);
-    if (saved >= 0) {
-      dup2(saved, 1);
-      close(saved);
-    }
-  }
-};
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
-  QuietStdout quiet;
-  static bool ready = false;
-  if (!ready) {
-    if (!Memory.AllocateBuffers()) return 0;
-    ready = true;
-  }
+  fuzz::QuietStdout quiet;
+  if (!fuzz::MemoryReady()) return 0;
   const std::string path =
       "/tmp/qvl-fuzz-zip-" + std::to_string(getpid()) + ((data[0] & 2) ? ".msu1" : ".zip");
   FILE *f = fopen(path.c_str(), "wb");
