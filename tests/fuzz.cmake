@@ -40,22 +40,27 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
   target_link_libraries(qvl-fuzz-parsers PUBLIC quorvel-core)
   target_compile_options(qvl-fuzz-parsers PRIVATE ${_qvl_fuzz_compile})
 
-  foreach(name ips ups bps lzma jma)
+  # One fuzz program from fuzz/fuzz_<name>.cpp and the objects given after
+  # the seed folder, run for QVL_FUZZ_SECONDS as test fuzz.<name>.
+  function(qvl_add_fuzz_target name seeds)
     add_executable(fuzz-${name} ${_qvl_fuzz_dir}/fuzz_${name}.cpp ${_qvl_fuzz_dir}/fuzz_alloc.cpp
-      ${_qvl_fuzz_main} $<TARGET_OBJECTS:qvl-fuzz-parsers>)
+      ${_qvl_fuzz_main} ${ARGN})
     target_compile_options(fuzz-${name} PRIVATE ${_qvl_fuzz_compile})
     target_link_options(fuzz-${name} PRIVATE ${_qvl_fuzz_link})
     target_link_libraries(fuzz-${name} PRIVATE quorvel-core)
-    set(_seeds ${_qvl_fuzz_dir}/seeds/${name})
     if(QVL_LIBFUZZER)
       set(_corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
       file(MAKE_DIRECTORY ${_corpus})
       add_test(NAME fuzz.${name}
-        COMMAND fuzz-${name} -max_total_time=${QVL_FUZZ_SECONDS} -max_len=65536 ${_corpus} ${_seeds})
+        COMMAND fuzz-${name} -max_total_time=${QVL_FUZZ_SECONDS} -max_len=65536 ${_corpus} ${seeds})
     else()
-      add_test(NAME fuzz.${name} COMMAND fuzz-${name} --seconds ${QVL_FUZZ_SECONDS} ${_seeds})
+      add_test(NAME fuzz.${name} COMMAND fuzz-${name} --seconds ${QVL_FUZZ_SECONDS} ${seeds})
     endif()
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300
       ENVIRONMENT "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  endfunction()
+
+  foreach(name ips ups bps lzma jma)
+    qvl_add_fuzz_target(${name} ${_qvl_fuzz_dir}/seeds/${name} $<TARGET_OBJECTS:qvl-fuzz-parsers>)
   endforeach()
 endif()
