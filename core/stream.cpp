@@ -36,6 +36,25 @@ char *CStream::ReadLineAlloc() {
 
 static int32_t ClampCount(uint32_t n) { return n > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(n); }
 
+// A line from a stream's own byte getter: at most size - 1 bytes, the newline
+// dropped, always terminated; null only when the stream ends before any byte.
+template <class Stream>
+static char *GetLineByChars(Stream &stream, char *buffer, int size) {
+  if (size <= 0) return nullptr;
+  int i = 0;
+  while (i < size - 1) {
+    int c = stream.GetChar();
+    if (c < 0) {
+      if (i == 0) return nullptr;
+      break;
+    }
+    if (c == '\n') break;
+    buffer[i++] = char(c);
+  }
+  buffer[i] = 0;
+  return buffer;
+}
+
 // ---- CFileStream
 
 int CFileStream::GetChar() { return gzgetc(Handle); }
@@ -131,19 +150,7 @@ int CZipStream::GetChar() {
 }
 
 char *CZipStream::GetLine(char *buffer, int size) {
-  if (size <= 0) return nullptr;
-  int i = 0;
-  while (i < size - 1) {
-    int c = GetChar();
-    if (c < 0) {
-      if (i == 0) return nullptr;
-      break;
-    }
-    if (c == '\n') break;
-    buffer[i++] = char(c);
-  }
-  buffer[i] = 0;
-  return buffer;
+  return GetLineByChars(*this, buffer, size);
 }
 
 int32_t CZipStream::Read(void *buffer, uint32_t size) {
@@ -224,23 +231,7 @@ int CMemoryStream::GetChar() {
 }
 
 char *CMemoryStream::GetLine(char *buffer, int size) {
-  if (size <= 0) return nullptr;
-  if (size == 1) {
-    buffer[0] = 0;
-    return buffer;
-  }
-  int i = 0;
-  while (i < size - 1) {
-    int c = GetChar();
-    if (c < 0) {
-      if (i == 0) return nullptr;
-      break;
-    }
-    if (c == '\n') break;
-    buffer[i++] = char(c);
-  }
-  buffer[i] = 0;
-  return buffer;
+  return GetLineByChars(*this, buffer, size);
 }
 
 int32_t CMemoryStream::Read(void *buffer, uint32_t size) {
