@@ -15,6 +15,25 @@ static bool OutsidePrintable(const uint8_t *p, int n) {
   return false;
 }
 
+// What both layouts score alike: the checksum pair, the fixed-value byte, the
+// map mode's low bits, the reset vector and the printable name fields.
+static int ScoreSharedHeaderFields(const uint8_t *h) {
+  int score = 0;
+  uint32_t checksum = qvl::LoadLE16(h + 0x2E), complement = qvl::LoadLE16(h + 0x2C);
+  if (checksum + complement == 0xFFFF) {
+    score += 2;
+    if (checksum != 0) score += 1;
+  }
+  if (h[0x2A] == 0x33) score += 2;
+  if ((h[0x25] & 0x0F) < 4) score += 2;
+  uint16_t reset = qvl::LoadLE16(h + 0x4C);
+  if (reset < 0x8000) score -= 6;
+  if (reset > 0xFFB0) score -= 2;
+  if (OutsidePrintable(h, 6)) score -= 1;
+  if (OutsidePrintable(h + 0x10, 22)) score -= 1;
+  return score;
+}
+
 // Header reads stay inside the ROM area: the largest position is
 // 0x400000 + 0xFFB0 + 512 + 0x50, far below its end.
 int CMemory::ScoreHiROM(bool skipHeader, int32_t offset) {
@@ -24,20 +43,9 @@ int CMemory::ScoreHiROM(bool skipHeader, int32_t offset) {
   if (h[0x25] & 1) score += 2;
   if (h[0x25] == 0x23) score -= 2;
   if (h[0x24] == 0x20) score += 2;
-  uint32_t checksum = qvl::LoadLE16(h + 0x2E), complement = qvl::LoadLE16(h + 0x2C);
-  if (checksum + complement == 0xFFFF) {
-    score += 2;
-    if (checksum != 0) score += 1;
-  }
-  if (h[0x2A] == 0x33) score += 2;
-  if ((h[0x25] & 0x0F) < 4) score += 2;
-  uint16_t reset = qvl::LoadLE16(h + 0x4C);
-  if (reset < 0x8000) score -= 6;
-  if (reset > 0xFFB0) score -= 2;
   if (RomSize > 0x300000) score += 4;
   if (h[0x27] >= 13) score -= 1;
-  if (OutsidePrintable(h, 6)) score -= 1;
-  if (OutsidePrintable(h + 0x10, 22)) score -= 1;
+  score += ScoreSharedHeaderFields(h);
   return score;
 }
 
@@ -46,20 +54,9 @@ int CMemory::ScoreLoROM(bool skipHeader, int32_t offset) {
   int score = 0;
   if (!(h[0x25] & 1)) score += 3;
   if (h[0x25] == 0x23) score += 2;
-  uint32_t checksum = qvl::LoadLE16(h + 0x2E), complement = qvl::LoadLE16(h + 0x2C);
-  if (checksum + complement == 0xFFFF) {
-    score += 2;
-    if (checksum != 0) score += 1;
-  }
-  if (h[0x2A] == 0x33) score += 2;
-  if ((h[0x25] & 0x0F) < 4) score += 2;
-  uint16_t reset = qvl::LoadLE16(h + 0x4C);
-  if (reset < 0x8000) score -= 6;
-  if (reset > 0xFFB0) score -= 2;
   if (RomSize <= 0x1000000) score += 2;
   if (uint8_t((h[0x27] - 7) & 0x3F) >= 6 && uint8_t((h[0x27] - 7) & 0x3F) <= 30) score -= 1;
-  if (OutsidePrintable(h, 6)) score -= 1;
-  if (OutsidePrintable(h + 0x10, 22)) score -= 1;
+  score += ScoreSharedHeaderFields(h);
   return score;
 }
 
