@@ -106,40 +106,34 @@ void QvlSelectTileConverter(uint32_t bitsPerPixel, uint32_t hires, uint32_t sub,
   // Hires main screen shows odd columns; flipped tiles, the sub screen and
   // mosaic take the even ones.
   const bool oddFirst = sub == 0 && mosaic == 0;
+  // 2 and 4 bits per pixel differ only in their converters and palette fields.
+  auto setPlanar = [&](QvlTileConverter plain, int plainCache, QvlTileConverter odd, int oddCache,
+                       QvlTileConverter even, int evenCache) {
+    if (hires) {
+      if (oddFirst)
+        set(odd, oddCache, even, evenCache);
+      else
+        set(even, evenCache, odd, oddCache);
+    } else {
+      set(plain, plainCache, plain, plainCache);
+    }
+    c.DirectColour = 0;
+    c.HiresPairs = hires ? 1 : 0;
+  };
   switch (bitsPerPixel) {
     case 2:
-      if (hires) {
-        if (oddFirst)
-          set(QvlConvertTile2bppHiresOdd, TILE_2BIT_ODD, QvlConvertTile2bppHiresEven,
-              TILE_2BIT_EVEN);
-        else
-          set(QvlConvertTile2bppHiresEven, TILE_2BIT_EVEN, QvlConvertTile2bppHiresOdd,
-              TILE_2BIT_ODD);
-      } else {
-        set(QvlConvertTile2bpp, TILE_2BIT, QvlConvertTile2bpp, TILE_2BIT);
-      }
+      setPlanar(QvlConvertTile2bpp, TILE_2BIT, QvlConvertTile2bppHiresOdd, TILE_2BIT_ODD,
+                QvlConvertTile2bppHiresEven, TILE_2BIT_EVEN);
       c.TileShift = 4;
       c.PaletteShift = 8;
       c.PaletteMask = 0x1c;
-      c.DirectColour = 0;
-      c.HiresPairs = hires ? 1 : 0;
       break;
     case 4:
-      if (hires) {
-        if (oddFirst)
-          set(QvlConvertTile4bppHiresOdd, TILE_4BIT_ODD, QvlConvertTile4bppHiresEven,
-              TILE_4BIT_EVEN);
-        else
-          set(QvlConvertTile4bppHiresEven, TILE_4BIT_EVEN, QvlConvertTile4bppHiresOdd,
-              TILE_4BIT_ODD);
-      } else {
-        set(QvlConvertTile4bpp, TILE_4BIT, QvlConvertTile4bpp, TILE_4BIT);
-      }
+      setPlanar(QvlConvertTile4bpp, TILE_4BIT, QvlConvertTile4bppHiresOdd, TILE_4BIT_ODD,
+                QvlConvertTile4bppHiresEven, TILE_4BIT_EVEN);
       c.TileShift = 5;
       c.PaletteShift = 6;
       c.PaletteMask = 0x70;
-      c.DirectColour = 0;
-      c.HiresPairs = hires ? 1 : 0;
       break;
     case 8:
       set(QvlConvertTile8bpp, TILE_8BIT, QvlConvertTile8bpp, TILE_8BIT);
