@@ -208,11 +208,17 @@ bool CMemory::DetectRomLayout(uint32_t size) {
 
   if (LargeImageKind == 3 || (largeInterleave && !titleException)) QvlRotateSwappedImage(RomSize, ROM);
 
+  StartLoadedImage();
+  return true;
+}
+
+// The last steps of every successful load, single image or multi-cart: set
+// the image up, reset the machine and take the cheats kept for this image.
+void CMemory::StartLoadedImage() {
   SramFillByte = 0x60;
   UniracersHack = 0;
   InitRomAfterLoad();
   QvlReset();
   QvlDeleteAllCheatGroups();
   QvlLoadCheatFile(QvlGetFilename(".cht", DirCheat));
-  return true;
 }

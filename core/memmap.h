@@ -109,6 +109,7 @@ class CMemory {
   bool DetectRomLayout(uint32_t size);
   int ScoreHiROM(bool skipHeader, int32_t offset);
   int ScoreLoROM(bool skipHeader, int32_t offset);
+  void StartLoadedImage();
 
   // Identification (core/identify.cpp).
   void InitRomAfterLoad();

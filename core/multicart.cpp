@@ -158,11 +158,6 @@ bool CMemory::SetUpMultiCart() {
     QvlCopyText(RomFileName, sizeof RomFileName, M.FileNameA);
   }
 
-  SramFillByte = 0x60;
-  UniracersHack = 0;
-  InitRomAfterLoad();
-  QvlReset();
-  QvlDeleteAllCheatGroups();
-  QvlLoadCheatFile(QvlGetFilename(".cht", DirCheat));
+  StartLoadedImage();
   return true;
 }
