@@ -27,21 +27,6 @@ ScrollTable:
 .endrepeat
         .byte $00
 
-.macro DMA0 control, bregister, source, count
-        lda #(control)
-        sta DMAP0
-        lda #(bregister)
-        sta BBAD0
-        ldx #.loword(source)
-        stx A1T0L
-        lda #^(source)
-        sta A1B0
-        ldx #(count)
-        stx DAS0L
-        lda #$01
-        sta MDMAEN
-.endmacro
-
 .segment "CODE"
 Reset:
         QVL_INIT
@@ -91,12 +76,12 @@ NmiHandler:
         sta VMAIN
         ldx #$0000
         stx VMADDL
-        DMA0 $01, $18, Source, 4096
+        QVL_DMA0 $01, $18, Source, 4096
         stz CGADD
-        DMA0 $00, $22, Source, 512
+        QVL_DMA0 $00, $22, Source, 512
         stz OAMADDL
         stz OAMADDH
-        DMA0 $00, $04, Source, 544
+        QVL_DMA0 $00, $04, Source, 544
         rep #$20
         .a16
         lda f:QVL_RESULTS

@@ -22,21 +22,6 @@ Table:
         .byte (i * 37 + 11) & $FF
 .endrepeat
 
-.macro DMA control, bregister, source, count
-        lda #(control)
-        sta DMAP0
-        lda #(bregister)
-        sta BBAD0
-        ldx #.loword(source)
-        stx A1T0L
-        lda #^(source)
-        sta A1B0
-        ldx #(count)
-        stx DAS0L
-        lda #$01
-        sta MDMAEN
-.endmacro
-
 .segment "CODE"
 Reset:
         QVL_INIT
@@ -47,36 +32,36 @@ Reset:
         sta VMAIN
         ldx #$1000
         stx VMADDL
-        DMA $01, $18, Table, 256
+        QVL_DMA0 $01, $18, Table, 256
 
         lda #$81                ; step 32 after the high byte
         sta VMAIN
         ldx #$2000
         stx VMADDL
-        DMA $01, $18, Table, 8
+        QVL_DMA0 $01, $18, Table, 8
 
         lda #$84                ; 8-bit remap, step 1
         sta VMAIN
         ldx #$3000
         stx VMADDL
-        DMA $01, $18, Table, 16
+        QVL_DMA0 $01, $18, Table, 16
 
         stz CGADD
-        DMA $00, $22, Table, 512
+        QVL_DMA0 $00, $22, Table, 512
 
         stz OAMADDL
         stz OAMADDH
-        DMA $00, $04, Table, 544
+        QVL_DMA0 $00, $04, Table, 544
 
         ldx #$4000
         stx WMADDL
         stz WMADDH
-        DMA $00, $80, Table, 300
+        QVL_DMA0 $00, $80, Table, 300
 
         ldx #$5000
         stx WMADDL
         stz WMADDH
-        DMA $00, $80, $7E4000, 16
+        QVL_DMA0 $00, $80, $7E4000, 16
         lda A1T0L
         sta f:QVL_RESULTS
         lda A1T0H
@@ -85,7 +70,7 @@ Reset:
         sta WMDATA
 
         stz CGADD
-        DMA $80, $3B, $7E6000, 512
+        QVL_DMA0 $80, $3B, $7E6000, 512
 
         QVL_PASS
 
