@@ -65,24 +65,7 @@ Reset:
         ; Colours 1-8: c * $0C63.
         lda #1
         sta CGADD
-        rep #$20
-        .a16
-        lda #$0C63
-@pal:   pha
-        sep #$20
-        .a8
-        sta CGDATA
-        xba
-        sta CGDATA
-        rep #$20
-        .a16
-        pla
-        clc
-        adc #$0C63
-        cmp #(9 * $0C63)
-        bne @pal
-        sep #$20
-        .a8
+        QVL_COLOUR_RAMP $0C63, $0C63, (9 * $0C63)
 
         ; HDMA channel 0: direct, mode 2, to BG1HOFS.
         lda #$02

@@ -83,24 +83,7 @@ Reset:
 
         ; Colours 0-15: n * $0842.
         stz CGADD
-        rep #$20
-        .a16
-        lda #$0000
-:       pha
-        sep #$20
-        .a8
-        sta CGDATA
-        xba
-        sta CGDATA
-        rep #$20
-        .a16
-        pla
-        clc
-        adc #$0842
-        cmp #(16 * $0842)
-        bne :-
-        sep #$20
-        .a8
+        QVL_COLOUR_RAMP $0000, $0842, (16 * $0842)
 
         lda #$01
         sta TM

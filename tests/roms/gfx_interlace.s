@@ -79,24 +79,7 @@ Reset:
         bne :-
 
         stz CGADD
-        rep #$20
-        .a16
-        lda #$0000
-:       pha
-        sep #$20
-        .a8
-        sta CGDATA
-        xba
-        sta CGDATA
-        rep #$20
-        .a16
-        pla
-        clc
-        adc #$0421
-        cmp #(16 * $0421)
-        bne :-
-        sep #$20
-        .a8
+        QVL_COLOUR_RAMP $0000, $0421, (16 * $0421)
 
         lda #$01
         sta TM
