@@ -52,16 +52,6 @@ Reset:
         bra @loop
 
 NmiHandler:
-        rep #$20
-        .a16
-        pha
-        inc NMIS
-        sep #$20
-        .a8
-        lda RDNMI
-        rep #$20
-        .a16
-        pla
-        rti
+        QVL_NMI_COUNT_HANDLER NMIS
 
         QVL_VECTORS
