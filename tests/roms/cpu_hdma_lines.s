@@ -45,10 +45,7 @@ Reset:
         stx A1T0L
         lda #^HdmaTable
         sta A1B0
-@out:   lda HVBJOY
-        bmi @out
-@in:    lda HVBJOY
-        bpl @in                 ; now in V-blank
+        QVL_WAIT_VBLANK_START   ; now in V-blank
         lda #$01
         sta HDMAEN
         lda #$80

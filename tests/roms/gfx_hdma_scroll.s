@@ -103,10 +103,7 @@ PlanePair:
         rts
 
 WaitVblankStart:
-:       lda HVBJOY
-        bmi :-
-:       lda HVBJOY
-        bpl :-
+        QVL_WAIT_VBLANK_START
         rts
 
         QVL_VECTORS

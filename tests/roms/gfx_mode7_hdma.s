@@ -131,10 +131,7 @@ Reset:
         QVL_PASS
 
 WaitVblankStart:
-:       lda HVBJOY
-        bmi :-
-:       lda HVBJOY
-        bpl :-
+        QVL_WAIT_VBLANK_START
         rts
 
         QVL_VECTORS

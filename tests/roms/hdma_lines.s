@@ -73,10 +73,7 @@ OneFrame:
         rts
 
 WaitVblankStart:
-:       lda HVBJOY
-        bmi :-
-:       lda HVBJOY
-        bpl :-
+        QVL_WAIT_VBLANK_START
         rts
 
         QVL_VECTORS

@@ -95,10 +95,7 @@ WaitIrqs:
         rts
 
 WaitVblankStart:
-:       lda HVBJOY
-        bmi :-
-:       lda HVBJOY
-        bpl :-
+        QVL_WAIT_VBLANK_START
         rts
 
 IrqHandler:

@@ -123,10 +123,7 @@ Reset:
         bne :-
 
         ; Counter latch by the I/O port, in V-blank.
-:       lda HVBJOY
-        bmi :-
-:       lda HVBJOY
-        bpl :-
+        QVL_WAIT_VBLANK_START
         PUT WRIO, $80
         stz WRIO
         lda STAT78
