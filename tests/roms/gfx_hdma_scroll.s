@@ -68,14 +68,7 @@ Reset:
         QVL_COLOUR_RAMP $0C63, $0C63, (9 * $0C63)
 
         ; HDMA channel 0: direct, mode 2, to BG1HOFS.
-        lda #$02
-        sta DMAP0
-        lda #<BG1HOFS
-        sta BBAD0
-        ldx #.loword(ScrollTable)
-        stx A1T0L
-        lda #^ScrollTable
-        sta A1B0
+        QVL_HDMA0 $02, <BG1HOFS, ScrollTable
 
         lda #$01
         sta TM

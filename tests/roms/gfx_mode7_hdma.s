@@ -112,14 +112,7 @@ Reset:
         stz BG1VOFS
         stz BG1VOFS
 
-        lda #$02
-        sta DMAP0
-        lda #<M7A
-        sta BBAD0
-        ldx #.loword(MatrixTable)
-        stx A1T0L
-        lda #^MatrixTable
-        sta A1B0
+        QVL_HDMA0 $02, <M7A, MatrixTable
 
         lda #$01
         sta TM
