@@ -194,17 +194,7 @@ Reset:
 ; Y = VRAM word address of a 4 bpp tile: plane 0 set, planes 1-3 clear.
 SpriteTile:
         sty VMADDL
-        ldx #$0008
-:       lda #$FF
-        sta VMDATAL
-        stz VMDATAH
-        dex
-        bne :-
-        ldx #$0008
-:       stz VMDATAL
-        stz VMDATAH
-        dex
-        bne :-
+        QVL_VRAM_TILE4_COLOUR1
         rts
 
 SetColourIndex:

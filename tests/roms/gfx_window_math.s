@@ -37,17 +37,7 @@ Reset:
         ; Tile 1: colour 1 everywhere (4 bpp: plane 0 set).
         ldx #$1010
         stx VMADDL
-        ldx #$0008
-:       lda #$FF
-        sta VMDATAL
-        stz VMDATAH
-        dex
-        bne :-
-        ldx #$0008
-:       stz VMDATAL
-        stz VMDATAH
-        dex
-        bne :-
+        QVL_VRAM_TILE4_COLOUR1
 
         ; Maps: BG1 entries tile 1 palette 0, BG2 tile 1 palette 1.
         ldx #$6000
