@@ -42,13 +42,7 @@ Reset:
         lda f:QVL_VERDICT
         cmp #'P'
         beq @loop
-        lda #'P'
-        sta f:QVL_VERDICT
-        lda #'A'
-        sta f:QVL_VERDICT+1
-        lda #'S'
-        sta f:QVL_VERDICT+2
-        sta f:QVL_VERDICT+3
+        QVL_MARK_PASS
         bra @loop
 
 NmiHandler:

@@ -15,13 +15,7 @@ Reset:
         stz NMIS
         sep #$20
         .a8
-        lda #'P'
-        sta f:QVL_VERDICT
-        lda #'A'
-        sta f:QVL_VERDICT+1
-        lda #'S'
-        sta f:QVL_VERDICT+2
-        sta f:QVL_VERDICT+3
+        QVL_MARK_PASS
         lda #$80
         sta NMITIMEN
 :       wai

@@ -177,13 +177,7 @@ Main:
         beq Main
         cpy #1028
         bne @bad
-        lda #'P'
-        sta f:QVL_VERDICT
-        lda #'A'
-        sta f:QVL_VERDICT+1
-        lda #'S'
-        sta f:QVL_VERDICT+2
-        sta f:QVL_VERDICT+3
+        QVL_MARK_PASS
         jmp Main
 @bad:   lda #$01
         sta f:QVL_FAILCODE
