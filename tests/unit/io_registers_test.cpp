@@ -2,7 +2,16 @@
 // H/V timer position, DMA channel registers.
 #include "ppu_fixture.h"
 
-using IoRegisters = PpuBusTest;
+struct IoRegisters : PpuBusTest {
+  // Programs the H and V timer positions, then the interrupt enables.
+  static void SetTimers(uint32_t h, uint32_t v, uint8_t enables) {
+    W(0x4207, uint8_t(h));
+    W(0x4208, uint8_t(h >> 8));
+    W(0x4209, uint8_t(v));
+    W(0x420A, uint8_t(v >> 8));
+    W(0x4200, enables);
+  }
+};
 
 TEST_F(IoRegisters, MultiplierAndDivider) {
   W(0x4204, 0x34);
@@ -107,11 +116,7 @@ TEST_F(IoRegisters, NextTimerInterruptPosition) {
     SetUp();
     CpuState.V_Counter = c.line;
     CpuState.Cycles = c.cycles;
-    W(0x4207, uint8_t(c.h));
-    W(0x4208, uint8_t(c.h >> 8));
-    W(0x4209, uint8_t(c.v));
-    W(0x420A, uint8_t(c.v >> 8));
-    W(0x4200, c.enables);
+    SetTimers(c.h, c.v, c.enables);
     EXPECT_EQ(TimingState.NextIRQTimer, c.next) << c.what;
   }
 
@@ -222,11 +227,7 @@ TEST_F(IoRegisters, TimerPositionsAroundTheShortLine) {
     Memory.RegisterSpace[0x213F] = c.field ? 0x80 : 0x00;
     CpuState.V_Counter = c.line;
     CpuState.Cycles = c.cycles;
-    W(0x4207, uint8_t(c.h));
-    W(0x4208, uint8_t(c.h >> 8));
-    W(0x4209, uint8_t(c.v));
-    W(0x420A, uint8_t(c.v >> 8));
-    W(0x4200, c.enables);
+    SetTimers(c.h, c.v, c.enables);
     EXPECT_EQ(TimingState.NextIRQTimer, c.next) << c.what;
   }
 }
