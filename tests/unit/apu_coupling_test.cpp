@@ -6,6 +6,7 @@
 #include "apu/dsp.h"
 #include "apu/resampler.h"
 #include "apu/smp.h"
+#include "smp_fixture.h"
 #include "cpu.h"
 #include "settings.h"
 
@@ -34,12 +35,7 @@ struct Coupling : ::testing::Test {
   int64_t Charged() const {
     return (SoundCoupling.DspClocksPending - ticksBefore) - (c.Clock - clockBefore);
   }
-  void Load(std::initializer_list<uint8_t> code) {
-    uint16_t a = 0x0200;
-    for (uint8_t b : code) c.Ram[a++] = b;
-    c.PC = 0x0200;
-    c.BootRomEnabled = 0;
-  }
+  void Load(std::initializer_list<uint8_t> code) { LoadSoundProgram(code); }
 };
 
 TEST_F(Coupling, NtscRatioHoldsHoweverTheAccessesFall) {

@@ -8,6 +8,7 @@
 #include "apu/apu.h"
 #include "apu/dsp.h"
 #include "apu/smp.h"
+#include "smp_fixture.h"
 #include "byteorder.h"
 #include "cpu.h"
 
@@ -28,12 +29,7 @@ struct SoundSnapshot : ::testing::Test {
     QvlResetSound();
     SoundDsp.Output = nullptr;
   }
-  void Load(std::initializer_list<uint8_t> code, uint16_t at = 0x0200) {
-    uint16_t a = at;
-    for (uint8_t b : code) c.Ram[a++] = b;
-    c.PC = at;
-    c.BootRomEnabled = 0;
-  }
+  void Load(std::initializer_list<uint8_t> code, uint16_t at = 0x0200) { LoadSoundProgram(code, at); }
   void RunCycles(int n) {
     c.Clock -= n;
     c.Run();

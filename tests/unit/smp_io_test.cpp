@@ -7,19 +7,14 @@
 #include "apu/apu.h"
 #include "apu/dsp.h"
 #include "apu/smp.h"
+#include "smp_fixture.h"
 
 namespace {
 
 struct SmpProgram : ::testing::Test {
   CSoundCpu &c = SoundCpu;
   void SetUp() override { QvlResetSound(); }
-  // Places code at $0200 and starts there, with the boot program unmapped.
-  void Load(std::initializer_list<uint8_t> code, uint16_t at = 0x0200) {
-    uint16_t a = at;
-    for (uint8_t b : code) c.Ram[a++] = b;
-    c.PC = at;
-    c.BootRomEnabled = 0;
-  }
+  void Load(std::initializer_list<uint8_t> code, uint16_t at = 0x0200) { LoadSoundProgram(code, at); }
   void RunCycles(int n) {
     c.Clock -= n;
     c.Run();
