@@ -43,18 +43,7 @@ class CpuVectors : public ::testing::Test {
     CpuState.NextEvent = 0x7FFFFFFF;
     CpuState.FastROMSpeed = 8;
     TimingState.IRQFlagChanging = 0;
-    r.P.W = uint16_t((v.p & 0xFF) | ((v.e & 1) << 8));
-    r.A.W = uint16_t(v.a);
-    r.X.W = uint16_t(v.x);
-    r.Y.W = uint16_t(v.y);
-    r.S.W = uint16_t(v.s);
-    r.D.W = uint16_t(v.d);
-    r.DB = uint8_t(v.dbr);
-    if (r.P.H & 1) {
-      r.P.L |= 0x30;
-      r.S.H = 1;
-    }
-    if (r.P.L & 0x10) r.X.H = r.Y.H = 0;
+    qvltest::LoadRegisterValues(r, v);
     CpuExecState.ShiftedDB = uint32_t(r.DB) << 16;
     QvlUnpackStatus();
     QvlSetProgramBase((uint32_t(v.pbr & 0xFF) << 16) | (v.pc & 0xFFFF));

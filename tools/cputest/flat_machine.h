@@ -124,11 +124,10 @@ struct FlatRegisters {
   uint32_t pc, s, p, a, x, y, dbr, d, pbr, e;
 };
 
-// Loads registers with the invariants the processor keeps in emulation mode
-// (M and X set, stack in page 1, 8-bit index registers) and selects the
-// dispatch table as the core does after a mode change.
-inline void FlatLoad(const FlatRegisters &v) {
-  SCpuRegisters &r = Flat.reg;
+// Copies the register values into r with the invariants the processor keeps
+// in emulation mode (M and X set, stack in page 1) and with 8-bit index
+// registers; the program counter and bank are left to the caller.
+inline void LoadRegisterValues(SCpuRegisters &r, const FlatRegisters &v) {
   r.P.W = uint16_t((v.p & 0xFF) | ((v.e & 1) << 8));
   r.A.W = uint16_t(v.a);
   r.X.W = uint16_t(v.x);
@@ -141,6 +140,14 @@ inline void FlatLoad(const FlatRegisters &v) {
     r.S.H = 1;
   }
   if (r.P.L & 0x10) r.X.H = r.Y.H = 0;
+}
+
+// Loads registers with the invariants the processor keeps in emulation mode
+// (M and X set, stack in page 1, 8-bit index registers) and selects the
+// dispatch table as the core does after a mode change.
+inline void FlatLoad(const FlatRegisters &v) {
+  SCpuRegisters &r = Flat.reg;
+  LoadRegisterValues(r, v);
   Flat.exec.ShiftedDB = uint32_t(r.DB) << 16;
   qvlcpu::Core<FlatBinding, true, true, false, false>::UnpackStatus();
   FlatBinding::SetProgramBase((uint32_t(v.pbr & 0xFF) << 16) | (v.pc & 0xFFFF));
