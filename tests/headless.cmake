@@ -4,6 +4,15 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   # RUNNER: the emulator that starts the tool on a cross build (else empty).
   set(TOOL ${RUNNER} ${TOOL})
+  # Runs the tool with the arguments given into rc, out and err; a non-zero
+  # exit fails the check.
+  macro(run_tool_expect_success)
+    execute_process(COMMAND ${TOOL} ${ARGN}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "exit code ${rc}: ${err}")
+    endif()
+  endmacro()
   if(MODE STREQUAL "load-failure")
     execute_process(COMMAND ${TOOL} ${ROM} --frames 1
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -14,11 +23,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
       message(FATAL_ERROR "no clear message on standard error: '${err}'")
     endif()
   elseif(MODE STREQUAL "stats")
-    execute_process(COMMAND ${TOOL} ${ROM} --frames 30 --stats
-      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "exit code ${rc}: ${err}")
-    endif()
+    run_tool_expect_success(${ROM} --frames 30 --stats)
     string(STRIP "${out}" out)
     string(REGEX REPLACE "^.*\n" "" last "${out}")
     if(NOT last MATCHES "^30 frames in [0-9]+\\.[0-9]+ s: [0-9]+\\.[0-9]+ fps, [0-9]+\\.[0-9]+× real time$")
@@ -26,11 +31,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   elseif(MODE STREQUAL "rate")
     # R must be F over the console's frame rate for the image's region.
-    execute_process(COMMAND ${TOOL} ${ROM} --frames 100 --stats
-      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "exit code ${rc}: ${err}")
-    endif()
+    run_tool_expect_success(${ROM} --frames 100 --stats)
     if(NOT out MATCHES "fps, ([0-9]+)\\.([0-9][0-9])× real time")
       message(FATAL_ERROR "no stats line: '${out}'")
     endif()
@@ -48,11 +49,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   elseif(MODE STREQUAL "wram")
     file(REMOVE ${OUT})
-    execute_process(COMMAND ${TOOL} ${ROM} --frames 120 --wram ${OUT}
-      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "exit code ${rc}: ${err}")
-    endif()
+    run_tool_expect_success(${ROM} --frames 120 --wram ${OUT})
     file(SIZE ${OUT} size)
     if(NOT size EQUAL 131072)
       message(FATAL_ERROR "work RAM dump has ${size} bytes, not 131072")
@@ -85,27 +82,20 @@ endif()
 if(TARGET quorvel-headless AND CA65 AND LD65)
   set(_qvl_headless_script ${CMAKE_CURRENT_LIST_FILE})
   set(_qvl_demo ${QVL_ROM_DIR}/demo.sfc)
-  add_test(NAME headless.load_failure_missing_file
-    COMMAND ${CMAKE_COMMAND} -DMODE=load-failure "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
-      -DROM=${CMAKE_CURRENT_BINARY_DIR}/no-such-image.sfc -P ${_qvl_headless_script})
+  # Test headless.<name>: this script runs check <mode> on <rom>; further
+  # arguments are more -D settings for the check.
+  function(qvl_add_headless_test name mode rom)
+    add_test(NAME headless.${name}
+      COMMAND ${CMAKE_COMMAND} -DMODE=${mode} "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}"
+        -DTOOL=$<TARGET_FILE:quorvel-headless> -DROM=${rom} ${ARGN} -P ${_qvl_headless_script})
+  endfunction()
+  qvl_add_headless_test(load_failure_missing_file load-failure ${CMAKE_CURRENT_BINARY_DIR}/no-such-image.sfc)
   # An empty file holds no image.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc "")
-  add_test(NAME headless.load_failure_empty
-    COMMAND ${CMAKE_COMMAND} -DMODE=load-failure "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
-      -DROM=${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc -P ${_qvl_headless_script})
-  add_test(NAME headless.stats_line
-    COMMAND ${CMAKE_COMMAND} -DMODE=stats "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
-      -DROM=${_qvl_demo} -P ${_qvl_headless_script})
-  add_test(NAME headless.stats_rate_ntsc
-    COMMAND ${CMAKE_COMMAND} -DMODE=rate -DRATE1000=60099 "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}"
-      -DTOOL=$<TARGET_FILE:quorvel-headless> -DROM=${_qvl_demo} -P ${_qvl_headless_script})
-  add_test(NAME headless.stats_rate_pal
-    COMMAND ${CMAKE_COMMAND} -DMODE=rate -DRATE1000=50007 "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}"
-      -DTOOL=$<TARGET_FILE:quorvel-headless> -DROM=${QVL_ROM_DIR}/cpu_pal.sfc -P ${_qvl_headless_script})
-  add_test(NAME headless.wram_dump_verdict
-    COMMAND ${CMAKE_COMMAND} -DMODE=wram "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
-      -DROM=${_qvl_demo} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/demo-wram.bin -P ${_qvl_headless_script})
-  add_test(NAME headless.usage_without_frames
-    COMMAND ${CMAKE_COMMAND} -DMODE=usage "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DTOOL=$<TARGET_FILE:quorvel-headless>
-      -DROM=${_qvl_demo} -P ${_qvl_headless_script})
+  qvl_add_headless_test(load_failure_empty load-failure ${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc)
+  qvl_add_headless_test(stats_line stats ${_qvl_demo})
+  qvl_add_headless_test(stats_rate_ntsc rate ${_qvl_demo} -DRATE1000=60099)
+  qvl_add_headless_test(stats_rate_pal rate ${QVL_ROM_DIR}/cpu_pal.sfc -DRATE1000=50007)
+  qvl_add_headless_test(wram_dump_verdict wram ${_qvl_demo} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/demo-wram.bin)
+  qvl_add_headless_test(usage_without_frames usage ${_qvl_demo})
 endif()
