@@ -167,15 +167,8 @@ void QvlDrawBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow)
       uint32_t h = size - phase;
       if (y1 + h > g.EndLine + 1) h = g.EndLine + 1 - y1;
       const SBgLine &line = BgLines[y1];
-      RowInfo ri;
-      if (interlaced) {
-        ri.row = (line.BG[bg].VOffsetPlus1 + 1 + 2 * y0) & 0xFFFF;
-        ri.R = ((ri.row & 7) >> 1) * 8;
-      } else {
-        ri.row = (line.BG[bg].VOffsetPlus1 + y0) & 0xFFFF;
-        ri.R = (ri.row & 7) * 8;
-      }
-      ctx.FieldRowOffset = (ri.row & 1) ? 8 : 0;
+      // A mosaic block takes its rows from the first field.
+      const RowInfo ri = SourceRow(line.BG[bg].VOffsetPlus1, y0, interlaced, 0);
       const uint32_t mapRow = MapRow(ri.row, tall);
       uint32_t b = left / size;
       const uint32_t srcX = (b * size + line.BG[bg].HOffset) & xMask;
@@ -328,15 +321,8 @@ void QvlDrawOffsetBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t dep
       for (uint32_t x = left; x < right;) {
         const uint32_t c = ((h3 & ~7u) + o.f - 8 + x) >> 3;
         const OffsetPair hv = ChooseOffsets(o, x, c);
-        RowInfo ri;
-        if (interlaced) {
-          ri.row = (hv.v + 1 + 2 * y0) & 0xFFFF;
-          ri.R = ((ri.row & 7) >> 1) * 8;
-        } else {
-          ri.row = (hv.v + y0) & 0xFFFF;
-          ri.R = (ri.row & 7) * 8;
-        }
-        ctx.FieldRowOffset = (ri.row & 1) ? 8 : 0;
+        // A mosaic block takes its rows from the first field.
+        const RowInfo ri = SourceRow(hv.v, y0, interlaced, 0);
         const uint32_t b = (x / size) * size;
         const uint32_t srcX = (b + hv.h) & xMask;
         const uint32_t col = srcX >> 3;
