@@ -139,26 +139,27 @@ struct PixelWriter1x1 {
 
 struct PixelWriter2x1 {
   static constexpr int Scale = 2;
+  // Both output pixels of console pixel i / 2 take colour index c and depth.
+  template <int V>
+  static inline void Pair(const PlotEnv &e, int32_t i, uint32_t c, uint8_t depth) {
+    const uint16_t colour = uint16_t(MixWithSub<V>(e, e.draw[c], i));
+    e.colour[i] = colour;
+    e.colour[i + 1] = colour;
+    e.depth[i] = depth;
+    e.depth[i + 1] = depth;
+  }
   template <int V>
   static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
                           uint8_t write) {
     const int32_t i = offset + 2 * n;
     if (!opaque || e.depth[i] >= beat) return;
-    const uint16_t colour = uint16_t(MixWithSub<V>(e, e.draw[c], i));
-    e.colour[i] = colour;
-    e.colour[i + 1] = colour;
-    e.depth[i] = write;
-    e.depth[i + 1] = write;
+    Pair<V>(e, i, c, write);
   }
   template <int V>
   static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
     const int32_t i = offset + 2 * int32_t(x);
     if (e.depth[i]) return;
-    const uint16_t colour = uint16_t(MixWithSub<V>(e, e.draw[0], i));
-    e.colour[i] = colour;
-    e.colour[i + 1] = colour;
-    e.depth[i] = 1;
-    e.depth[i + 1] = 1;
+    Pair<V>(e, i, 0, 1);
   }
 };
 
