@@ -41,6 +41,25 @@ int32_t VisibleTiles(int32_t x, int32_t w, bool rotated) {
   return x + w < 256 ? w / 8 : (263 - x) / 8;
 }
 
+struct SpriteExtent {
+  int32_t w, h;   // size in pixels
+  int32_t tiles;  // visible tiles; -1 when the sprite is skipped
+};
+
+// The size of sprite s under the size select and its visible tiles; the
+// width and the tile count are recorded for the drawing.
+SpriteExtent MeasureSprite(uint32_t s, uint32_t select, bool rotated) {
+  SGraphicsState &g = GraphicsState;
+  const SPpuObj &o = PpuState.OBJ[s];
+  SpriteExtent m;
+  m.w = SpriteSizes[select][o.Size ? 1 : 0][0];
+  m.h = SpriteSizes[select][o.Size ? 1 : 0][1];
+  g.ObjWidth[s] = uint8_t(m.w);
+  m.tiles = VisibleTiles(o.HPos, m.w, rotated);
+  g.ObjVisibleTiles[s] = uint8_t(m.tiles < 0 ? 0 : m.tiles);
+  return m;
+}
+
 // Calls visit(line, storedRow) for each recorded row of sprite s.
 template <class Fn>
 void ForEachRow(const SPpuObj &o, int32_t width, int32_t height, Fn visit) {
@@ -72,16 +91,12 @@ void BuildOrdinary(const Limits &lim) {
   for (uint32_t k = 0; k < 128; k++) {
     const uint32_t s = (PpuState.FirstSprite + k) & 0x7F;
     const SPpuObj &o = PpuState.OBJ[s];
-    const int32_t w = SpriteSizes[select][o.Size ? 1 : 0][0];
-    const int32_t h = SpriteSizes[select][o.Size ? 1 : 0][1];
-    g.ObjWidth[s] = uint8_t(w);
-    const int32_t tiles = VisibleTiles(o.HPos, w, false);
-    g.ObjVisibleTiles[s] = uint8_t(tiles < 0 ? 0 : tiles);
-    if (tiles < 0) continue;
-    ForEachRow(o, w, h, [&](uint32_t line, uint32_t row) {
+    const SpriteExtent m = MeasureSprite(s, select, false);
+    if (m.tiles < 0) continue;
+    ForEachRow(o, m.w, m.h, [&](uint32_t line, uint32_t row) {
       SObjLine &ol = g.ObjLines[line];
       if (counts[line] < lim.sprites) {
-        ol.TilesLeft = int16_t(ol.TilesLeft - tiles);
+        ol.TilesLeft = int16_t(ol.TilesLeft - m.tiles);
         if (ol.TilesLeft < 0) ol.RangeTimeFlags |= 0x80;
         ol.Entries[counts[line]].Sprite = int8_t(s);
         ol.Entries[counts[line]].LineInSprite = uint8_t(row);
@@ -100,13 +115,9 @@ void BuildRotated(const Limits &lim) {
   const uint32_t select = PpuState.OBJSizeSelect & 7;
   for (uint32_t s = 0; s < 128; s++) {
     const SPpuObj &o = PpuState.OBJ[s];
-    const int32_t w = SpriteSizes[select][o.Size ? 1 : 0][0];
-    const int32_t h = SpriteSizes[select][o.Size ? 1 : 0][1];
-    g.ObjWidth[s] = uint8_t(w);
-    const int32_t tiles = VisibleTiles(o.HPos, w, true);
-    g.ObjVisibleTiles[s] = uint8_t(tiles < 0 ? 0 : tiles);
-    if (tiles < 0) continue;
-    ForEachRow(o, w, h, [&](uint32_t line, uint32_t row) {
+    const SpriteExtent m = MeasureSprite(s, select, true);
+    if (m.tiles < 0) continue;
+    ForEachRow(o, m.w, m.h, [&](uint32_t line, uint32_t row) {
       if (!RotationLineUsed[line]) {
         memset(RotationMarks[line], 0, 128);
         RotationLineUsed[line] = 1;
