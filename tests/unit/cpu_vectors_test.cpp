@@ -86,7 +86,7 @@ class CpuVectors : public ::testing::Test {
     std::string text;
     qvltest::Case c;
     for (const std::string &path : files_) {
-      EXPECT_TRUE(qvltest::ReadVectorFile(path.c_str(), text)) << path;
+      EXPECT_TRUE(qvltest::ReadWholeFile(path.c_str(), text)) << path;
       qvltest::Reader in(text.data(), text.data() + text.size());
       in.Expect('[');
       if (in.Take(']')) continue;

@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
   std::string text;
   Case c;
   for (const char *path : files) {
-    if (!qvltest::ReadVectorFile(path, text)) {
+    if (!qvltest::ReadWholeFile(path, text)) {
       fprintf(stderr, "%s: cannot read file\n", path);
       unreadable = true;
       continue;

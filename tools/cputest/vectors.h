@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flat_machine.h"
+#include "tools/read_file.h"
 
 namespace qvltest {
 
@@ -221,19 +222,6 @@ inline bool ReadCase(Reader &in, Case &c) {
   } while (!in.failed() && in.Take(','));
   in.Expect('}');
   return !in.failed();
-}
-
-// Reads a whole file; false when it cannot be read.
-inline bool ReadVectorFile(const char *path, std::string &out) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return false;
-  out.clear();
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
 }
 
 }  // namespace qvltest

@@ -6,19 +6,9 @@
 #include <string>
 #include "apu/smp.h"
 #include "json.h"
+#include "tools/read_file.h"
 
 namespace {
-
-bool ReadFile(const char *name, std::string &out) {
-  FILE *f = fopen(name, "rb");
-  if (!f) return false;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
-}
 
 struct Runner {
   const JsonDocument &doc;
@@ -138,7 +128,7 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     std::string text, error;
     JsonDocument doc;
-    if (!ReadFile(argv[i], text)) {
+    if (!qvltest::ReadWholeFile(argv[i], text)) {
       printf("%s: cannot read\n", argv[i]);
       failed++;
       continue;
