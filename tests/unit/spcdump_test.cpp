@@ -13,21 +13,14 @@
 #include "apu/apu.h"
 #include "apu/dsp.h"
 #include "apu/smp.h"
+#include "cart_fixtures.h"
 #include "frontend.h"
 #include "memmap.h"
 #include "settings.h"
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string &name) {
-  std::vector<uint8_t> data;
-  FILE *f = fopen(name.c_str(), "rb");
-  if (!f) return data;
-  int c;
-  while ((c = fgetc(f)) != EOF) data.push_back(uint8_t(c));
-  fclose(f);
-  return data;
-}
+using cartfix::ReadFile;
 
 bool Exists(const std::string &name) {
   struct stat st;
