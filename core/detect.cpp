@@ -131,7 +131,9 @@ bool CMemory::DetectRomLayout(uint32_t size) {
   bool convertNow = false;
   // The 4 MB transform and the rotation need more than 4 MB of image.
   const bool large = RomSize > 0x400000;
-  if (S.ForceLoROM) {
+  // A LoROM choice, forced or scored: a header that claims a HiROM map mode
+  // marks an interleaved image.
+  auto chooseLoROM = [&]() {
     LoROM = 1;
     HiROM = 0;
     uint8_t m = ROM[base + 0x7FD5];
@@ -140,6 +142,9 @@ bool CMemory::DetectRomLayout(uint32_t size) {
       convert = true;
       largeInterleave = large;
     }
+  };
+  if (S.ForceLoROM) {
+    chooseLoROM();
   } else if (S.ForceHiROM) {
     LoROM = 0;
     HiROM = 1;
@@ -150,14 +155,7 @@ bool CMemory::DetectRomLayout(uint32_t size) {
     }
   } else {
     if (lo >= hi) {
-      LoROM = 1;
-      HiROM = 0;
-      uint8_t m = ROM[base + 0x7FD5];
-      if (IsType20(m) && (m & 0x0F) == 1) convert = true;
-      if (IsType20(m) && (m & 0x0F) == 5) {
-        convert = true;
-        largeInterleave = large;
-      }
+      chooseLoROM();
     } else {
       LoROM = 0;
       HiROM = 1;
