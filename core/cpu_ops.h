@@ -14,15 +14,8 @@
 #pragma once
 #include <cstdint>
 #include "cpu.h"
+#include "force_inline.h"  // the small fetch, address and operation steps
 #include "memmap.h"
-
-// The small fetch, address and operation steps are forced inline so that
-// each handler compiles to one straight routine.
-#if defined(__GNUC__)
-#define QVL_INLINE inline __attribute__((always_inline))
-#else
-#define QVL_INLINE inline
-#endif
 
 namespace qvlcpu {
 

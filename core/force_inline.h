@@ -1,0 +1,9 @@
+// QVL_INLINE: forced inlining for the small steps of the hot loops, so that
+// each handler or pixel loop compiles to one straight routine.
+#pragma once
+
+#if defined(__GNUC__)
+#define QVL_INLINE inline __attribute__((always_inline))
+#else
+#define QVL_INLINE inline
+#endif
