@@ -4,6 +4,7 @@
 // tests the variant, the family or the flip case.
 #pragma once
 #include <cstdint>
+#include "force_inline.h"
 #include "memmap.h"
 #include "ppu.h"
 #include "render.h"
@@ -258,6 +259,25 @@ inline const uint8_t *FirstRow(const uint8_t *entry, uint32_t tile, uint32_t sta
   return entry + s;
 }
 
+// Pixels first .. last - 1 of the tile's rows on lineCount lines; forced
+// inline, so the whole tile keeps its constant bounds.
+template <class W, bool Interlaced, int V>
+QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset, uint32_t startRow,
+                             int32_t lineCount, int32_t first, int32_t last) {
+  const PlotEnv e = LoadPlotEnv();
+  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+  const int32_t stride = int32_t(GraphicsState.LineStride);
+  int32_t step;
+  const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  if (tile & 0x4000) {
+    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
+      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[7 - n], offset, p[7 - n], beat, write);
+  } else {
+    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
+      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[n], offset, p[n], beat, write);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tile: 8 pixels of a tile row on each of lineCount lines.
 template <class W, bool Interlaced, int V>
@@ -266,18 +286,7 @@ void DrawTileT(uint32_t tile, int32_t offset, uint32_t startRow, int32_t lineCou
   if (!entry) return;
   SetTileColours(tile);
   if (lineCount <= 0) return;
-  const PlotEnv e = LoadPlotEnv();
-  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
-  const int32_t stride = int32_t(GraphicsState.LineStride);
-  int32_t step;
-  const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
-  if (tile & 0x4000) {
-    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
-      for (int32_t n = 0; n < 8; n++) W::template Plot<V>(e, n, p[7 - n], offset, p[7 - n], beat, write);
-  } else {
-    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
-      for (int32_t n = 0; n < 8; n++) W::template Plot<V>(e, n, p[n], offset, p[n], beat, write);
-  }
+  PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, 0, 8);
 }
 
 // Clipped tile: screen positions startPixel .. startPixel + width - 1 (never
@@ -289,20 +298,9 @@ void DrawClippedTileT(uint32_t tile, int32_t offset, uint32_t startPixel, uint32
   if (!entry) return;
   SetTileColours(tile);
   if (lineCount <= 0 || startPixel > 7 || width == 0) return;
-  const PlotEnv e = LoadPlotEnv();
-  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
-  const int32_t stride = int32_t(GraphicsState.LineStride);
   const int32_t first = int32_t(startPixel);
   const int32_t last = startPixel + width > 8 ? 8 : int32_t(startPixel + width);
-  int32_t step;
-  const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
-  if (tile & 0x4000) {
-    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
-      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[7 - n], offset, p[7 - n], beat, write);
-  } else {
-    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
-      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[n], offset, p[n], beat, write);
-  }
+  PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
 }
 
 // Mosaic pixel: one source pixel of the tile fills width columns on lineCount lines.
