@@ -142,6 +142,43 @@ void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
   }
 }
 
+namespace {
+
+// One block row of a mosaic span: y0 is the block's first line (its source
+// row), y1 the first line drawn, lines how many are drawn.
+struct MosaicRow {
+  QvlDrawMosaicPixelFn drawBlock;
+  uint32_t left, right;
+  uint32_t y0, y1, lines;
+};
+
+// Calls draw(row) for every block row of every span of the clip, in span
+// order, with the span's colour clipping set and its draw function chosen.
+template <class Fn>
+inline void ForEachMosaicRow(const SClipLayer &clip, uint32_t size, Fn draw) {
+  SGraphicsState &g = GraphicsState;
+  const SLayerDrawContext &ctx = LayerDrawContext;
+  const uint32_t k0 = qvlrender::MosaicPhase(g.StartLine, size);
+  for (int i = 0; i < clip.Count; i++) {
+    g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
+    const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
+    MosaicRow r;
+    r.drawBlock = math ? DrawFunctions.DrawMosaicPixelMath : DrawFunctions.DrawMosaicPixel;
+    r.left = clip.Left[i];
+    r.right = clip.Right[i];
+    uint32_t phase = k0;
+    for (uint32_t y0 = g.StartLine - k0; y0 <= g.EndLine; y0 += size, phase = 0) {
+      r.y0 = y0;
+      r.y1 = y0 + phase;
+      r.lines = size - phase;
+      if (r.y1 + r.lines > g.EndLine + 1) r.lines = g.EndLine + 1 - r.y1;
+      draw(r);
+    }
+  }
+}
+
+}  // namespace
+
 void QvlDrawBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
   SGraphicsState &g = GraphicsState;
   SLayerDrawContext &ctx = LayerDrawContext;
@@ -155,43 +192,34 @@ void QvlDrawBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow)
   const uint32_t w = ScaleW();
   const uint32_t stride = g.LineStride;
   const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
-  const uint32_t k0 = qvlrender::MosaicPhase(g.StartLine, size);
-  for (int i = 0; i < clip.Count; i++) {
-    g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
-    const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
-    const QvlDrawMosaicPixelFn drawBlock = math ? DrawFunctions.DrawMosaicPixelMath : DrawFunctions.DrawMosaicPixel;
-    const uint32_t left = clip.Left[i], right = clip.Right[i];
-    uint32_t phase = k0;
-    for (uint32_t y0 = g.StartLine - k0; y0 <= g.EndLine; y0 += size, phase = 0) {
-      const uint32_t y1 = y0 + phase;
-      uint32_t h = size - phase;
-      if (y1 + h > g.EndLine + 1) h = g.EndLine + 1 - y1;
-      const SBgLine &line = BgLines[y1];
-      // A mosaic block takes its rows from the first field.
-      const RowInfo ri = SourceRow(line.BG[bg].VOffsetPlus1, y0, interlaced, 0);
-      const uint32_t mapRow = MapRow(ri.row, tall);
-      uint32_t b = left / size;
-      const uint32_t srcX = (b * size + line.BG[bg].HOffset) & xMask;
-      uint32_t c = srcX >> 3;
-      uint32_t p = srcX & 7;
-      int32_t offset = int32_t(y1 * stride + left * w);
-      for (uint32_t x = left; x < right;) {
-        uint32_t width = size - (x - b * size);
-        if (width > right - x) width = right - x;
-        const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
-        SetDepths(entry, depthHigh, depthLow);
-        drawBlock(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, p, int32_t(width), int32_t(h));
-        p += size;
-        if (p >= 8) {
-          c += p >> 3;
-          p &= 7;
-        }
-        x += width;
-        offset += int32_t(width * w);
-        b = x / size;
+  ForEachMosaicRow(clip, size, [&](const MosaicRow &r) {
+    const QvlDrawMosaicPixelFn drawBlock = r.drawBlock;
+    const uint32_t left = r.left, right = r.right, y0 = r.y0, y1 = r.y1, h = r.lines;
+    const SBgLine &line = BgLines[y1];
+    // A mosaic block takes its rows from the first field.
+    const RowInfo ri = SourceRow(line.BG[bg].VOffsetPlus1, y0, interlaced, 0);
+    const uint32_t mapRow = MapRow(ri.row, tall);
+    uint32_t b = left / size;
+    const uint32_t srcX = (b * size + line.BG[bg].HOffset) & xMask;
+    uint32_t c = srcX >> 3;
+    uint32_t p = srcX & 7;
+    int32_t offset = int32_t(y1 * stride + left * w);
+    for (uint32_t x = left; x < right;) {
+      uint32_t width = size - (x - b * size);
+      if (width > right - x) width = right - x;
+      const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+      SetDepths(entry, depthHigh, depthLow);
+      drawBlock(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, p, int32_t(width), int32_t(h));
+      p += size;
+      if (p >= 8) {
+        c += p >> 3;
+        p &= 7;
       }
+      x += width;
+      offset += int32_t(width * w);
+      b = x / size;
     }
-  }
+  });
 }
 
 namespace {
@@ -304,36 +332,27 @@ void QvlDrawOffsetBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t dep
   const uint32_t w = ScaleW();
   const uint32_t stride = g.LineStride;
   const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
-  const uint32_t k0 = qvlrender::MosaicPhase(g.StartLine, size);
-  for (int i = 0; i < clip.Count; i++) {
-    g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
-    const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
-    const QvlDrawMosaicPixelFn drawBlock = math ? DrawFunctions.DrawMosaicPixelMath : DrawFunctions.DrawMosaicPixel;
-    const uint32_t left = clip.Left[i], right = clip.Right[i];
-    uint32_t phase = k0;
-    for (uint32_t y0 = g.StartLine - k0; y0 <= g.EndLine; y0 += size, phase = 0) {
-      const uint32_t y1 = y0 + phase;
-      uint32_t n = size - phase;
-      if (y1 + n > g.EndLine + 1) n = g.EndLine + 1 - y1;
-      const OffsetLine o = OffsetLineSetup(bg, y1, rowStep, s3);
-      const uint32_t h3 = BgLines[y1].BG[2].HOffset;
-      int32_t offset = int32_t(y1 * stride + left * w);
-      for (uint32_t x = left; x < right;) {
-        const uint32_t c = ((h3 & ~7u) + o.f - 8 + x) >> 3;
-        const OffsetPair hv = ChooseOffsets(o, x, c);
-        // A mosaic block takes its rows from the first field.
-        const RowInfo ri = SourceRow(hv.v, y0, interlaced, 0);
-        const uint32_t b = (x / size) * size;
-        const uint32_t srcX = (b + hv.h) & xMask;
-        const uint32_t col = srcX >> 3;
-        uint32_t width = size - (x - b);
-        if (width > right - x) width = right - x;
-        const uint32_t entry = TileMapEntry(s, MapRow(ri.row, tall), col, wide);
-        SetDepths(entry, depthHigh, depthLow);
-        drawBlock(SubTile(entry, ri.row, col, tall, wide), offset, ri.R, srcX & 7, int32_t(width), int32_t(n));
-        x += width;
-        offset += int32_t(width * w);
-      }
+  ForEachMosaicRow(clip, size, [&](const MosaicRow &r) {
+    const QvlDrawMosaicPixelFn drawBlock = r.drawBlock;
+    const uint32_t left = r.left, right = r.right, y0 = r.y0, y1 = r.y1, n = r.lines;
+    const OffsetLine o = OffsetLineSetup(bg, y1, rowStep, s3);
+    const uint32_t h3 = BgLines[y1].BG[2].HOffset;
+    int32_t offset = int32_t(y1 * stride + left * w);
+    for (uint32_t x = left; x < right;) {
+      const uint32_t c = ((h3 & ~7u) + o.f - 8 + x) >> 3;
+      const OffsetPair hv = ChooseOffsets(o, x, c);
+      // A mosaic block takes its rows from the first field.
+      const RowInfo ri = SourceRow(hv.v, y0, interlaced, 0);
+      const uint32_t b = (x / size) * size;
+      const uint32_t srcX = (b + hv.h) & xMask;
+      const uint32_t col = srcX >> 3;
+      uint32_t width = size - (x - b);
+      if (width > right - x) width = right - x;
+      const uint32_t entry = TileMapEntry(s, MapRow(ri.row, tall), col, wide);
+      SetDepths(entry, depthHigh, depthLow);
+      drawBlock(SubTile(entry, ri.row, col, tall, wide), offset, ri.R, srcX & 7, int32_t(width), int32_t(n));
+      x += width;
+      offset += int32_t(width * w);
     }
-  }
+  });
 }
