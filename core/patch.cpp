@@ -110,6 +110,13 @@ bool WalkIPS(const uint8_t *patch, size_t length, int32_t headerOffset, uint8_t 
   }
 }
 
+// The frame UPS and BPS share: the magic, at least minLength bytes, and the
+// patch's own CRC in its last four bytes.
+bool FramedPatchHolds(const uint8_t *patch, size_t length, const char *magic, size_t minLength) {
+  if (!patch || length < minLength || memcmp(patch, magic, 4) != 0) return false;
+  return Crc32(patch, length - 4) == qvl::LoadLE32(patch + length - 4);
+}
+
 }  // namespace
 
 bool QvlApplyIPSBuffer(const uint8_t *patch, size_t length, int32_t headerOffset, uint8_t *image,
@@ -126,8 +133,7 @@ bool QvlApplyIPSBuffer(const uint8_t *patch, size_t length, int32_t headerOffset
 
 bool QvlApplyUPSBuffer(const uint8_t *patch, size_t length, uint8_t *image, uint32_t capacity,
                        uint32_t &size) {
-  if (!patch || !image || length < 18 || memcmp(patch, "UPS1", 4) != 0) return false;
-  if (Crc32(patch, length - 4) != qvl::LoadLE32(patch + length - 4)) return false;
+  if (!image || !FramedPatchHolds(patch, length, "UPS1", 18)) return false;
   const uint32_t limit = ImageLimit(capacity);
   if (size > capacity) return false;
   const bool check = !EmulatorSettings.IgnorePatchChecksum;
@@ -186,8 +192,7 @@ bool QvlApplyUPSBuffer(const uint8_t *patch, size_t length, uint8_t *image, uint
 
 bool QvlApplyBPSBuffer(const uint8_t *patch, size_t length, uint8_t *image, uint32_t capacity,
                        uint32_t &size) {
-  if (!patch || !image || length < 19 || memcmp(patch, "BPS1", 4) != 0) return false;
-  if (Crc32(patch, length - 4) != qvl::LoadLE32(patch + length - 4)) return false;
+  if (!image || !FramedPatchHolds(patch, length, "BPS1", 19)) return false;
   const uint32_t limit = ImageLimit(capacity);
   if (size > capacity) return false;
   const bool check = !EmulatorSettings.IgnorePatchChecksum;
