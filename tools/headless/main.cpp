@@ -49,6 +49,13 @@ bool WriteFile(const std::string &path, const uint8_t *data, size_t size, const 
   return ok;
 }
 
+// Writes a memory area of fixed place and size to path once the run is over.
+bool DumpAfterRun(HeadlessRun &r, const char *path, const uint8_t *data, size_t size, const char *what) {
+  std::string file = path;
+  r.afterRun.push_back([file, data, size, what] { return WriteFile(file, data, size, what); });
+  return true;
+}
+
 bool ParseCount(const char *text, long &out) {
   char *end = nullptr;
   errno = 0;
@@ -162,10 +169,7 @@ const std::vector<OptionSpec> &Options() {
 
       {"--wram", "FILE", "write the 128 KB of work RAM to FILE after the run",
        [](HeadlessRun &r, const char *v) {
-         std::string path = v;
-         r.afterRun.push_back(
-             [path] { return WriteFile(path, Memory.WorkRAM, sizeof Memory.WorkRAM, "work RAM"); });
-         return true;
+         return DumpAfterRun(r, v, Memory.WorkRAM, sizeof Memory.WorkRAM, "work RAM");
        }},
 
       {"--wav", "FILE", "write the sound output as a 16-bit stereo WAV at the output rate",
@@ -179,11 +183,7 @@ const std::vector<OptionSpec> &Options() {
        }},
 
       {"--vram", "FILE", "write the 64 KB of video RAM to FILE after the run",
-       [](HeadlessRun &r, const char *v) {
-         std::string path = v;
-         r.afterRun.push_back([path] { return WriteFile(path, Memory.VRAM, sizeof Memory.VRAM, "video RAM"); });
-         return true;
-       }},
+       [](HeadlessRun &r, const char *v) { return DumpAfterRun(r, v, Memory.VRAM, sizeof Memory.VRAM, "video RAM"); }},
 
       {"--cgram", "FILE", "write the 512 bytes of colour memory (little-endian words) to FILE after the run",
        [](HeadlessRun &r, const char *v) {
@@ -198,10 +198,7 @@ const std::vector<OptionSpec> &Options() {
 
       {"--oam", "FILE", "write the 544 bytes of object memory to FILE after the run",
        [](HeadlessRun &r, const char *v) {
-         std::string path = v;
-         r.afterRun.push_back(
-             [path] { return WriteFile(path, PpuState.OAMData, sizeof PpuState.OAMData, "object memory"); });
-         return true;
+         return DumpAfterRun(r, v, PpuState.OAMData, sizeof PpuState.OAMData, "object memory");
        }},
 
       {"--trace-frames", nullptr, "print one line per frame: NMIs, timer IRQs, DMA and HDMA bytes of the frame",
