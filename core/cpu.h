@@ -116,8 +116,6 @@ inline void QvlUnpackStatus() {
   CpuExecState.Overflow = (CpuRegisters.P.L >> 6) & 1;
 }
 
-// Runs one frame (until FRAME_DONE_FLAG).
-void QvlMainLoop();
 
 // Charge n master clocks and run every line event that falls due.
 inline void QvlAddCycles(int32_t n) {

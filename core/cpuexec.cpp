@@ -116,4 +116,3 @@ void QvlRunFrame() {
   }
 }
 
-void QvlMainLoop() { QvlRunFrame(); }

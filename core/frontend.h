@@ -46,7 +46,7 @@ void QvlPaceFrame();
 bool QvlAutoSaveSram();
 
 // Where the directory kinds point; empty means the image's own directory.
-// The headless tools set this from their options.
+// Tests point it at a directory of their own.
 extern char FrontendBaseDirectory[1025];
 
 // A short text about the host for the renderer line of the information

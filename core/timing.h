@@ -41,7 +41,7 @@ void QvlProcessTimingEvent();
 void QvlInitTimingConstants(bool pal);
 
 // Runs the main processor for one frame (until the line machine marks it
-// done, or a deadlock stops it). QvlMainLoop is the same.
+// done, or a deadlock stops it).
 void QvlRunFrame();
 // The NMI and IRQ entry sequences taken by the frame loop.
 void QvlEnterNMI();

@@ -67,7 +67,7 @@ inline RomRun RunRom(const std::string &path, int frames,
   run.loaded = true;
   QvlReset();
   for (int i = 1; i <= frames; i++) {
-    QvlMainLoop();
+    QvlRunFrame();
     if (afterFrame) afterFrame(i);
   }
   run.wram.assign(Memory.WorkRAM, Memory.WorkRAM + sizeof Memory.WorkRAM);
