@@ -35,8 +35,8 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
   endif()
 
   # The fuzzed code, instrumented; the rest comes from the core library.
-  file(GLOB _qvl_fuzz_archive CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/archive/*.cpp)
-  add_library(qvl-fuzz-parsers OBJECT ${CMAKE_SOURCE_DIR}/core/patch.cpp ${_qvl_fuzz_archive})
+  file(GLOB _qvl_fuzz_archive CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/cart/archive/*.cpp)
+  add_library(qvl-fuzz-parsers OBJECT ${CMAKE_SOURCE_DIR}/core/cart/patch.cpp ${_qvl_fuzz_archive})
   target_link_libraries(qvl-fuzz-parsers PUBLIC quorvel-core)
   target_compile_options(qvl-fuzz-parsers PRIVATE ${_qvl_fuzz_compile})
 

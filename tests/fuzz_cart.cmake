@@ -3,10 +3,10 @@
 # fuzz.cmake, whose settings and registration it reuses).
 if(TARGET qvl-fuzz-parsers)
   set(_qvl_cart_fuzz_sources
-    ${CMAKE_SOURCE_DIR}/core/stream.cpp ${CMAKE_SOURCE_DIR}/core/loader.cpp
-    ${CMAKE_SOURCE_DIR}/core/detect.cpp ${CMAKE_SOURCE_DIR}/core/layouts.cpp
-    ${CMAKE_SOURCE_DIR}/core/identify.cpp ${CMAKE_SOURCE_DIR}/core/sram.cpp
-    ${CMAKE_SOURCE_DIR}/core/multicart.cpp)
+    ${CMAKE_SOURCE_DIR}/core/cart/stream.cpp ${CMAKE_SOURCE_DIR}/core/cart/loader.cpp
+    ${CMAKE_SOURCE_DIR}/core/cart/detect.cpp ${CMAKE_SOURCE_DIR}/core/cart/layouts.cpp
+    ${CMAKE_SOURCE_DIR}/core/cart/identify.cpp ${CMAKE_SOURCE_DIR}/core/cart/sram.cpp
+    ${CMAKE_SOURCE_DIR}/core/cart/multicart.cpp)
   add_library(qvl-fuzz-cart OBJECT ${_qvl_cart_fuzz_sources})
   target_link_libraries(qvl-fuzz-cart PUBLIC quorvel-core)
   target_compile_options(qvl-fuzz-cart PRIVATE ${_qvl_fuzz_compile})

@@ -5,7 +5,7 @@
 #include "apu/dsp.h"
 #include "apu/resampler.h"
 #include "apu/smp.h"
-#include "cpu.h"
+#include "cpu/cpu.h"
 #include "settings.h"
 
 // The MSU-1 unit; the program may be built without it.

@@ -6,7 +6,7 @@
 #include "apu/dsp.h"
 #include "apu/smp.h"
 #include "byteorder.h"
-#include "cpu.h"
+#include "cpu/cpu.h"
 
 namespace {
 

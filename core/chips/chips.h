@@ -1,8 +1,9 @@
 // What the core asks of the cartridge coprocessors.
 #pragma once
 #include <cstdint>
-#include "cpu.h"
-#include "sa1.h"
+#include "cpu/cpu.h"
+#include "chips/sa1.h"
+#include "mem/memmap.h"
 
 struct SSuperFXInfo {
   uint8_t *pvRegisterWindow;
@@ -49,3 +50,18 @@ uint8_t *BSXGetBasePointer(uint32_t address);
 uint8_t SPC7110ReadBank(uint32_t address);
 uint8_t SPC7110ReadRegister(uint16_t address);
 uint8_t *SPC7110GetBasePointer(uint32_t address);
+
+// The SA-1's own read and write maps (4096 entries each).
+MapEntry *QvlSA1ReadMap();
+MapEntry *QvlSA1WriteMap();
+
+// Coprocessor set-up at identification; until a chip's unit provides its
+// routine, a stand-in reports no such chip.
+void BSXInit();
+void SuperFXClearState();
+void SRTCInit();
+void SPC7110Init();
+bool MSU1DataPresent();
+// A stream over a member of the game's ".msu1" archive ending in ending, or null.
+class CStream;
+CStream *MSU1OpenFile(const char *ending, bool skipLoose);

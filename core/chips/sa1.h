@@ -1,7 +1,7 @@
 // The SA-1 coprocessor's system state, as far as the core reaches it.
 #pragma once
 #include <cstdint>
-#include "cpu.h"
+#include "cpu/cpu.h"
 
 // The SA-1 system state; the leading fields repeat CpuExecState's.
 struct SSA1State {

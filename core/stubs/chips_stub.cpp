@@ -41,8 +41,8 @@ uint8_t *SPC7110GetBasePointer(uint32_t) { return nullptr; }
 
 // Register windows and DMA sources that the picture processor and the DMA
 // route to the chips.
-#include "dma.h"
-#include "ppu.h"
+#include "cpu/dma.h"
+#include "ppu/ppu.h"
 
 #include <cstring>
 

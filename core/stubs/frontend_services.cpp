@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend.h"
-#include "memmap.h"
+#include "mem/memmap.h"
 #include "settings.h"
 #include "stubs/stub_log.h"
 

@@ -1,5 +1,5 @@
 // Stand-in for freeze states, movies and cheats: none exist yet.
-#include "snapshot.h"
+#include "state/snapshot.h"
 
 void QvlAutoSaveOops(int flag) { (void)flag; }
 void QvlSetCheatMemoryPointers() {}
@@ -12,7 +12,7 @@ void QvlMovieUpdate(int flag) { (void)flag; }
 void QvlMovieStop(int flag) { (void)flag; }
 
 // The end-of-frame services of the refresh driver.
-#include "ppu.h"
+#include "ppu/ppu.h"
 #include "stubs/stub_log.h"
 
 void QvlApplyCheats() {}

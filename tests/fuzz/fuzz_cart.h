@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "cartridge.h"
+#include "cart/cartridge.h"
 
 namespace fuzz {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/jma.h"
-#include "cartridge.h"
+#include "cart/archive/jma.h"
+#include "cart/cartridge.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -4,7 +4,7 @@
 // 1 a text sink, 2 a buffer half as long (the decoder must stop at its end).
 #include <string>
 
-#include "archive/lzma.h"
+#include "cart/archive/lzma.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -7,7 +7,7 @@
 #include "apu/resampler.h"
 #include "apu/smp.h"
 #include "smp_fixture.h"
-#include "cpu.h"
+#include "cpu/cpu.h"
 #include "settings.h"
 
 namespace {

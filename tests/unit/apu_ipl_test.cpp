@@ -5,7 +5,7 @@
 #include <vector>
 #include "apu/apu.h"
 #include "apu/smp.h"
-#include "cpu.h"
+#include "cpu/cpu.h"
 
 namespace {
 

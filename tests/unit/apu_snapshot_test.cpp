@@ -10,7 +10,7 @@
 #include "apu/smp.h"
 #include "smp_fixture.h"
 #include "byteorder.h"
-#include "cpu.h"
+#include "cpu/cpu.h"
 
 namespace {
 

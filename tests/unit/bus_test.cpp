@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "cpu.h"
-#include "memmap.h"
-#include "ppu.h"
-#include "timing.h"
+#include "cpu/cpu.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "cpu/timing.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "byteorder.h"
-#include "cpu.h"
-#include "memmap.h"
+#include "cpu/cpu.h"
+#include "mem/memmap.h"
 
 TEST(ByteOrder, LoadsAndStoresHaveFixedOrder) {
   const uint8_t bytes[4] = {0x12, 0x34, 0x56, 0x78};

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "cartridge.h"
+#include "cart/cartridge.h"
 #include "frontend.h"
 #include "settings.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "cart_fixtures.h"
-#include "timing.h"
+#include "cpu/timing.h"
 
 using namespace cartfix;
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "cart_fixtures.h"
-#include "cpu.h"
+#include "cpu/cpu.h"
 
 using namespace cartfix;
 

@@ -10,11 +10,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "cpu.h"
-#include "cpu_ops.h"
-#include "memmap.h"
+#include "cpu/cpu.h"
+#include "cpu/cpu_ops.h"
+#include "mem/memmap.h"
 #include "settings.h"
-#include "timing.h"
+#include "cpu/timing.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cpu.h"
-#include "cpu_ops.h"
-#include "memmap.h"
-#include "timing.h"
+#include "cpu/cpu.h"
+#include "cpu/cpu_ops.h"
+#include "mem/memmap.h"
+#include "cpu/timing.h"
 #include "tools/cputest/vectors.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "apu/dsp.h"
 #include "apu/smp.h"
 #include "cart_fixtures.h"
-#include "cartridge.h"
-#include "memmap.h"
+#include "cart/cartridge.h"
+#include "mem/memmap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "core/ppu.h"
+#include "core/ppu/ppu.h"
 #include "rom_harness.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "core/ppu.h"
+#include "core/ppu/ppu.h"
 #include "core/settings.h"
 #include "rom_harness.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../data/jma/lzma_fixture.h"
-#include "archive/jma.h"
-#include "cartridge.h"
+#include "cart/archive/jma.h"
+#include "cart/cartridge.h"
 
 using jmafix::BuildArchive;
 using jmafix::Member;

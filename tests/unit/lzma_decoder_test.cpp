@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../data/jma/lzma_fixture.h"
-#include "archive/lzma.h"
+#include "cart/archive/lzma.h"
 
 using namespace JMA;
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "patch.h"
+#include "cart/patch.h"
 #include "patch_encoders.h"
 #include "settings.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "cart_fixtures.h"
-#include "cartridge.h"
+#include "cart/cartridge.h"
 #include "frontend.h"
-#include "memmap.h"
-#include "patch.h"
+#include "mem/memmap.h"
+#include "cart/patch.h"
 #include "patch_encoders.h"
 #include "settings.h"
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-#include "core/cpu.h"
-#include "core/dma.h"
-#include "core/memmap.h"
-#include "core/ppu.h"
+#include "core/cpu/cpu.h"
+#include "core/cpu/dma.h"
+#include "core/mem/memmap.h"
+#include "core/ppu/ppu.h"
 #include "core/settings.h"
-#include "core/timing.h"
+#include "core/cpu/timing.h"
 
 class PpuBusTest : public ::testing::Test {
  protected:

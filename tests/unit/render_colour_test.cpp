@@ -1,6 +1,6 @@
 // Colour arithmetic of the plotters on RGB 5-6-5 colours.
 #include <gtest/gtest.h>
-#include "core/tiledraw.h"
+#include "core/ppu/tiledraw.h"
 #include "render_fixture.h"
 
 using namespace qvlrender;

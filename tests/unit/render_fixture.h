@@ -7,10 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <vector>
-#include "core/cpu.h"
-#include "core/memmap.h"
-#include "core/ppu.h"
-#include "core/render.h"
+#include "core/cpu/cpu.h"
+#include "core/mem/memmap.h"
+#include "core/ppu/ppu.h"
+#include "core/ppu/render.h"
 #include "core/settings.h"
 
 class RenderTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 // 512-wide frames: hires modes 5 and 6, pseudo-hires, the two-pixel family,
 // interlace, and the hires tile caches.
-#include "core/tile.h"
-#include "core/tiledraw.h"
+#include "core/ppu/tile.h"
+#include "core/ppu/tiledraw.h"
 #include "render_fixture.h"
 
 namespace {

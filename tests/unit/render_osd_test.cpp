@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "core/frontend.h"
-#include "core/snapshot.h"
+#include "core/state/snapshot.h"
 #include "render_fixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // any host byte order.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "core/memmap.h"
-#include "core/render.h"
-#include "core/tile.h"
+#include "core/mem/memmap.h"
+#include "core/ppu/render.h"
+#include "core/ppu/tile.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "cpu.h"
+#include "cpu/cpu.h"
 #include "frontend.h"
-#include "memmap.h"
-#include "ppu.h"
-#include "timing.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "cpu/timing.h"
 
 struct RomRun {
   bool loaded = false;

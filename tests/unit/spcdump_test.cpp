@@ -15,7 +15,7 @@
 #include "apu/smp.h"
 #include "cart_fixtures.h"
 #include "frontend.h"
-#include "memmap.h"
+#include "mem/memmap.h"
 #include "settings.h"
 
 namespace {

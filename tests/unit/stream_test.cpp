@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "cart_fixtures.h"
-#include "stream.h"
+#include "cart/stream.h"
 #ifdef QVL_HAVE_MINIZIP
 #include <unzip.h>
 #include <zip.h>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cpu.h"
-#include "memmap.h"
-#include "ppu.h"
-#include "timing.h"
+#include "cpu/cpu.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "cpu/timing.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "chips/chips.h"
-#include "cpu.h"
-#include "memmap.h"
-#include "ppu.h"
+#include "cpu/cpu.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
 #include "settings.h"
-#include "timing.h"
+#include "cpu/timing.h"
 #include "apu/apu.h"
 
 namespace {

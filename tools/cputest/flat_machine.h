@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/cpu_ops.h"
+#include "core/cpu/cpu_ops.h"
 
 namespace qvltest {
 

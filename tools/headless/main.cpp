@@ -21,13 +21,13 @@
 #include "apu/dsp.h"
 #include "apu/resampler.h"
 #include "byteorder.h"
-#include "cpu.h"
+#include "cpu/cpu.h"
 #include "frontend.h"
-#include "ppu.h"
-#include "memmap.h"
-#include "ppu.h"
+#include "ppu/ppu.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
 #include "settings.h"
-#include "timing.h"
+#include "cpu/timing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "apu/apu.h"
 #include "apu/dsp.h"
 #include "apu/smp.h"
-#include "cpu.h"
+#include "cpu/cpu.h"
 
 namespace {
 

@@ -1,0 +1,118 @@
+// The frame loop of the main processor: interrupts at instruction boundaries,
+// deferred I-flag changes, opcode fetch and dispatch, the SA-1 catch-up.
+#include <cstdint>
+
+#include "chips/chips.h"
+#include "cpu/cpu.h"
+#include "frontend.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "settings.h"
+#include "state/snapshot.h"
+#include "cpu/timing.h"
+
+// The instruction core's interrupt entry sequences.
+void QvlOpcodeNMI();
+void QvlOpcodeIRQ();
+
+void QvlEnterNMI() { QvlOpcodeNMI(); }
+void QvlEnterIRQ() { QvlOpcodeIRQ(); }
+
+static const int32_t kDeadlockCycles = 1000000;
+static const int32_t kWakeUpCycles = 14;
+static const int32_t kDeferredNmiDelay = 6;
+
+static inline void DeferredFlagChange() {
+  int32_t change = TimingState.IRQFlagChanging;
+  if (!change) return;
+  if (change & FLAG_CHANGE_NMI) {
+    CpuState.NMIPending = 1;
+    TimingState.NMITriggerPos = CpuState.Cycles + kDeferredNmiDelay;
+  }
+  if (change & FLAG_CHANGE_CLEAR_I)
+    CpuRegisters.P.L &= uint8_t(~0x04);
+  else if (change & FLAG_CHANGE_SET_I)
+    CpuRegisters.P.L |= 0x04;
+  TimingState.IRQFlagChanging = 0;
+}
+
+// WAI leaves PCw on itself; an interrupt moves past it.
+static inline void WakeUp() {
+  CpuState.WaitingForInterrupt = 0;
+  CpuRegisters.PCw++;
+  // A WAI on the last byte of a block continues in the next one.
+  if ((CpuRegisters.PCw & 0xFFF) == 0) QvlSetProgramBase(CpuRegisters.PBPC);
+  QvlAddCycles(kWakeUpCycles);
+}
+
+static inline uint8_t CodeByte(const uint8_t *base, uint16_t pc) {
+  return *reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(base) + pc);
+}
+
+void QvlRunFrame() {
+  if (CpuState.Flags & FRAME_DONE_FLAG) {
+    CpuState.Flags &= ~FRAME_DONE_FLAG;
+    QvlMovieUpdate(1);
+  }
+  const bool sa1 = EmulatorSettings.HasSA1;
+
+  for (;;) {
+    if (CpuState.NMIPending && TimingState.NMITriggerPos <= CpuState.Cycles) {
+      CpuState.NMIPending = 0;
+      TimingState.NMITriggerPos = 0xFFFF;
+      if (CpuState.WaitingForInterrupt) WakeUp();
+      DeferredFlagChange();
+      QvlEnterNMI();
+    }
+
+    if (TimingState.NextIRQTimer <= CpuState.Cycles) {
+      QvlComputeTimerIrqCycles(0);
+      CpuState.IRQLine = 1;
+    }
+
+    if (CpuState.IRQLine || CpuState.IRQExternal) {
+      if (CpuState.WaitingForInterrupt) WakeUp();
+      if (!(CpuRegisters.P.L & 0x04)) {
+        DeferredFlagChange();
+        QvlEnterIRQ();
+      }
+    }
+
+    DeferredFlagChange();
+
+    if (CpuState.Flags & FRAME_DONE_FLAG) {
+      QvlPackStatus();
+      return;
+    }
+
+    uint8_t opcode;
+    QvlOpcodeHandler *table;
+    if (CpuState.PCBase) {
+      opcode = CodeByte(CpuState.PCBase, CpuRegisters.PCw);
+      CpuState.Cycles += CpuState.MemSpeed;
+      table = CpuExecState.OpcodeTable;
+      if (CpuState.Cycles > kDeadlockCycles) {
+        CpuState.Flags |= HALTED_FLAG;
+        QvlShowMessage(MSG_FATAL, 0, "CPU is deadlocked");
+        return;
+      }
+    } else {
+      opcode = QvlReadByte(CpuRegisters.PBPC);
+      OpenBus = opcode;
+      table = OpcodeTableSet[5];
+    }
+
+    uint16_t pc = CpuRegisters.PCw;
+    if ((pc & 0xFFF) + CpuExecState.LengthTable[opcode] > 0xFFF) {
+      uint8_t *previous = CpuState.PCBase;
+      CpuState.PCBase = QvlGetProgramBasePointer(CpuExecState.ShiftedPB + ((pc + 4) & 0xFFFF));
+      if (CpuState.PCBase != previous || (pc & 0xF000) == 0xF000) table = OpcodeTableSet[5];
+    }
+
+    CpuRegisters.PCw = uint16_t(pc + 1);
+    table[opcode]();
+
+    if (sa1) SA1Execute();
+  }
+}
+

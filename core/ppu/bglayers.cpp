@@ -1,0 +1,358 @@
+// Background layers BG1-BG4: plain, mosaic and offset-per-tile drawers walk
+// the tile map per clip span and hand tiles and blocks to the draw slots.
+#include "byteorder.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "ppu/render.h"
+#include "ppu/tiledraw.h"
+
+namespace {
+
+struct Screens {
+  uint32_t topLeft, topRight, bottomLeft, bottomRight;
+};
+
+Screens ScreensOf(int bg) {
+  const SPpuBg &b = PpuState.BG[bg];
+  Screens s;
+  s.topLeft = (uint32_t(b.SCBase) * 2) & 0xFFFF;
+  s.topRight = (b.SCSize & 1) ? (s.topLeft + 2048) & 0xFFFF : s.topLeft;
+  s.bottomLeft = (b.SCSize & 2) ? (s.topRight + 2048) & 0xFFFF : s.topLeft;
+  s.bottomRight = (b.SCSize & 1) ? (s.bottomLeft + 2048) & 0xFFFF : s.bottomLeft;
+  return s;
+}
+
+// The map entry at entry-row r (in tile rows of the map) and tile column c
+// (in 8-pixel columns), for 8- or 16-pixel-wide tiles.
+inline uint32_t TileMapEntry(const Screens &s, uint32_t r, uint32_t c, bool wide) {
+  const bool bottom = (r & 32) != 0;
+  const uint32_t rowOffset = (r & 31) * 64;
+  uint32_t screen, column;
+  if (!wide) {
+    c &= 63;
+    screen = c < 32 ? (bottom ? s.bottomLeft : s.topLeft) : (bottom ? s.bottomRight : s.topRight);
+    column = c & 31;
+  } else {
+    c &= 127;
+    screen = c < 64 ? (bottom ? s.bottomLeft : s.topLeft) : (bottom ? s.bottomRight : s.topRight);
+    column = (c & 63) >> 1;
+  }
+  return qvl::LoadLE16(&Memory.VRAM[(screen + rowOffset + column * 2) & 0xFFFF]);
+}
+
+// Tile word to draw for a map entry: the tall and wide sub-tiles applied.
+inline uint32_t SubTile(uint32_t entry, uint32_t row, uint32_t c, bool tall, bool wide) {
+  uint32_t add = 0;
+  if (tall && (((row & 8) != 0) != ((entry & 0x8000) != 0))) add += 16;
+  if (wide && (((c & 1) != 0) != ((entry & 0x4000) != 0))) add += 1;
+  return (entry & ~0x3FFu) | ((entry + add) & 0x3FF);
+}
+
+inline void SetDepths(uint32_t entry, uint32_t high, uint32_t low) {
+  const uint8_t d = uint8_t((entry & 0x2000) ? high : low);
+  GraphicsState.DepthToBeat = d;
+  GraphicsState.DepthToWrite = d;
+}
+
+struct RowInfo {
+  uint32_t row;  // source row in pixels
+  uint32_t R;    // row argument of the draw functions
+};
+
+inline bool InterlacedRows() { return PpuInternalState.DoubleWidth && PpuInternalState.Interlace; }
+inline uint32_t Field() { return (Memory.RegisterSpace[0x213F] >> 7) & 1; }
+
+inline RowInfo SourceRow(uint32_t vPlus1, uint32_t line, bool interlaced, uint32_t field) {
+  RowInfo r;
+  if (interlaced) {
+    r.row = (vPlus1 + 1 + 2 * line + field) & 0xFFFF;
+    r.R = ((r.row & 7) >> 1) * 8;
+  } else {
+    r.row = (vPlus1 + line) & 0xFFFF;
+    r.R = (r.row & 7) * 8;
+  }
+  LayerDrawContext.FieldRowOffset = (r.row & 1) ? 8 : 0;
+  return r;
+}
+
+inline uint32_t MapRow(uint32_t row, bool tall) { return tall ? row >> 4 : row >> 3; }
+
+inline uint32_t ScaleW() { return PpuInternalState.DoubleWidth ? 2 : 1; }
+
+}  // namespace
+
+void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
+  SGraphicsState &g = GraphicsState;
+  SLayerDrawContext &ctx = LayerDrawContext;
+  const SClipLayer &clip = g.CurrentClip->Layers[bg];
+  if (!clip.Count) return;
+  const Screens s = ScreensOf(int(bg));
+  ctx.NameBase = (uint32_t(PpuState.BG[bg].NameBase) * 2) & 0xFFFF;
+  const bool tall = ctx.TileHeight == 16, wide = ctx.TileWidth == 16;
+  const uint32_t xMask = wide ? 0x3FF : 0x1FF;
+  const bool interlaced = InterlacedRows();
+  const uint32_t field = Field();
+  const uint32_t w = ScaleW();
+  const uint32_t stride = g.LineStride;
+  const uint32_t tileLines = g.TileLinesOnScreen;
+  for (int i = 0; i < clip.Count; i++) {
+    g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
+    const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
+    const QvlDrawTileFn drawTile = math ? DrawFunctions.DrawTileMath : DrawFunctions.DrawTile;
+    const QvlDrawClippedTileFn drawClipped = math ? DrawFunctions.DrawClippedTileMath : DrawFunctions.DrawClippedTile;
+    const uint32_t left = clip.Left[i], right = clip.Right[i];
+    for (uint32_t y = g.StartLine; y <= g.EndLine;) {
+      const SBgLine &line = BgLines[y];
+      const uint32_t vPlus1 = line.BG[bg].VOffsetPlus1, hOffset = line.BG[bg].HOffset;
+      const RowInfo ri = SourceRow(vPlus1, y, interlaced, field);
+      const uint32_t rowInTile = interlaced ? (ri.row & 7) >> 1 : ri.row & 7;
+      const uint32_t linesLeft = tileLines > rowInTile ? tileLines - rowInTile : 1;
+      uint32_t group = 1;
+      while (group < linesLeft && y + group <= g.EndLine && BgLines[y + group].BG[bg].VOffsetPlus1 == vPlus1 &&
+             BgLines[y + group].BG[bg].HOffset == hOffset)
+        group++;
+      const uint32_t mapRow = MapRow(ri.row, tall);
+      uint32_t x = (hOffset + left) & xMask;
+      uint32_t c = x >> 3;
+      int32_t offset = int32_t(y * stride + left * w);
+      uint32_t n = right - left;
+      const uint32_t p = x & 7;
+      if (p) {
+        const uint32_t k = 8 - p < n ? 8 - p : n;
+        const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+        SetDepths(entry, depthHigh, depthLow);
+        offset -= int32_t(p * w);
+        drawClipped(SubTile(entry, ri.row, c, tall, wide), offset, p, k, ri.R, int32_t(group));
+        offset += int32_t(8 * w);
+        n -= k;
+        c++;
+      }
+      for (; n >= 8; n -= 8, c++, offset += int32_t(8 * w)) {
+        const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+        SetDepths(entry, depthHigh, depthLow);
+        drawTile(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, int32_t(group));
+      }
+      if (n) {
+        const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+        SetDepths(entry, depthHigh, depthLow);
+        drawClipped(SubTile(entry, ri.row, c, tall, wide), offset, 0, n, ri.R, int32_t(group));
+      }
+      y += group;
+    }
+  }
+}
+
+namespace {
+
+// One block row of a mosaic span: y0 is the block's first line (its source
+// row), y1 the first line drawn, lines how many are drawn.
+struct MosaicRow {
+  QvlDrawMosaicPixelFn drawBlock;
+  uint32_t left, right;
+  uint32_t y0, y1, lines;
+};
+
+// Calls draw(row) for every block row of every span of the clip, in span
+// order, with the span's colour clipping set and its draw function chosen.
+template <class Fn>
+inline void ForEachMosaicRow(const SClipLayer &clip, uint32_t size, Fn draw) {
+  SGraphicsState &g = GraphicsState;
+  const SLayerDrawContext &ctx = LayerDrawContext;
+  const uint32_t k0 = qvlrender::MosaicPhase(g.StartLine, size);
+  for (int i = 0; i < clip.Count; i++) {
+    g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
+    const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
+    MosaicRow r;
+    r.drawBlock = math ? DrawFunctions.DrawMosaicPixelMath : DrawFunctions.DrawMosaicPixel;
+    r.left = clip.Left[i];
+    r.right = clip.Right[i];
+    uint32_t phase = k0;
+    for (uint32_t y0 = g.StartLine - k0; y0 <= g.EndLine; y0 += size, phase = 0) {
+      r.y0 = y0;
+      r.y1 = y0 + phase;
+      r.lines = size - phase;
+      if (r.y1 + r.lines > g.EndLine + 1) r.lines = g.EndLine + 1 - r.y1;
+      draw(r);
+    }
+  }
+}
+
+}  // namespace
+
+void QvlDrawBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
+  SGraphicsState &g = GraphicsState;
+  SLayerDrawContext &ctx = LayerDrawContext;
+  const SClipLayer &clip = g.CurrentClip->Layers[bg];
+  if (!clip.Count) return;
+  const Screens s = ScreensOf(int(bg));
+  ctx.NameBase = (uint32_t(PpuState.BG[bg].NameBase) * 2) & 0xFFFF;
+  const bool tall = ctx.TileHeight == 16, wide = ctx.TileWidth == 16;
+  const uint32_t xMask = wide ? 0x3FF : 0x1FF;
+  const bool interlaced = InterlacedRows();
+  const uint32_t w = ScaleW();
+  const uint32_t stride = g.LineStride;
+  const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
+  ForEachMosaicRow(clip, size, [&](const MosaicRow &r) {
+    const QvlDrawMosaicPixelFn drawBlock = r.drawBlock;
+    const uint32_t left = r.left, right = r.right, y0 = r.y0, y1 = r.y1, h = r.lines;
+    const SBgLine &line = BgLines[y1];
+    // A mosaic block takes its rows from the first field.
+    const RowInfo ri = SourceRow(line.BG[bg].VOffsetPlus1, y0, interlaced, 0);
+    const uint32_t mapRow = MapRow(ri.row, tall);
+    uint32_t b = left / size;
+    const uint32_t srcX = (b * size + line.BG[bg].HOffset) & xMask;
+    uint32_t c = srcX >> 3;
+    uint32_t p = srcX & 7;
+    int32_t offset = int32_t(y1 * stride + left * w);
+    for (uint32_t x = left; x < right;) {
+      uint32_t width = size - (x - b * size);
+      if (width > right - x) width = right - x;
+      const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+      SetDepths(entry, depthHigh, depthLow);
+      drawBlock(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, p, int32_t(width), int32_t(h));
+      p += size;
+      if (p >= 8) {
+        c += p >> 3;
+        p &= 7;
+      }
+      x += width;
+      offset += int32_t(width * w);
+      b = x / size;
+    }
+  });
+}
+
+namespace {
+
+// Offsets of the tile column at screen x in the offset-per-tile modes.
+struct OffsetPair {
+  uint32_t h, v;
+};
+
+struct OffsetLine {
+  Screens bg3;
+  uint32_t rowH, rowV;  // BG3 map rows of the horizontal and vertical entries
+  uint32_t hl, vl, f;   // the layer's own offsets and fine scroll
+  uint32_t applies;
+  uint32_t rowStep;
+  bool wide3;
+};
+
+inline OffsetLine OffsetLineSetup(uint32_t bg, uint32_t y, uint32_t rowStep, const Screens &bg3) {
+  const SLayerDrawContext &ctx = LayerDrawContext;
+  const SBgLine &line = BgLines[y];
+  OffsetLine o;
+  o.bg3 = bg3;
+  const uint32_t v3 = (line.BG[2].VOffsetPlus1 - 1u) & 0xFFFF;
+  const uint32_t shift = ctx.OffsetTileHeight == 16 ? 4 : 3;
+  o.rowH = v3 >> shift;
+  o.rowV = (v3 + rowStep) >> shift;
+  o.hl = line.BG[bg].HOffset;
+  o.vl = line.BG[bg].VOffsetPlus1;
+  o.f = o.hl & 7;
+  o.applies = 0x2000u << bg;
+  o.rowStep = rowStep;
+  o.wide3 = ctx.OffsetTileWidth == 16;
+  return o;
+}
+
+inline OffsetPair ChooseOffsets(const OffsetLine &o, uint32_t x, uint32_t c) {
+  OffsetPair r{o.hl, o.vl};
+  if (x < 8 - o.f) return r;
+  const uint32_t e = TileMapEntry(o.bg3, o.rowH, c, o.wide3);
+  if (o.rowStep == 0) {
+    if (e & 0x8000) {
+      if (e & o.applies) r.v = (e + 1) & 0xFFFF;
+    } else if (e & o.applies) {
+      r.h = (e & ~7u) | o.f;
+    }
+  } else {
+    if (e & o.applies) r.h = (e & ~7u) | o.f;
+    const uint32_t ev = TileMapEntry(o.bg3, o.rowV, c, o.wide3);
+    if (ev & o.applies) r.v = (ev + 1) & 0xFFFF;
+  }
+  return r;
+}
+
+}  // namespace
+
+void QvlDrawOffsetBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow, uint32_t rowStep) {
+  SGraphicsState &g = GraphicsState;
+  SLayerDrawContext &ctx = LayerDrawContext;
+  const SClipLayer &clip = g.CurrentClip->Layers[bg];
+  ctx.NameBase = (uint32_t(PpuState.BG[bg].NameBase) * 2) & 0xFFFF;
+  if (!clip.Count) return;
+  const Screens s = ScreensOf(int(bg)), s3 = ScreensOf(2);
+  const bool tall = ctx.TileHeight == 16, wide = ctx.TileWidth == 16;
+  const uint32_t xMask = wide ? 0x3FF : 0x1FF;
+  const uint32_t cMask = ctx.OffsetTileWidth == 16 ? 0x3FF : 0x1FF;
+  const bool interlaced = InterlacedRows();
+  const uint32_t field = Field();
+  const uint32_t w = ScaleW();
+  const uint32_t stride = g.LineStride;
+  for (int i = 0; i < clip.Count; i++) {
+    g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
+    const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
+    const QvlDrawClippedTileFn drawClipped = math ? DrawFunctions.DrawClippedTileMath : DrawFunctions.DrawClippedTile;
+    const uint32_t left = clip.Left[i], right = clip.Right[i];
+    for (uint32_t y = g.StartLine; y <= g.EndLine; y++) {
+      const OffsetLine o = OffsetLineSetup(bg, y, rowStep, s3);
+      const uint32_t h3 = BgLines[y].BG[2].HOffset;
+      uint32_t x = left;
+      int32_t offset = int32_t(y * stride + x * w);
+      while (x < right) {
+        const uint32_t c = ((h3 - 1 + x) & cMask) >> 3;
+        const OffsetPair hv = ChooseOffsets(o, x, c);
+        const RowInfo ri = SourceRow(hv.v, y, interlaced, field);
+        const uint32_t srcX = (hv.h + x) & xMask;
+        const uint32_t col = srcX >> 3;
+        const uint32_t entry = TileMapEntry(s, MapRow(ri.row, tall), col, wide);
+        SetDepths(entry, depthHigh, depthLow);
+        const uint32_t p = srcX & 7;
+        const uint32_t k = 8 - p < right - x ? 8 - p : right - x;
+        offset -= int32_t(p * w);
+        drawClipped(SubTile(entry, ri.row, col, tall, wide), offset, p, k, ri.R, 1);
+        x += k;
+        offset += int32_t(8 * w);
+      }
+    }
+  }
+}
+
+void QvlDrawOffsetBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow, uint32_t rowStep) {
+  SGraphicsState &g = GraphicsState;
+  SLayerDrawContext &ctx = LayerDrawContext;
+  const SClipLayer &clip = g.CurrentClip->Layers[bg];
+  ctx.NameBase = (uint32_t(PpuState.BG[bg].NameBase) * 2) & 0xFFFF;
+  if (!clip.Count) return;
+  const Screens s = ScreensOf(int(bg)), s3 = ScreensOf(2);
+  const bool tall = ctx.TileHeight == 16, wide = ctx.TileWidth == 16;
+  const uint32_t xMask = wide ? 0x3FF : 0x1FF;
+  const bool interlaced = InterlacedRows();
+  const uint32_t w = ScaleW();
+  const uint32_t stride = g.LineStride;
+  const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
+  ForEachMosaicRow(clip, size, [&](const MosaicRow &r) {
+    const QvlDrawMosaicPixelFn drawBlock = r.drawBlock;
+    const uint32_t left = r.left, right = r.right, y0 = r.y0, y1 = r.y1, n = r.lines;
+    const OffsetLine o = OffsetLineSetup(bg, y1, rowStep, s3);
+    const uint32_t h3 = BgLines[y1].BG[2].HOffset;
+    int32_t offset = int32_t(y1 * stride + left * w);
+    for (uint32_t x = left; x < right;) {
+      const uint32_t c = ((h3 & ~7u) + o.f - 8 + x) >> 3;
+      const OffsetPair hv = ChooseOffsets(o, x, c);
+      // A mosaic block takes its rows from the first field.
+      const RowInfo ri = SourceRow(hv.v, y0, interlaced, 0);
+      const uint32_t b = (x / size) * size;
+      const uint32_t srcX = (b + hv.h) & xMask;
+      const uint32_t col = srcX >> 3;
+      uint32_t width = size - (x - b);
+      if (width > right - x) width = right - x;
+      const uint32_t entry = TileMapEntry(s, MapRow(ri.row, tall), col, wide);
+      SetDepths(entry, depthHigh, depthLow);
+      drawBlock(SubTile(entry, ri.row, col, tall, wide), offset, ri.R, srcX & 7, int32_t(width), int32_t(n));
+      x += width;
+      offset += int32_t(width * w);
+    }
+  });
+}

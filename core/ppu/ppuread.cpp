@@ -1,0 +1,494 @@
+// Picture-processor reads ($2000-$3FFF) and the CPU I/O registers
+// ($4000-$5FFF): interrupt enables, timers, multiplier/divider, DMA registers.
+#include "ppu/ppu.h"
+#include "cpu/cpu.h"
+#include "cpu/dma.h"
+#include "mem/memmap.h"
+#include "settings.h"
+#include "cpu/timing.h"
+
+namespace {
+
+inline void FlushPending() {
+  if (PpuInternalState.RenderFromLine != PpuInternalState.RecordedToLine) QvlRenderPendingLines();
+}
+
+// Dot (H counter) of the current cycle position.
+uint16_t DotPosition() {
+  int32_t c = CpuState.Cycles;
+  if (TimingState.H_Max == TimingState.H_Max_Master && c > 1291) {
+    c = (c - 2 > 1307) ? c - 4 : c - 2;
+  }
+  return uint16_t(c / 4);
+}
+
+bool GunPositionPassed() {
+  int32_t v = PpuState.GunVLatch;
+  return CpuState.V_Counter > v || (CpuState.V_Counter == v && CpuState.Cycles >= int32_t(PpuState.GunHLatch) * 4);
+}
+
+void LatchGunPosition() {
+  PpuState.VBeamPosLatched = PpuState.GunVLatch;
+  PpuState.HBeamPosLatched = PpuState.GunHLatch;
+  Memory.RegisterSpace[0x213F] |= 0x40;
+  PpuState.HVBeamCounterLatched = 1;
+}
+
+void LatchCounters() {
+  PpuState.HVBeamCounterLatched = 1;
+  PpuState.VBeamPosLatched = uint16_t(CpuState.V_Counter);
+  PpuState.HBeamPosLatched = DotPosition();
+  Memory.RegisterSpace[0x213F] |= 0x40;
+}
+
+// The check before $213C, $213D and $213F: a passed gun position latches when
+// $4213 bit 7 is set; it is consumed either way.
+void GunCheck() {
+  if (!GunPositionPassed()) return;
+  if (Memory.RegisterSpace[0x4213] & 0x80) LatchGunPosition();
+  PpuState.GunVLatch = 1000;
+}
+
+void RotationUpdate() {
+  if (PpuState.OAMPriorityRotation && PpuState.FirstSprite != (PpuState.OAMAddr >> 1)) {
+    PpuState.FirstSprite = (PpuState.OAMAddr >> 1) & 0x7F;
+    PpuInternalState.ObjListsDirty = 1;
+  }
+}
+
+uint8_t ReadVramPort(unsigned high) {
+  uint8_t result = uint8_t(high ? PpuState.VRAMReadBuffer >> 8 : PpuState.VRAMReadBuffer);
+  if ((PpuState.VMA.High != 0) == (high != 0)) {
+    uint16_t w = QvlRemapVramAddress(PpuState.VMA.Address) & 0x7FFF;
+    PpuState.VRAMReadBuffer = qvl::LoadLE16(Memory.VRAM + (w << 1));
+    PpuState.VMA.Address += PpuState.VMA.Increment;
+  }
+  return result;
+}
+
+uint8_t ReadBeamPosition(uint8_t &flip, uint16_t latched) {
+  uint8_t result;
+  if (!flip)
+    result = uint8_t(latched);
+  else
+    result = uint8_t((PpuState.OpenBus2 & 0xFE) | ((latched >> 8) & 1));
+  flip ^= 1;
+  return result;
+}
+
+}  // namespace
+
+uint8_t QvlReadPPURegister(uint16_t address) {
+  uint8_t *R = Memory.RegisterSpace;
+  if (EmulatorSettings.HasMSU1 && (address & 0xFFF8) == 0x2000) return MSU1ReadPort(address & 0xFF);
+  if (address < 0x2100) return OpenBus;
+  if (CpuState.InDMAorHDMA) {
+    if (CpuState.ActiveDmaChannel >= 0 && !dma[CpuState.ActiveDmaChannel & 7].ReverseTransfer) return OpenBus;
+    if (address > 0x21FF) address = 0x2100 | (address & 0xFF);
+  }
+  if ((address & 0xFFC0) == 0x2140) return QvlReadAPUPort(address & 3);
+  if (address > 0x2183) {
+    if (EmulatorSettings.HasSuperFX && address >= 0x3000 && address <= 0x32FF) return SuperFXReadRegister(address);
+    if (EmulatorSettings.HasSA1 && address >= 0x2200) return SA1ReadRegister(address);
+    if (EmulatorSettings.HasSatelliteCart && address >= 0x2188 && address <= 0x219F) return BSXReadRegister(address);
+    if (EmulatorSettings.HasSRTC && address == 0x2800) return SRTCReadPort();
+    return OpenBus;
+  }
+
+  uint8_t result;
+  switch (address) {
+    case 0x2104: case 0x2105: case 0x2106:
+    case 0x2108: case 0x2109: case 0x210A:
+    case 0x2114: case 0x2115: case 0x2116:
+    case 0x2118: case 0x2119: case 0x211A:
+    case 0x2124: case 0x2125: case 0x2126:
+    case 0x2128: case 0x2129: case 0x212A:
+      return PpuState.OpenBus1;
+    case 0x2134:
+    case 0x2135:
+    case 0x2136:
+      if (PpuState.Need16x8Mulitply) {
+        int32_t product = int32_t(PpuState.MatrixA) * int32_t(int8_t(uint16_t(PpuState.MatrixB) >> 8));
+        R[0x2134] = uint8_t(product);
+        R[0x2135] = uint8_t(product >> 8);
+        R[0x2136] = uint8_t(product >> 16);
+        PpuState.Need16x8Mulitply = 0;
+      }
+      return PpuState.OpenBus1 = R[address];
+    case 0x2137:
+      if (R[0x4213] & 0x80) LatchCounters();
+      if (GunPositionPassed()) PpuState.GunVLatch = 1000;
+      return PpuState.OpenBus1;
+    case 0x2138: {
+      uint16_t a = PpuState.OAMAddr & 0x1FF;
+      unsigned odd = PpuState.OAMFlip & 1;
+      if (!(a & 0x100)) {
+        result = PpuState.OAMData[2 * a + odd];
+        if (odd) PpuState.OAMAddr = a + 1;
+      } else {
+        result = PpuState.OAMData[512 + (((a & 0x0F) << 1) | odd)];
+        if (odd) PpuState.OAMAddr = (a + 1) & 0x1FF;
+      }
+      if (odd) RotationUpdate();
+      PpuState.OAMFlip ^= 1;
+      return PpuState.OpenBus1 = result;
+    }
+    case 0x2139:
+      return PpuState.OpenBus1 = ReadVramPort(0);
+    case 0x213A:
+      return PpuState.OpenBus1 = ReadVramPort(1);
+    case 0x213B: {
+      uint16_t c = PpuState.CGDATA[PpuState.CGADD];
+      if (!PpuState.CGFLIPRead) {
+        result = uint8_t(c);
+      } else {
+        result = uint8_t((PpuState.OpenBus2 & 0x80) | ((c >> 8) & 0x7F));
+        PpuState.CGADD++;
+      }
+      PpuState.CGFLIPRead ^= 1;
+      return PpuState.OpenBus2 = result;
+    }
+    case 0x213C:
+      GunCheck();
+      return PpuState.OpenBus2 = ReadBeamPosition(PpuState.HBeamFlip, PpuState.HBeamPosLatched);
+    case 0x213D:
+      GunCheck();
+      return PpuState.OpenBus2 = ReadBeamPosition(PpuState.VBeamFlip, PpuState.VBeamPosLatched);
+    case 0x213E:
+      FlushPending();
+      result = uint8_t((PpuState.OpenBus1 & 0x10) | Ppu1Version | PpuState.FrameRangeTimeFlags);
+      return PpuState.OpenBus1 = result;
+    case 0x213F:
+      GunCheck();
+      PpuState.HBeamFlip = PpuState.VBeamFlip = 0;
+      result = uint8_t((R[0x213F] & 0xC0) | (PpuState.OpenBus2 & 0x20) | (EmulatorSettings.IsPAL ? 0x10 : 0) |
+                       Ppu2Version);
+      R[0x213F] &= uint8_t(~0x40);
+      return PpuState.OpenBus2 = result;
+    case 0x2180:
+      if (CpuState.InWRAMDMAorHDMA) return OpenBus;
+      result = Memory.WorkRAM[PpuState.WRAM & 0x1FFFF];
+      PpuState.WRAM = (PpuState.WRAM + 1) & 0x1FFFF;
+      return result;
+    default:
+      return OpenBus;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void WriteDmaRegister(uint8_t value, uint16_t address) {
+  SDmaChannel &d = dma[(address >> 4) & 7];
+  unsigned r = address & 0x0F;
+  switch (r) {
+    case 0x0:
+      d.ReverseTransfer = (value >> 7) & 1;
+      d.HDMAIndirectAddressing = (value >> 6) & 1;
+      d.UnusedBit43x0 = (value >> 5) & 1;
+      d.AAddressDecrement = (value >> 4) & 1;
+      d.AAddressFixed = (value >> 3) & 1;
+      d.TransferMode = value & 7;
+      return;
+    case 0x1: d.BAddress = value; return;
+    case 0x2: d.AAddress = uint16_t((d.AAddress & 0xFF00) | value); return;
+    case 0x3: d.AAddress = uint16_t((d.AAddress & 0x00FF) | (value << 8)); return;
+    case 0xA:
+      if ((value & 0x7F) == 0) {
+        d.LineCount = 0x80;
+        d.Repeat = (value >> 7) & 1;
+      } else {
+        d.LineCount = value & 0x7F;
+        d.Repeat = !(value & 0x80);
+      }
+      return;
+    case 0xB:
+    case 0xF:
+      d.UnknownByte = value;
+      return;
+    case 0xC:
+    case 0xD:
+    case 0xE:
+      Memory.RegisterSpace[address] = value;
+      return;
+    default:
+      break;
+  }
+  // $43x4-$43x9 move the HDMA source: force a new pointer lookup.
+  HdmaSourcePointers[(address >> 4) & 7] = nullptr;
+  switch (r) {
+    case 0x4: d.ABank = value; break;
+    case 0x5:
+      d.DMACount_Or_HDMAIndirectAddress = uint16_t((d.DMACount_Or_HDMAIndirectAddress & 0xFF00) | value);
+      break;
+    case 0x6:
+      d.DMACount_Or_HDMAIndirectAddress = uint16_t((d.DMACount_Or_HDMAIndirectAddress & 0x00FF) | (value << 8));
+      break;
+    case 0x7: d.IndirectBank = value; break;
+    case 0x8: d.Address = uint16_t((d.Address & 0xFF00) | value); break;
+    default: d.Address = uint16_t((d.Address & 0x00FF) | (value << 8)); break;
+  }
+}
+
+uint8_t ReadDmaRegister(uint16_t address) {
+  const SDmaChannel &d = dma[(address >> 4) & 7];
+  switch (address & 0x0F) {
+    case 0x0:
+      return uint8_t(((d.ReverseTransfer & 1) << 7) | ((d.HDMAIndirectAddressing & 1) << 6) |
+                     ((d.UnusedBit43x0 & 1) << 5) | ((d.AAddressDecrement & 1) << 4) |
+                     ((d.AAddressFixed & 1) << 3) | (d.TransferMode & 7));
+    case 0x1: return d.BAddress;
+    case 0x2: return uint8_t(d.AAddress);
+    case 0x3: return uint8_t(d.AAddress >> 8);
+    case 0x4: return d.ABank;
+    case 0x5: return uint8_t(d.DMACount_Or_HDMAIndirectAddress);
+    case 0x6: return uint8_t(d.DMACount_Or_HDMAIndirectAddress >> 8);
+    case 0x7: return d.IndirectBank;
+    case 0x8: return uint8_t(d.Address);
+    case 0x9: return uint8_t(d.Address >> 8);
+    case 0xA: return uint8_t(d.LineCount ^ (d.Repeat ? 0 : 0x80));
+    case 0xB:
+    case 0xF: return d.UnknownByte;
+    default: return OpenBus;
+  }
+}
+
+void WriteJoypadLatchRegister(uint8_t value) {
+  const uint8_t old = Memory.RegisterSpace[0x4213];
+  if (value & 0x80) {
+    if (GunPositionPassed()) {
+      LatchGunPosition();
+      PpuState.GunVLatch = 1000;
+    }
+  } else {
+    if (old & 0x80) LatchCounters();  // falling edge of the I/O port bit
+    if (GunPositionPassed()) PpuState.GunVLatch = 1000;
+  }
+}
+
+}  // namespace
+
+void QvlWriteCPURegister(uint8_t value, uint16_t address) {
+  uint8_t *R = Memory.RegisterSpace;
+  if (address < 0x4200) {
+    if (address == 0x4016) {
+      QvlSetJoypadLatch(value & 1);
+    } else if (address == 0x4017) {
+      return;
+    }
+    R[address] = value;
+    return;
+  }
+  if (address >= 0x4300 && address <= 0x437F) {
+    if (!CpuState.InDMAorHDMA) WriteDmaRegister(value, address);
+    return;
+  }
+  if (address > 0x421F) {
+    if (EmulatorSettings.HasSPC7110 && address >= 0x4800) {
+      SPC7110WriteRegister(value, address);
+    } else if (EmulatorSettings.HasSDD1 && address >= 0x4804 && address <= 0x4807) {
+      SDD1SetBankMap(address - 0x4804, value & 7);
+    }
+    R[address & 0x7FFF] = value;
+    return;
+  }
+
+  switch (address) {
+    case 0x4200: {
+      const uint8_t old = R[0x4200];
+      if (value == old) break;
+      PpuState.VTimerEnabled = (value >> 5) & 1;
+      PpuState.HTimerEnabled = (value >> 4) & 1;
+      const bool timersChanged = ((value ^ old) & 0x30) != 0;
+      if (!(value & 0x30)) {
+        CpuState.IRQLine = 0;
+        CpuState.IRQTransition = 0;
+        if (timersChanged) QvlComputeTimerIrqCycles(1);
+      } else if (timersChanged) {
+        QvlComputeTimerIrqCycles((old & 0x30) == 0 ? 1 : 0);
+      }
+      if ((value & 0x80) && !(old & 0x80) && CpuState.V_Counter > PpuState.ScreenHeight && (R[0x4210] & 0x80)) {
+        TimingState.IRQFlagChanging |= 4;
+        PpuTraceCounters.Nmis++;
+      }
+      break;
+    }
+    case 0x4201:
+      WriteJoypadLatchRegister(value);
+      R[0x4213] = value;
+      break;
+    case 0x4203: {
+      uint32_t product = uint32_t(R[0x4202]) * value;
+      R[0x4216] = uint8_t(product);
+      R[0x4217] = uint8_t(product >> 8);
+      break;
+    }
+    case 0x4206: {
+      uint32_t dividend = (uint32_t(R[0x4205]) << 8) | R[0x4204];
+      uint32_t quotient, remainder;
+      if (value == 0) {
+        quotient = 0xFFFF;
+        remainder = dividend;
+      } else {
+        quotient = dividend / value;
+        remainder = dividend - quotient * value;
+      }
+      R[0x4214] = uint8_t(quotient);
+      R[0x4215] = uint8_t(quotient >> 8);
+      R[0x4216] = uint8_t(remainder);
+      R[0x4217] = uint8_t(remainder >> 8);
+      break;
+    }
+    case 0x4207:
+    case 0x4208:
+    case 0x4209:
+    case 0x420A: {
+      uint16_t &pos = address < 0x4209 ? PpuState.IRQHBeamPos : PpuState.IRQVBeamPos;
+      uint16_t before = pos;
+      if (address & 1)
+        pos = uint16_t((pos & 0xFF00) | value);
+      else
+        pos = uint16_t(((value & 1) << 8) | (pos & 0xFF));
+      if (pos != before) QvlComputeTimerIrqCycles(address < 0x4209 ? 0 : 1);
+      break;
+    }
+    case 0x420B:
+      if (CpuState.InDMAorHDMA) return;
+      if (value) {
+        CpuState.Cycles += TimingState.DMACPUSync;
+        for (int ch = 0; ch < 8; ch++)
+          if (value & (1 << ch)) QvlRunDMATransfer(ch);
+      }
+      break;
+    case 0x420C:
+      if (CpuState.InDMAorHDMA) return;
+      R[0x420C] = value;
+      PpuState.HDMA = value & uint8_t(~PpuState.HDMAEnded);
+      return;
+    case 0x420D:
+      if ((value ^ R[0x420D]) & 1) {
+        CpuState.FastROMSpeed = (value & 1) ? 6 : 8;
+        // Re-derive the code block's access times for the new speed.
+        QvlSetProgramBase(CpuRegisters.PBPC);
+      }
+      break;
+    case 0x4210: case 0x4211: case 0x4212: case 0x4213:
+    case 0x4214: case 0x4215: case 0x4216: case 0x4217:
+    case 0x4218: case 0x4219: case 0x421A: case 0x421B:
+    case 0x421C: case 0x421D: case 0x421E: case 0x421F:
+      return;  // read-only
+    default:
+      break;
+  }
+  R[address] = value;
+}
+
+uint8_t QvlReadCPURegister(uint16_t address) {
+  uint8_t *R = Memory.RegisterSpace;
+  if (address < 0x4200) {
+    if (address == 0x4016 || address == 0x4017) return QvlReadJoypadSerial(address);
+    return OpenBus;
+  }
+  if (address >= 0x4300 && address <= 0x437F) return CpuState.InDMAorHDMA ? OpenBus : ReadDmaRegister(address);
+  switch (address) {
+    case 0x4210: {
+      uint8_t result = uint8_t((OpenBus & 0x70) | CpuVersion | (R[0x4210] & 0x80));
+      R[0x4210] = CpuVersion;
+      return result;
+    }
+    case 0x4211:
+      if (CpuState.IRQLine) {
+        CpuState.IRQLine = 0;
+        CpuState.IRQTransition = 0;
+        return uint8_t(0x80 | (OpenBus & 0x7F));
+      }
+      return OpenBus & 0x7F;
+    case 0x4212: {
+      uint8_t result = OpenBus & 0x3E;
+      int32_t v = CpuState.V_Counter, h = PpuState.ScreenHeight;
+      if (v > h) result |= 0x80;
+      if (CpuState.Cycles < TimingState.HBlankEnd || CpuState.Cycles >= TimingState.HBlankStart) result |= 0x40;
+      if (v > h && v <= h + 3) result |= 0x01;
+      return result;
+    }
+    default:
+      break;
+  }
+  if (address >= 0x4213 && address <= 0x421F) return R[address];
+  if (EmulatorSettings.HasSPC7110) return address >= 0x4800 ? SPC7110ReadRegister(address) : OpenBus;
+  if (EmulatorSettings.HasSDD1 && address >= 0x4800 && address <= 0x4807) return R[address];
+  return OpenBus;
+}
+
+// ---------------------------------------------------------------------------
+
+SPpuTraceCounters PpuTraceCounters;
+
+void QvlComputeTimerIrqCycles(int immediate) {
+  // The frame loop asks for the next position when the current one is reached.
+  if (!immediate && TimingState.NextIRQTimer <= CpuState.Cycles) PpuTraceCounters.TimerIrqs++;
+  const int32_t T = TimingState.IRQTriggerCycles;
+  const int32_t M = TimingState.H_Max_Master;
+  const int32_t L = CpuState.V_Counter;
+  const int32_t c = CpuState.Cycles;
+  const int32_t h = PpuState.IRQHBeamPos & 0x1FF;
+  const int32_t v = PpuState.IRQVBeamPos & 0x1FF;
+  const bool field = (Memory.RegisterSpace[0x213F] & 0x80) != 0;
+  const bool interlace = PpuInternalState.Interlace != 0;
+  const bool shortNow = field && !interlace;    // this frame's line 240 is 4 clocks short
+  const bool shortNext = !field && !interlace;  // the next frame's is
+  const int32_t line240Cut = h < 323 ? 4 : (h <= 326 ? 2 : 0);
+
+  int32_t P = h * 4 + T;
+  if (h == 0)
+    P -= 4;
+  else if (h >= 327)
+    P += 4;
+  else if (h >= 323)
+    P += 2;
+  PpuState.HTimerPosition = uint16_t(P);
+  PpuState.VTimerPosition = uint16_t(v);
+
+  int32_t next;
+  if (!PpuState.HTimerEnabled && !PpuState.VTimerEnabled) {
+    next = 0x0FFFFFFF;
+  } else if (!PpuState.VTimerEnabled) {
+    next = P;
+    int32_t target = L;
+    if (P - T < c) {
+      next = P + TimingState.H_Max;
+      target = L + 1;
+    }
+    if (target == 240 && shortNow) next -= line240Cut;
+  } else if (v >= TimingState.V_Max + (interlace ? 1 : 0)) {
+    next = 0x0FFFFFFF;  // the line does not occur
+  } else {
+    const bool hv = PpuState.HTimerEnabled != 0;
+    const int32_t pos = hv ? P : T - 4;
+    bool thisFrame;
+    if (hv) {
+      thisFrame = v > L || (v == L && P > c);
+    } else if (v == L) {
+      thisFrame = immediate || c < T - 4;
+    } else {
+      thisFrame = v > L;
+    }
+    bool targetShort;
+    if (!hv && v == L && immediate) {
+      next = c + T - 4;
+      targetShort = shortNow;
+    } else if (thisFrame) {
+      next = pos + (v - L) * M;
+      if (L <= 240 && 240 < v && shortNow) next -= 4;
+      targetShort = (hv && P > TimingState.H_Max) ? shortNext : shortNow;
+    } else {
+      next = pos + (TimingState.V_Max - L + v) * M;
+      if (L <= 240 && shortNow) next -= 4;
+      if (L > 240 && v > 240 && shortNext) next -= 4;
+      targetShort = shortNext;
+    }
+    if (hv && v == 240 && targetShort) next -= line240Cut;
+  }
+  TimingState.NextIRQTimer = next;
+}

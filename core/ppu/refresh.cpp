@@ -1,0 +1,341 @@
+// Frame refresh driver: frame buffers, per-line records, band flushes,
+// interlaced output and the end-of-frame order.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include "ppu/ppu.h"
+#include "cpu/cpu.h"
+#include "frontend.h"
+#include "mem/memmap.h"
+#include "settings.h"
+
+SGraphicsState GraphicsState = [] {
+  SGraphicsState g{};
+  g.FrameStrideBytes = 1024;
+  g.FrameStridePixels = 512;
+  g.FramePixelCount = 512 * 478;
+  g.LineStride = 512;
+  return g;
+}();
+
+SBgLine BgLines[PPU_LINE_RECORDS];
+SMode7Line Mode7Lines[PPU_LINE_RECORDS];
+
+namespace {
+
+inline bool BuffersReady() {
+  return GraphicsState.MainColourBuffer && GraphicsState.SubColourBuffer && GraphicsState.MainDepthBuffer &&
+         GraphicsState.SubDepthBuffer && GraphicsState.ColourSubtractTable;
+}
+
+inline bool OddField() { return (Memory.RegisterSpace[0x213F] & 0x80) != 0; }
+
+inline bool HiresMode() {
+  return PpuState.BGMode == 5 || PpuState.BGMode == 6 || PpuInternalState.PseudoHires;
+}
+
+void FreeBuffers() {
+  SGraphicsState &G = GraphicsState;
+  delete[] G.ColourSubtractTable;
+  delete[] G.SubColourBuffer;
+  delete[] G.MainDepthBuffer;
+  delete[] G.SubDepthBuffer;
+  G.ColourSubtractTable = nullptr;
+  G.SubColourBuffer = nullptr;
+  G.MainDepthBuffer = nullptr;
+  G.SubDepthBuffer = nullptr;
+}
+
+// The frame latches shared by the frame start and the recomputation after a
+// freeze load.
+void LatchScreenMode() {
+  SPpuInternalState &I = PpuInternalState;
+  const uint8_t r2133 = Memory.RegisterSpace[0x2133];
+  I.FrameBrightness = PpuState.Brightness;
+  I.Interlace = r2133 & 1;
+  I.InterlaceObj = r2133 & 2;
+  I.PseudoHires = r2133 & 8;
+  if (HiresMode()) {
+    I.RenderedWidth = 512;
+    I.DoubleWidth = 1;
+  } else {
+    I.RenderedWidth = 256;
+    I.DoubleWidth = 0;
+  }
+}
+
+void ResetRenderLines() {
+  PpuState.MosaicStart = 0;
+  PpuState.RecomputeClipWindows = 1;
+  PpuInternalState.RecordedToLine = PpuInternalState.RenderFromLine = 0;
+  if (BuffersReady()) {
+    memset(GraphicsState.MainDepthBuffer, 0, GraphicsState.FramePixelCount);
+    memset(GraphicsState.SubDepthBuffer, 0, GraphicsState.FramePixelCount);
+  }
+}
+
+}  // namespace
+
+bool QvlSetupGraphics() {
+  SGraphicsState &G = GraphicsState;
+  QvlBuildBitplaneTables();
+  memset(BlackColourTable, 0, sizeof BlackColourTable);
+  PpuInternalState.ObjListsDirty = 1;
+  EmulatorSettings.HiddenLayers = 0;
+  EmulatorSettings.ForcedBackdropColour = 0;
+
+  QvlUpdateBrightnessTables();
+  QvlBuildDirectColourTables();
+
+  FreeBuffers();
+  G.MainColourBuffer = nullptr;
+  try {
+    G.FrameStore.resize(FRAME_STORE_PIXELS, 0);
+  } catch (const std::bad_alloc &) {
+    QvlShowMessage(MSG_ERROR, 0, "Not enough memory for the frame buffer");
+    return false;
+  }
+  G.MainColourBuffer = G.FrameStore.data() + FRAME_GUARD_LINES * G.FrameStridePixels;
+
+  G.ColourSubtractTable = new (std::nothrow) uint16_t[0x10000]();
+  G.SubColourBuffer = new (std::nothrow) uint16_t[G.FramePixelCount]();
+  G.MainDepthBuffer = new (std::nothrow) uint8_t[G.FramePixelCount]();
+  G.SubDepthBuffer = new (std::nothrow) uint8_t[G.FramePixelCount]();
+  if (!BuffersReady()) {
+    FreeBuffers();
+    QvlShowMessage(MSG_ERROR, 0, "Not enough memory for the screen buffers");
+    return false;
+  }
+
+  for (uint32_t c = 0; c < 0x10000; c++) {
+    int r = int(c >> 11) - 16, g = int((c >> 5) & 0x3F) - 32, b = int(c & 0x1F) - 16;
+    G.ColourSubtractTable[c] = uint16_t(((r > 0 ? r : 0) << 11) | ((g > 0 ? g : 0) << 5) | (b > 0 ? b : 0));
+  }
+  return true;
+}
+
+void QvlReleaseGraphics() { FreeBuffers(); }
+
+void QvlBeginFrameRefresh() {
+  SPpuInternalState &I = PpuInternalState;
+  SGraphicsState &G = GraphicsState;
+  enum { LATCH, CONTINUE, COUNT } step;
+
+  if (G.InterlaceOutput == 0) {
+    step = I.RenderThisFrame ? LATCH : COUNT;
+  } else {
+    G.InterlaceOutput--;
+    if (!I.RenderThisFrame)
+      step = COUNT;
+    else if (G.InterlaceOutput && OddField())
+      step = CONTINUE;  // the second field goes into the same output frame
+    else
+      step = LATCH;
+  }
+
+  if (step == LATCH) {
+    if (!QvlBeginFrameHook()) {
+      I.RenderThisFrame = 0;
+      return;
+    }
+    LatchScreenMode();
+    if (!I.Interlace) {
+      I.RenderedHeight = PpuState.ScreenHeight;
+      G.LineStride = G.FrameStridePixels;
+      I.DoubleHeight = 0;
+    } else {
+      G.LineStride = 2 * G.FrameStridePixels;
+      G.InterlaceOutput++;
+      I.RenderedHeight = 2u * PpuState.ScreenHeight;
+      I.DoubleHeight = 1;
+    }
+    I.FramesDrawnInWindow++;
+  }
+  if (step != COUNT) ResetRenderLines();
+
+  if (++I.FramesInRateWindow >= uint32_t(Memory.FramesPerSecond > 0 ? Memory.FramesPerSecond : 60)) {
+    I.DisplayedFrameRate = I.FramesDrawnInWindow;
+    I.FramesInRateWindow = I.FramesDrawnInWindow = 0;
+  }
+  if (G.InfoMessageFrames && --G.InfoMessageFrames == 0) G.InfoMessage = nullptr;
+  I.TotalFrames++;
+}
+
+void QvlStartRenderLine(uint32_t line) {
+  if (line >= PPU_LINE_RECORDS) return;
+  if (PpuInternalState.RenderThisFrame) {
+    SBgLine &bl = BgLines[line];
+    const unsigned layers = PpuState.BGMode == 7 ? 2 : 4;
+    for (unsigned n = 0; n < layers; n++) {
+      bl.BG[n].VOffsetPlus1 = uint16_t(PpuState.BG[n].VOffset + 1);
+      bl.BG[n].HOffset = PpuState.BG[n].HOffset;
+    }
+    if (PpuState.BGMode == 7) {
+      SMode7Line &m = Mode7Lines[line];
+      m.MatrixA = PpuState.MatrixA;
+      m.MatrixB = PpuState.MatrixB;
+      m.MatrixC = PpuState.MatrixC;
+      m.MatrixD = PpuState.MatrixD;
+      m.CentreX = PpuState.CentreX;
+      m.CentreY = PpuState.CentreY;
+      m.M7HOFS = PpuState.M7HOFS;
+      m.M7VOFS = PpuState.M7VOFS;
+    }
+    PpuInternalState.RecordedToLine = line + 1;
+  } else {
+    if (PpuInternalState.ObjListsDirty) QvlBuildSpriteLists();
+    if (line < 239) PpuState.FrameRangeTimeFlags |= GraphicsState.ObjLines[line].RangeTimeFlags;
+  }
+}
+
+void QvlRenderPendingLines() {
+  SPpuInternalState &I = PpuInternalState;
+  SGraphicsState &G = GraphicsState;
+  const uint8_t *R = Memory.RegisterSpace;
+
+  if (I.RecordedToLine <= I.RenderFromLine) return;
+  if (!BuffersReady()) {  // no frame to draw into: drop the lines
+    I.RenderFromLine = I.RecordedToLine;
+    return;
+  }
+
+  if (I.ObjListsDirty || I.InterlaceObj) QvlBuildSpriteLists();
+  if (G.EndLine < 239) PpuState.FrameRangeTimeFlags |= G.ObjLines[G.EndLine].RangeTimeFlags;
+  G.StartLine = I.RenderFromLine;
+  G.EndLine = I.RecordedToLine - 1;
+  if (PpuState.ScreenHeight && G.EndLine > uint32_t(PpuState.ScreenHeight) - 1)
+    G.EndLine = uint32_t(PpuState.ScreenHeight) - 1;
+  if (G.StartLine > G.EndLine) {  // nothing visible left in the band
+    I.RenderFromLine = I.RecordedToLine;
+    return;
+  }
+
+  if (PpuState.ForcedBlanking) {
+    G.TargetColour = G.MainColourBuffer + G.StartLine * G.LineStride;
+    if (G.InterlaceOutput && OddField()) G.TargetColour += G.FrameStridePixels;
+    uint16_t *p = G.TargetColour;
+    for (uint32_t y = G.StartLine; y <= G.EndLine; y++, p += G.LineStride)
+      memset(p, 0, I.RenderedWidth * sizeof(uint16_t));
+  } else {
+    if (PpuState.RecomputeClipWindows) {
+      QvlComputeClipWindows();
+      PpuState.RecomputeClipWindows = 0;
+    }
+
+    // The frame turns hires mid-way: widen the lines drawn so far.
+    if (!I.DoubleWidth && HiresMode()) {
+      for (uint32_t y = 0; y < G.StartLine; y++) {
+        uint16_t *line = G.MainColourBuffer + y * G.LineStride;
+        for (int x = 255; x >= 0; x--) line[2 * x] = line[2 * x + 1] = line[x];
+      }
+      I.DoubleWidth = 1;
+      I.RenderedWidth = 512;
+    }
+
+    // Interlace turned on mid-frame in a hires mode: spread the drawn lines.
+    if (!I.DoubleHeight && I.Interlace && (PpuState.BGMode == 5 || PpuState.BGMode == 6)) {
+      I.RenderedHeight = 2u * PpuState.ScreenHeight;
+      I.DoubleHeight = 1;
+      G.LineStride = 2 * G.FrameStridePixels;
+      G.InterlaceOutput = 2;
+      for (int32_t i = int32_t(G.StartLine) - 2; i >= 0; i--) {
+        memmove(G.MainColourBuffer + (uint32_t(i) + 1) * G.LineStride,
+                G.MainColourBuffer + uint32_t(i) * G.FrameStridePixels, 2 * G.LineStride);
+      }
+    }
+
+    const bool mathOn = (R[0x2130] & 0x30) != 0x30 && (R[0x2131] & 0x3F) != 0;
+    if (mathOn) {
+      const uint8_t *row = I.BrightnessRow;
+      uint32_t g = row[PpuState.FixedColourGreen & 0x1F];
+      G.FixedColourRgb565 = (uint32_t(row[PpuState.FixedColourRed & 0x1F]) << 11) | (g << 6) |
+                            row[PpuState.FixedColourBlue & 0x1F] | ((g & 0x10) << 1);
+    }
+    if (PpuState.BGMode == 5 || PpuState.BGMode == 6 || I.PseudoHires ||
+        (mathOn && (R[0x2130] & 0x02) && (R[0x212D] & 0x1F)))
+      QvlRenderScreen(1);
+    QvlRenderScreen(0);
+  }
+  // The band's own overflow flags count now: a $213E read after the last
+  // band of the frame (in V-blank) must see them.
+  if (G.EndLine < 239) PpuState.FrameRangeTimeFlags |= G.ObjLines[G.EndLine].RangeTimeFlags;
+  I.RenderFromLine = I.RecordedToLine;
+}
+
+void QvlEndFrameRefresh() {
+  SPpuInternalState &I = PpuInternalState;
+  SGraphicsState &G = GraphicsState;
+
+  if (!I.RenderThisFrame) {
+    QvlControlsEndOfFrame();
+  } else {
+    if (I.RenderFromLine != I.RecordedToLine) QvlRenderPendingLines();
+    if (G.InterlaceOutput && !OddField()) {
+      QvlControlsEndOfFrame();
+      QvlInterlaceFieldHook(I.RenderedWidth, I.RenderedHeight);
+    } else {
+      I.PaletteDirty = 0;
+      QvlControlsEndOfFrame();
+      if (BuffersReady()) {
+        if (EmulatorSettings.TakeScreenshot) {
+          QvlSaveScreenshot(I.RenderedWidth, I.RenderedHeight);
+          EmulatorSettings.TakeScreenshot = false;
+        }
+        if (EmulatorSettings.MessagesInImage)
+          QvlDrawInfoLines(G.MainColourBuffer, G.FrameStridePixels, I.RenderedWidth, I.RenderedHeight, 1);
+        QvlPresentFrame(I.RenderedWidth, I.RenderedHeight);
+      }
+    }
+  }
+
+  QvlApplyCheats();
+  // The line event raises the V-blank NMI right after this when it is enabled.
+  if (Memory.RegisterSpace[0x4200] & 0x80) PpuTraceCounters.Nmis++;
+
+  // Battery-RAM auto-save: a countdown from the first write; a failed save
+  // keeps the data marked as written so that it is tried again.
+  if (CpuState.SramWritten) {
+    if (CpuState.SramSaveCountdown == 0) {
+      int32_t frames = EmulatorSettings.AutoSaveDelay * Memory.FramesPerSecond;
+      CpuState.SramSaveCountdown = frames > 0 ? frames : 0;
+      if (frames <= 0) CpuState.SramWritten = 0;
+    } else if (--CpuState.SramSaveCountdown == 0) {
+      if (QvlAutoSaveSram())
+        CpuState.SramWritten = 0;
+      else
+        QvlShowMessage(MSG_ERROR, 0, "Failed to save battery RAM; trying again later");
+    }
+  }
+}
+
+void QvlRecomputeScreenMode() {
+  SPpuInternalState &I = PpuInternalState;
+  SGraphicsState &G = GraphicsState;
+  LatchScreenMode();
+  if (I.Interlace) {
+    I.DoubleHeight = 1;
+    I.RenderedHeight = 2u * PpuState.ScreenHeight;
+    G.LineStride = 2 * G.FrameStridePixels;
+    G.InterlaceOutput = 1;
+  } else {
+    I.DoubleHeight = 0;
+    I.RenderedHeight = PpuState.ScreenHeight;
+    G.LineStride = G.FrameStridePixels;
+    G.InterlaceOutput = 0;
+  }
+}
+
+void QvlRedisplayIfPaused() {
+  if (EmulatorSettings.Paused && BuffersReady())
+    QvlPresentFrame(PpuInternalState.RenderedWidth, PpuInternalState.RenderedHeight);
+}
+
+void QvlSetInfoMessage(const char *text) {
+  SGraphicsState &G = GraphicsState;
+  if (!EmulatorSettings.MessageDisplayTime) return;
+  // Keep a copy: callers pass shared buffers that are rewritten later.
+  snprintf(G.InfoMessageText, sizeof G.InfoMessageText, "%s", text ? text : "");
+  G.InfoMessage = G.InfoMessageText;
+  G.InfoMessageFrames = EmulatorSettings.MessageDisplayTime;
+  QvlRedisplayIfPaused();
+}

@@ -1,0 +1,369 @@
+// Templates of the draw functions: colour math, the three pixel writers, and
+// the tile, clipped-tile, mosaic-pixel and backdrop kinds (Mode 7 in mode7.cpp). Every cell
+// of RendererTable is one instance over (writer, variant), so no pixel loop
+// tests the variant, the family or the flip case.
+#pragma once
+#include <cstdint>
+#include "force_inline.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "ppu/render.h"
+#include "settings.h"
+
+namespace qvlrender {
+
+// ---------------------------------------------------------------------------
+// RGB 5-6-5 arithmetic. Green keeps bit 5 equal to bit 10 where noted.
+
+inline uint32_t ColourAdd(uint32_t a, uint32_t b) {
+  uint32_t g = (a & 0x07C0) + (b & 0x07C0);
+  uint32_t rb = (a & 0xF81F) + (b & 0xF81F);
+  uint32_t s = (((rb & 0x10020) | (g & 0x0800)) >> 5) * 31;
+  uint32_t r = (s | (rb & 0xF81F) | (g & 0x07C0)) & 0xFFFF;
+  return r | ((r >> 5) & 0x0020);
+}
+
+inline uint32_t ColourSub(uint32_t a, uint32_t b) {
+  uint32_t g = ((a & 0x07E0) | 0x0800) - (b & 0x07E0);
+  uint32_t rb = ((a & 0xF81F) | 0x10020) - (b & 0xF81F);
+  uint32_t keep = (((rb & 0x10020) | (g & 0x0800)) >> 5) * 31;
+  uint32_t r = keep & ((rb & 0xF81F) | (g & 0x07E0)) & 0xFFFF;
+  return r | ((r >> 5) & 0x0020);
+}
+
+inline uint32_t ColourAddHalf(uint32_t a, uint32_t b) {
+  return ((((a & 0xF7DE) + (b & 0xF7DE)) >> 1) + (a & b & 0x0821)) & 0xFFFF;
+}
+
+inline uint32_t ColourSubHalf(const uint16_t *subTable, uint32_t a, uint32_t b) {
+  return subTable[(((a | 0x10820) - (b & 0xF7DE)) >> 1) & 0xFFFF];
+}
+
+inline uint32_t ColourAddBrightness(uint32_t a, uint32_t b) {
+  const uint8_t *t = BrightnessClampTable;
+  uint32_t red = t[(a >> 11) + (b >> 11)];
+  uint32_t green = t[((a >> 6) & 31) + ((b >> 6) & 31)];
+  uint32_t blue = t[(a & 31) + (b & 31)];
+  return (red << 11) | (green << 6) | ((green & 0x10) << 1) | blue;
+}
+
+// What the plotters read, copied once per draw call so that the pixel loops
+// keep it in registers (byte stores would otherwise force reloads).
+struct PlotEnv {
+  uint16_t *colour;
+  uint8_t *depth;
+  const uint16_t *sub;
+  const uint8_t *subDepth;
+  const uint16_t *draw;
+  const uint16_t *tile;
+  const uint16_t *subTable;
+  uint32_t fixed;
+  uint32_t black;
+};
+
+inline PlotEnv LoadPlotEnv() {
+  const SGraphicsState &g = GraphicsState;
+  PlotEnv e;
+  e.colour = g.TargetColour;
+  e.depth = g.TargetDepth;
+  e.sub = g.SubColourBuffer;
+  e.subDepth = g.SubDepthBuffer;
+  e.draw = g.DrawColours;
+  e.tile = g.TileColours;
+  e.subTable = g.ColourSubtractTable;
+  e.fixed = g.FixedColourRgb565 & 0xFFFF;
+  e.black = g.ClipToBlack;
+  return e;
+}
+
+// The colour of one output pixel: first is the colour being drawn, partner
+// the one that takes part where a sub-screen pixel is present.
+template <int V>
+inline uint32_t ApplyColourMath(const PlotEnv &e, uint32_t first, uint32_t partner, bool present) {
+  if constexpr (V == NoMath) {
+    return first;
+  } else {
+    const uint32_t second = present ? partner : e.fixed;
+    if constexpr (V == Add) {
+      return ColourAdd(first, second);
+    } else if constexpr (V == AddHalfFixed) {
+      return e.black ? ColourAdd(first, e.fixed) : ColourAddHalf(first, e.fixed);
+    } else if constexpr (V == AddHalf) {
+      return (present && !e.black) ? ColourAddHalf(first, partner) : ColourAdd(first, second);
+    } else if constexpr (V == Sub) {
+      return ColourSub(first, second);
+    } else if constexpr (V == SubHalfFixed) {
+      return e.black ? ColourSub(first, e.fixed) : ColourSubHalf(e.subTable, first, e.fixed);
+    } else if constexpr (V == SubHalf) {
+      return (present && !e.black) ? ColourSubHalf(e.subTable, first, partner) : ColourSub(first, second);
+    } else if constexpr (V == AddBrightness) {
+      return ColourAddBrightness(first, second);
+    } else {
+      static_assert(V == AddHalfBrightness, "unknown colour-math variant");
+      return (present && !e.black) ? ColourAddHalf(first, partner) : ColourAddBrightness(first, second);
+    }
+  }
+}
+
+template <int V>
+inline uint32_t MixWithSub(const PlotEnv &e, uint32_t first, int32_t i) {
+  if constexpr (V == NoMath) {
+    (void)i;
+    return first;
+  } else {
+    return ApplyColourMath<V>(e, first, e.sub[i], (e.subDepth[i] & 0x20) != 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Pixel writers. Plot(N, opaque, offset, colour index, beat, write) draws
+// console pixel N of a run whose pixel 0 is at output index offset.
+
+struct PixelWriter1x1 {
+  static constexpr int Scale = 1;
+  template <int V>
+  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+                          uint8_t write) {
+    const int32_t i = offset + n;
+    if (!opaque || e.depth[i] >= beat) return;
+    e.colour[i] = uint16_t(MixWithSub<V>(e, e.draw[c], i));
+    e.depth[i] = write;
+  }
+  template <int V>
+  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+    const int32_t i = offset + int32_t(x);
+    if (e.depth[i]) return;
+    e.colour[i] = uint16_t(MixWithSub<V>(e, e.draw[0], i));
+    e.depth[i] = 1;
+  }
+};
+
+struct PixelWriter2x1 {
+  static constexpr int Scale = 2;
+  // Both output pixels of console pixel i / 2 take colour index c and depth.
+  template <int V>
+  static inline void Pair(const PlotEnv &e, int32_t i, uint32_t c, uint8_t depth) {
+    const uint16_t colour = uint16_t(MixWithSub<V>(e, e.draw[c], i));
+    e.colour[i] = colour;
+    e.colour[i + 1] = colour;
+    e.depth[i] = depth;
+    e.depth[i + 1] = depth;
+  }
+  template <int V>
+  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+                          uint8_t write) {
+    const int32_t i = offset + 2 * n;
+    if (!opaque || e.depth[i] >= beat) return;
+    Pair<V>(e, i, c, write);
+  }
+  template <int V>
+  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+    const int32_t i = offset + 2 * int32_t(x);
+    if (e.depth[i]) return;
+    Pair<V>(e, i, 0, 1);
+  }
+};
+
+// Hires pairs: the right pixel of a pair carries the main-screen layer, the
+// left one the sub screen mixed with the layer colour. The position in the
+// output line is taken per pixel as a non-negative modulo, so a run whose
+// offset was moved left of column 0 still writes the line's first pair.
+struct PixelWriterHires {
+  static constexpr int Scale = 2;
+  static constexpr uint32_t LineMask = 511;  // FrameStridePixels - 1
+
+  template <int V>
+  static inline void Pair(const PlotEnv &e, int32_t i, uint32_t c) {
+    const uint32_t x = uint32_t(i) & LineMask;
+    e.colour[i + 1] = uint16_t(MixWithSub<V>(e, e.draw[c], i));
+    if (x != 510) {
+      const uint32_t s = e.black ? 0 : e.sub[i + 2];
+      e.colour[i + 2] = uint16_t(ApplyColourMath<V>(e, s, e.tile[c], (e.subDepth[i] & 0x20) != 0));
+    }
+    if (x == 0) {
+      const uint32_t s0 = e.black ? 0 : e.sub[i];
+      e.colour[i] = uint16_t(ApplyColourMath<V>(e, s0, e.tile[c], (e.subDepth[i] & 0x20) != 0));
+    }
+  }
+  template <int V>
+  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+                          uint8_t write) {
+    const int32_t i = offset + 2 * n;
+    if (!opaque || e.depth[i] >= beat) return;
+    Pair<V>(e, i, c);
+    e.depth[i] = write;
+    e.depth[i + 1] = write;
+  }
+  template <int V>
+  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+    const int32_t i = offset + 2 * int32_t(x);
+    if (e.depth[i]) return;
+    Pair<V>(e, i, 0);
+    e.depth[i] = 1;
+    e.depth[i + 1] = 1;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Tile lookup, shared by the tile, clipped-tile and mosaic-pixel kinds:
+// converts on demand; null for a blank tile.
+inline const uint8_t *LookupTile(uint32_t tile) {
+  const SLayerDrawContext &c = LayerDrawContext;
+  const uint32_t t = tile & 0x3FF;
+  const uint32_t a = ((t << c.TileShift) + c.NameBase + ((tile & 0x100) ? c.NameSelect : 0)) & 0xFFFF;
+  const uint32_t k = a >> c.TileShift;
+  uint8_t *cache, *state;
+  QvlTileConverter convert;
+  if (tile & 0x4000) {
+    cache = c.FlippedTileCache;
+    state = c.FlippedTileCacheState;
+    convert = c.ConvertFlippedTile;
+  } else {
+    cache = c.TileCache;
+    state = c.TileCacheState;
+    convert = c.ConvertTile;
+  }
+  uint8_t *entry = cache + 64 * k;
+  uint8_t s = state[k];
+  // A hires slot pairs a tile with the next by tile number; for tile 1023 the
+  // next one is tile 0 of this name base, which another name base sharing the
+  // slot would not see: such a conversion is used once and not kept.
+  const bool wrapsPair = c.HiresPairs && t == 0x3FF;
+  if (s == TILE_NOT_CONVERTED || wrapsPair) {
+    s = convert(entry, a, t);
+    state[k] = wrapsPair ? uint8_t(TILE_NOT_CONVERTED) : s;
+  }
+  return s == TILE_BLANK ? nullptr : entry;
+}
+
+inline void SetTileColours(uint32_t tile) {
+  const SLayerDrawContext &c = LayerDrawContext;
+  const uint16_t *colours = c.DirectColour
+                                ? DirectColourTable[(tile >> 10) & 7]
+                                : PpuInternalState.PaletteRgb565 + c.StartPalette + ((tile >> c.PaletteShift) & c.PaletteMask);
+  GraphicsState.TileColours = colours;
+  GraphicsState.DrawColours = GraphicsState.ClipToBlack ? BlackColourTable : colours;
+}
+
+// First row of a tile and the step from line to line, for normal (8 bytes a
+// line) or interlaced (two tile rows a line) addressing and vertical flip.
+template <bool Interlaced>
+inline const uint8_t *FirstRow(const uint8_t *entry, uint32_t tile, uint32_t startRow, int32_t &step) {
+  const uint32_t s = Interlaced ? 2 * startRow + LayerDrawContext.FieldRowOffset : startRow;
+  const int32_t rowStep = Interlaced ? 16 : 8;
+  if (tile & 0x8000) {
+    step = -rowStep;
+    return entry + 56 - s;
+  }
+  step = rowStep;
+  return entry + s;
+}
+
+// Pixels first .. last - 1 of the tile's rows on lineCount lines; forced
+// inline, so the whole tile keeps its constant bounds.
+template <class W, bool Interlaced, int V>
+QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset, uint32_t startRow,
+                             int32_t lineCount, int32_t first, int32_t last) {
+  const PlotEnv e = LoadPlotEnv();
+  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+  const int32_t stride = int32_t(GraphicsState.LineStride);
+  int32_t step;
+  const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  if (tile & 0x4000) {
+    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
+      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[7 - n], offset, p[7 - n], beat, write);
+  } else {
+    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
+      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[n], offset, p[n], beat, write);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tile: 8 pixels of a tile row on each of lineCount lines.
+template <class W, bool Interlaced, int V>
+void DrawTileT(uint32_t tile, int32_t offset, uint32_t startRow, int32_t lineCount) {
+  const uint8_t *entry = LookupTile(tile);
+  if (!entry) return;
+  SetTileColours(tile);
+  if (lineCount <= 0) return;
+  PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, 0, 8);
+}
+
+// Clipped tile: screen positions startPixel .. startPixel + width - 1 (never
+// past 7); offset is still that of the tile's pixel 0.
+template <class W, bool Interlaced, int V>
+void DrawClippedTileT(uint32_t tile, int32_t offset, uint32_t startPixel, uint32_t width, uint32_t startRow,
+                      int32_t lineCount) {
+  const uint8_t *entry = LookupTile(tile);
+  if (!entry) return;
+  SetTileColours(tile);
+  if (lineCount <= 0 || startPixel > 7 || width == 0) return;
+  const int32_t first = int32_t(startPixel);
+  const int32_t last = startPixel + width > 8 ? 8 : int32_t(startPixel + width);
+  PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
+}
+
+// Mosaic pixel: one source pixel of the tile fills width columns on lineCount lines.
+template <class W, bool Interlaced, int V>
+void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile, int32_t width,
+                      int32_t lineCount) {
+  const uint8_t *entry = LookupTile(tile);
+  if (!entry) return;
+  SetTileColours(tile);
+  int32_t step;
+  const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  const uint32_t q = (tile & 0x4000) ? 7 - (pixelInTile & 7) : (pixelInTile & 7);
+  const uint32_t c = p[q];
+  if (c == 0 || width <= 0 || lineCount <= 0) return;
+  const PlotEnv e = LoadPlotEnv();
+  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+  const int32_t stride = int32_t(GraphicsState.LineStride);
+  for (int32_t l = 0; l < lineCount; l++, offset += stride)
+    for (int32_t n = width - 1; n >= 0; n--) W::template Plot<V>(e, n, 1, offset, c, beat, write);
+}
+
+// Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
+template <class W, int V>
+void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
+  SGraphicsState &g = GraphicsState;
+  g.TileColours = PpuInternalState.PaletteRgb565;
+  if (EmulatorSettings.ForcedBackdropColour)
+    g.DrawColours = &EmulatorSettings.ForcedBackdropColour;
+  else
+    g.DrawColours = g.ClipToBlack ? BlackColourTable : PpuInternalState.PaletteRgb565;
+  if (g.StartLine > g.EndLine || left >= right) return;
+  const PlotEnv e = LoadPlotEnv();
+  const int32_t stride = int32_t(g.LineStride);
+  if constexpr (V == NoMath && W::Scale == 1) {
+    // One colour into every pixel still at depth 0: a select per pixel, no branch.
+    const uint16_t colour = e.draw[0];
+    for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
+      uint16_t *c = e.colour + offset;
+      uint8_t *d = e.depth + offset;
+      for (uint32_t x = left; x < right; x++) {
+        const bool empty = d[x] == 0;
+        c[x] = empty ? colour : c[x];
+        d[x] = empty ? uint8_t(1) : d[x];
+      }
+    }
+  } else {
+    for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride)
+      for (uint32_t x = left; x < right; x++) W::template Backdrop<V>(e, offset, x);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The vertical mosaic phase of a band: blocks are aligned to the line of the
+// last $2106 write. A band that begins before that line (the write came on
+// the band's first line before its render position) starts a block there.
+inline uint32_t MosaicPhase(uint32_t startLine, uint32_t size) {
+  const uint32_t start = PpuState.MosaicStart;
+  if (size <= 1 || startLine < start) return 0;
+  return (startLine - start) % size;
+}
+
+// Mode 7 span drawer (mode7.cpp, instantiated there for every cell).
+template <class W, bool BG2, bool Mosaic, int V>
+void DrawMode7T(uint32_t left, uint32_t right, int32_t depthBase);
+
+}  // namespace qvlrender
