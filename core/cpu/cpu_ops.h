@@ -276,7 +276,9 @@ struct Core {
   }
   static QVL_INLINE uint32_t QvlAddrDirectIndexedIndirect(uint32_t access) {
     uint32_t q = DirectIndexed<false>(ACCESS_READ);
-    uint16_t p = B::ReadWord(q, PointerWrap());
+    // In emulation mode the pointer's high byte stays in the low byte's page,
+    // whatever D is; the low byte's own address is the plain 16-bit sum.
+    uint16_t p = B::ReadWord(q, E ? WRAP_PAGE : PointerWrap());
     if (access & 1) OB() = uint8_t(p >> 8);
     return p | Ex().ShiftedDB;
   }
@@ -341,14 +343,11 @@ struct Core {
     else return QvlAddrAbsoluteLongIndexedX(access);
   }
 
-  // Wrap of a 16-bit data word.
+  // Wrap of a 16-bit data word: direct-page words stay in bank 0; every
+  // other data word (absolute ones included) runs on into the next bank.
   template <int MODE, int INS>
   static constexpr int DataWrap() {
-    if (MODE == DP || MODE == DPX || MODE == DPY) return WRAP_BANK;
-    if ((MODE == ABS || MODE == ABSX || MODE == ABSY) &&
-        (INS == LDX || INS == LDY || INS == STX || INS == STY || INS == TSB || INS == TRB))
-      return WRAP_BANK;
-    return WRAP_NONE;
+    return (MODE == DP || MODE == DPX || MODE == DPY) ? WRAP_BANK : WRAP_NONE;
   }
 
   // ---- arithmetic unit ----------------------------------------------------
@@ -1008,11 +1007,9 @@ struct Core {
       PushWordLong(w);
       OB() = uint8_t(w);
     } else if constexpr (OP == 0xD4) {  // PEI
+      // A 65C816 instruction: no page wrap of the pointer, even in emulation mode.
       uint32_t a = QvlAddrDirect(ACCESS_READ);
-      int wrap;
-      if constexpr (E) wrap = r.D.L == 0 ? WRAP_PAGE : WRAP_BANK;
-      else wrap = BUS ? WRAP_BANK : WRAP_NONE;
-      uint16_t w = B::ReadWord(a, wrap);
+      uint16_t w = B::ReadWord(a, (E || BUS) ? WRAP_BANK : WRAP_NONE);
       PushWordLong(w);
       OB() = uint8_t(w);
     } else if constexpr (OP == 0x62) {  // PER
@@ -1027,7 +1024,11 @@ struct Core {
     else if constexpr (OP == 0x7A) { B::Charge(12); PullWidth<X8>(r.Y); }
     else if constexpr (OP == 0xAB) {  // PLB
       B::Charge(12);
-      uint8_t v = PullByte();
+      // A 65C816 instruction: S moves by 16 bits, then emulation mode puts
+      // it back in page 1.
+      r.S.W++;
+      uint8_t v = B::ReadByte(r.S.W);
+      if constexpr (E) r.S.H = 1;
       r.DB = v;
       x.ShiftedDB = uint32_t(v) << 16;
       ZN8(v);

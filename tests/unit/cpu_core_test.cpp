@@ -321,12 +321,11 @@ TEST_F(CpuCore, WrapsOfOperandsPointersAndData) {
   struct {
     const char *what;
     std::vector<uint8_t> code;
-    bool highInSameBank;
   } data[] = {
-      {"LDX a: bank wrap", {0xAE, 0xFF, 0xFF}, true},
-      {"LDY a: bank wrap", {0xAC, 0xFF, 0xFF}, true},
-      {"CPX a: next bank", {0xEC, 0xFF, 0xFF}, false},
-      {"LDA a: next bank", {0xAD, 0xFF, 0xFF}, false},
+      {"LDX a: next bank", {0xAE, 0xFF, 0xFF}},
+      {"LDY a: next bank", {0xAC, 0xFF, 0xFF}},
+      {"CPX a: next bank", {0xEC, 0xFF, 0xFF}},
+      {"LDA a: next bank", {0xAD, 0xFF, 0xFF}},
   };
   for (auto &c : data) {
     Fresh();
@@ -335,8 +334,8 @@ TEST_F(CpuCore, WrapsOfOperandsPointersAndData) {
     CpuExecState.ShiftedDB = 0x7E0000;
     CpuRegisters.X.W = 0x1234;
     M(0x7EFFFF) = 0x34;
-    M(0x7E0000) = c.highInSameBank ? 0x12 : 0x00;
-    M(0x7F0000) = c.highInSameBank ? 0x00 : 0x12;
+    M(0x7E0000) = 0x00;  // a wrap within the bank would read this
+    M(0x7F0000) = 0x12;
     Poke(0x0200, {});
     for (size_t i = 0; i < c.code.size(); i++) M(0x0200 + uint32_t(i)) = c.code[i];
     QvlSetProgramBase(0x0200);
@@ -350,15 +349,15 @@ TEST_F(CpuCore, WrapsOfOperandsPointersAndData) {
     }
   }
 
-  // 16-bit stores: STX a keeps its bank, STA a moves on, STA d wraps in bank 0.
+  // 16-bit stores: STX a and STA a move on to the next bank, STA d wraps in bank 0.
   Fresh();
   Native(0x00);
   CpuRegisters.DB = 0x7E;
   CpuExecState.ShiftedDB = 0x7E0000;
   CpuRegisters.X.W = 0xBEEF;
   Run(0x0200, {0x8E, 0xFF, 0xFF});
-  EXPECT_EQ(M(0x7E0000), 0xBE);
-  EXPECT_EQ(M(0x7F0000), 0x00);
+  EXPECT_EQ(M(0x7E0000), 0x00);
+  EXPECT_EQ(M(0x7F0000), 0xBE);
   CpuRegisters.A.W = 0xCAFE;
   Run(0x0200, {0x8D, 0xFF, 0xFF});
   EXPECT_EQ(M(0x7F0000), 0xCA);
