@@ -48,6 +48,8 @@ class CSoundCpu {
   void Run();
   // Runs one whole instruction (also the rest of a split one); for tests and tools.
   void ExecuteInstruction();
+  // After SLEEP or STOP: only a reset starts the sound CPU again.
+  bool Halted() const { return Step != 0 && (Opcode == 0xEF || Opcode == 0xFF); }
 
   uint8_t ReadPort(uint32_t address) const { return Ram[0xF4 + (address & 3)]; }
   uint8_t ReadRegister(uint32_t address);

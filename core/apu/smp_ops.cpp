@@ -710,6 +710,7 @@ static constexpr uint8_t BuildSplitSteps(int op) {
   switch (op) {
     case 0xE4: case 0xF4: case 0xF5: case 0xF6: case 0xE6: case 0xBF: case 0xF8: case 0xF9:
     case 0xE9: case 0xEB: case 0xFB: case 0xEC: case 0x7E: case 0xAF: case 0xAA:
+    case 0xEF: case 0xFF:  // the halted state
       return 1;
     case 0xE5: case 0xC4: case 0xD4: case 0xD5: case 0xD6: case 0xC6: case 0xD8: case 0xD9:
     case 0xCB: case 0xDB: case 0x8F: case 0xBA: case 0xCA:
@@ -963,9 +964,11 @@ static SMP_INLINE void ExecuteOpcode(CSoundCpu &c) {
       break;
     case 0xEF:
     case 0xFF:
-      // SLEEP, STOP: nothing wakes the sound CPU; the instruction repeats.
-      c.TickMany(2);
-      c.PC--;
+      // SLEEP, STOP: PC stays past the opcode, as on the chip. Nothing wakes
+      // the sound CPU, so it parks at step 1 for good, spending the three
+      // cycles of a fetch and two idle cycles per turn.
+      c.TickMany(c.Step == 0 ? 2 : 3);
+      c.Step = 1;
       break;
   }
 }
@@ -980,5 +983,5 @@ void CSoundCpu::Run() {
 void CSoundCpu::ExecuteInstruction() {
   if (Step == 0) Opcode = Fetch();
   ExecuteOpcode(*this);
-  while (Step != 0) ExecuteOpcode(*this);
+  while (Step != 0 && !Halted()) ExecuteOpcode(*this);
 }

@@ -162,14 +162,20 @@ TEST_F(SmpProgram, SplitStoreWritesThePortOnlyInALaterRun) {
   EXPECT_EQ(c.Clock, 0);
 }
 
-TEST_F(SmpProgram, SleepRepeatsWhileTimersRun) {
-  Load({0xEF});
-  c.WriteRegister(0xFC, 1);
-  c.WriteRegister(0xF1, 0x04);
-  RunCycles(48);
-  EXPECT_EQ(c.PC, 0x0200);
-  EXPECT_EQ(c.Clock, 0);  // 3 cycles each time
-  EXPECT_EQ(c.ReadRegister(0xFF), 3);
+// SLEEP and STOP halt with PC past the opcode; the timers keep running.
+TEST_F(SmpProgram, SleepAndStopHaltPastTheOpcodeWhileTimersRun) {
+  for (uint8_t op : {0xEF, 0xFF}) {
+    Load({op});
+    c.Step = 0;
+    c.Clock = 0;
+    c.WriteRegister(0xFC, 1);
+    c.WriteRegister(0xF1, 0x04);
+    RunCycles(48);
+    EXPECT_EQ(c.PC, 0x0201) << int(op);
+    EXPECT_TRUE(c.Halted()) << int(op);
+    EXPECT_EQ(c.Clock, 0) << int(op);  // 3 cycles each time
+    EXPECT_EQ(c.ReadRegister(0xFF), 3) << int(op);
+  }
 }
 
 // Every split instruction stops at each of its step boundaries when the run
@@ -198,7 +204,7 @@ TEST_F(SmpProgram, SplitStepsMatchTheTableAndResumeExactly) {
       stepped.Clock = -1;  // each run owes one cycle: it stops at the next boundary
       stepped.Run();
       if (stepped.Step != 0) stops++;
-    } while (stepped.Step != 0);
+    } while (stepped.Step != 0 && !stepped.Halted());  // SLEEP and STOP stay parked
     EXPECT_EQ(stops, CSoundCpu::SplitSteps[op]) << "opcode " << op;
     EXPECT_EQ(stepped.PC, whole.PC) << "opcode " << op;
     EXPECT_EQ(stepped.GetPSW(), whole.GetPSW()) << "opcode " << op;
