@@ -158,9 +158,20 @@ int QvlSetupSound(int32_t bufferMs) {
   return open;
 }
 
+static void (*SoundLock)();
+static void (*SoundUnlock)();
+
+void QvlSetSoundLockHooks(void (*lock)(), void (*unlock)()) {
+  SoundLock = lock;
+  SoundUnlock = unlock;
+}
+
 int QvlClearSoundBuffers() {
+  // Emptying moves the read position, which the audio thread owns.
+  if (SoundLock) SoundLock();
   if (MainResampler.Buffer) QvlEmptyResampler(MainResampler);
   if (MSU1Resampler.Buffer) QvlEmptyResampler(MSU1Resampler);
+  if (SoundUnlock) SoundUnlock();
   return 1;
 }
 

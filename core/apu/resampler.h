@@ -43,7 +43,12 @@ int QvlSetupSound(int32_t bufferMs);
 // Fills count 16-bit values (host order). 1 = served or muted, 0 = silence
 // because too little was buffered (nothing consumed).
 int QvlMixSoundOutput(int16_t *buffer, int32_t count);
+// Empties both rings under the sound driver's lock.
 int QvlClearSoundBuffers();
+// The sound driver's audio lock: the main task takes it where it changes the
+// consumer's side of the rings too (emptying them). Null hooks, the state
+// before a driver opens its device or after it closes it, make it a no-op.
+void QvlSetSoundLockHooks(void (*lock)(), void (*unlock)());
 int QvlSoundBufferReady();
 // Recomputes both steps from the rates and the coupling's speed-up factor.
 void QvlComputeSoundSteps();

@@ -209,4 +209,28 @@ TEST_F(ResamplerTest, ClearEmptiesBothRings) {
   EXPECT_EQ(MainResampler.Buffer[0], 0);
 }
 
+// Emptying the rings on the main task, directly or through the resets, holds
+// the driver's audio lock; without hooks it still works.
+int LocksTaken, LocksHeld;
+void CountLock() { LocksTaken++, LocksHeld++; }
+void CountUnlock() { LocksHeld--; }
+
+TEST_F(ResamplerTest, EmptyingTheRingsHoldsTheDriversLock) {
+  QvlSetupSound(20);
+  LocksTaken = LocksHeld = 0;
+  QvlSetSoundLockHooks(CountLock, CountUnlock);
+  Fill(MainResampler, 10, 1, 1);
+  QvlClearSoundBuffers();
+  QvlResetSound();
+  QvlSoftResetSound();
+  QvlSetSoundLockHooks(nullptr, nullptr);
+  EXPECT_EQ(LocksTaken, 3);
+  EXPECT_EQ(LocksHeld, 0);
+  EXPECT_EQ(QvlResamplerAvailable(MainResampler), 0);
+  Fill(MainResampler, 10, 1, 1);
+  QvlClearSoundBuffers();
+  EXPECT_EQ(LocksTaken, 3);
+  EXPECT_EQ(QvlResamplerAvailable(MainResampler), 0);
+}
+
 }  // namespace
