@@ -323,8 +323,12 @@ void QvlWritePPURegister(uint8_t value, uint16_t address) {
     case 0x2106:
       if (changed) {
         FlushPending();
+        // The block grid starts at the first row drawn with the new value, so
+        // every later band of the frame finds the same grid, wherever the
+        // frame is cut into bands. From V-blank on it is the next frame's top.
         uint32_t line = uint32_t(CpuState.V_Counter) & 0xFF;
-        PpuState.MosaicStart = line > PpuState.ScreenHeight ? 0 : uint8_t(line);
+        PpuState.MosaicStart =
+            (line == 0 || line > PpuState.ScreenHeight) ? 0 : uint8_t(PpuInternalState.RecordedToLine);
         PpuState.Mosaic = (value >> 4) + 1;
         for (unsigned n = 0; n < 4; n++) PpuState.BGMosaic[n] = value & (1 << n);
       }

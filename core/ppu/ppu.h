@@ -108,7 +108,7 @@ struct SPpuState {
   int16_t M7VOFS;
 
   uint8_t Mosaic;       // block size 1-16
-  uint8_t MosaicStart;  // line at which mosaic was last set
+  uint8_t MosaicStart;  // first row drawn with the last $2106 value
   uint8_t BGMosaic[4];
 
   uint8_t Window1Left;

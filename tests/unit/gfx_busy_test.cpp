@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include "core/ppu/ppu.h"
 #include "core/settings.h"
 #include "rom_harness.h"
@@ -177,6 +178,50 @@ TEST(GfxInterlace, FieldsInterleaveIntoOneTallFrame) {
   ASSERT_GE(c, 0);
   for (int k = 0; k + c < 14; k++) EXPECT_EQ(rowOf(k), k + c) << k;
   for (int k = 32; k + c < 46; k++) EXPECT_EQ(rowOf(k), k + c - 32) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// Backdrop colour, BG1 colour and brightness written by three HDMA channels
+// in the same H-blank all take effect on the same row: rows 4g..4g+3 are
+// alike, and the two kinds of group alternate from row 0.
+TEST(GfxHdmaColourBright, WritesOfOneHBlankLandOnOneRow) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_hdma_colour_bright"), 6);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  const uint16_t bg[2] = {frame[0], frame[4 * 512]}, backdrop[2] = {frame[200], frame[4 * 512 + 200]};
+  ASSERT_NE(bg[0], bg[1]);
+  ASSERT_NE(backdrop[0], backdrop[1]);
+  for (int y = 0; y < 224; y++) {
+    const int g = (y / 4) % 2;
+    ASSERT_EQ(frame[y * 512 + 10], bg[g]) << "row " << y;
+    ASSERT_EQ(frame[y * 512 + 200], backdrop[g]) << "row " << y;
+  }
+}
+
+// A mosaic turned on at line 100 keeps its block grid when a later write
+// (CGRAM, line 121, odd frames only) cuts the frame into another band.
+TEST(GfxMosaicBands, BlockGridDoesNotDependOnBandCuts) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  std::vector<uint16_t> frames[2];
+  RomRun run = RunRom(RomPath("gfx_mosaic_bands"), 8, [&](int n) {
+    if (n >= 7) frames[n - 7].assign(GraphicsState.MainColourBuffer, GraphicsState.MainColourBuffer + 224 * 512);
+  });
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  // Two frames in a row: one of them has the extra band.
+  for (int y = 0; y < 224; y++)
+    for (int x = 0; x < 256; x += 7) ASSERT_EQ(frames[0][y * 512 + x], frames[1][y * 512 + x]) << x << "," << y;
+  // The grid starts at the first row drawn with the new value: blocks of 5 rows from row 99.
+  const std::vector<uint16_t> &f = frames[1];
+  EXPECT_NE(f[98 * 512], f[99 * 512]);
+  for (int y = 99; y < 224; y++) EXPECT_EQ(f[y * 512], f[(99 + (y - 99) / 5 * 5) * 512]) << "row " << y;
 }
 
 }  // namespace
