@@ -46,6 +46,10 @@ const int16_t DspGaussTable[512] = {
     1299, 1300, 1300, 1301, 1302, 1302, 1303, 1303, 1303, 1304, 1304, 1304, 1304, 1304, 1305, 1305,
 };
 
+// The cubic kernel (1/2048) and the windowed-sinc rows (1/16384), built once.
+int16_t DspCubicTable[514];
+int16_t DspSincTable[256][8];
+
 namespace {
 
 enum {
@@ -75,37 +79,30 @@ const uint16_t kRateOffset[32] = {1, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0
                                   1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536,
                                   0, 1040, 536, 0, 1040, 536, 0, 1040, 0, 0};
 
-// The cubic kernel (1/2048) and the windowed-sinc rows (1/16384), built once.
-int16_t CubicTable[514];
-int16_t SincTable[256][8];
-
 struct TableBuilder {
   TableBuilder() {
-    // Catmull-Rom weights; K[k] is the outer lobe at t = k/256, K[257+k] the inner one.
-    for (int k = 0; k <= 256; k++) {
-      double t = k / 256.0;
-      CubicTable[k] = int16_t(std::lround(-0.5 * t * (1 - t) * (1 - t) * 2048.0));
-      CubicTable[257 + k] = int16_t(std::lround((1.5 * t * t * t - 2.5 * t * t + 1.0) * 2048.0));
+    // Catmull-Rom weights in exact integers, rounded away from zero; K[k] is
+    // the outer lobe at t = k/256, K[257+k] the inner one:
+    // -t(1-t)^2/2 = -k(256-k)^2/2^25 and 1 - 5t^2/2 + 3t^3/2 = 1 - (1280k^2 - 3k^3)/2^25.
+    for (int32_t k = 0; k <= 256; k++) {
+      const int32_t outer = k * (256 - k) * (256 - k), inner = 1280 * k * k - 3 * k * k * k;
+      DspCubicTable[k] = int16_t(-((outer + 16383) / 16384));
+      DspCubicTable[257 + k] = int16_t(2048 - inner / 16384);
     }
-    // Eight taps around s3 (t = 0) and s4 (t = 1), slightly low-passed, Blackman window.
-    const double pi = 3.14159265358979323846, fc = 0.95;
+    // Eight taps around s3 (t = 0) and s4 (t = 1): a sinc low-passed to 0.95
+    // under a raised-cosine window that reaches zero 3.5 taps out (and is not
+    // cut off beyond), each row scaled to 16384 and rounded half up.
+    const double pi = 3.14159265358979323846, fc = 0.95, halfWidth = 3.5;
     for (int k = 0; k < 256; k++) {
-      double t = k / 256.0, w[8], sum = 0;
+      const double t = k / 256.0;
+      double w[8], sum = 0;
       for (int j = 0; j < 8; j++) {
-        double x = (j - 3) - t;
-        double s = x == 0 ? 1.0 : std::sin(pi * fc * x) / (pi * fc * x);
-        double n = (x + 4.0) / 8.0;  // 0..1 across the window
-        double win = 0.42 - 0.5 * std::cos(2 * pi * n) + 0.08 * std::cos(4 * pi * n);
-        w[j] = s * win;
+        const double x = (j - 3) - t;
+        const double s = x == 0 ? 1.0 : std::sin(pi * fc * x) / (pi * fc * x);
+        w[j] = s * (0.5 + 0.5 * std::cos(pi * x / halfWidth));
         sum += w[j];
       }
-      int total = 0, big = 3;
-      for (int j = 0; j < 8; j++) {
-        SincTable[k][j] = int16_t(std::lround(w[j] / sum * 16384.0));
-        total += SincTable[k][j];
-        if (SincTable[k][j] > SincTable[k][big]) big = j;
-      }
-      SincTable[k][big] = int16_t(SincTable[k][big] + 16384 - total);
+      for (int j = 0; j < 8; j++) DspSincTable[k][j] = int16_t(std::floor(w[j] / sum * 16384.0 + 0.5));
     }
   }
 };
@@ -144,10 +141,10 @@ int Interpolate(const DspVoice &v) {
       return Clamp16((f * s[1] + (4096 - f) * s[0]) >> 12);
     }
     case 3:
-      return Clamp16((CubicTable[k] * s[0] + CubicTable[k + 257] * s[1] + CubicTable[513 - k] * s[2] +
-                      CubicTable[256 - k] * s[3]) >> 11);
+      return Clamp16((DspCubicTable[k] * s[0] + DspCubicTable[k + 257] * s[1] + DspCubicTable[513 - k] * s[2] +
+                      DspCubicTable[256 - k] * s[3]) >> 11);
     case 4: {
-      const int16_t *t = SincTable[k];
+      const int16_t *t = DspSincTable[k];
       int sum = 0;
       for (int j = 0; j < 8; j++) sum += t[j] * s[j];
       return Clamp16(sum >> 14);

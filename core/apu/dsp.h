@@ -96,6 +96,10 @@ extern CSoundDsp SoundDsp;
 
 // The console DSP's Gaussian interpolation table, 512 entries.
 extern const int16_t DspGaussTable[512];
+// Kernels of the cubic (514 entries in 1/2048) and sinc (256 rows of 8 taps
+// in 1/16384) interpolation methods.
+extern int16_t DspCubicTable[514];
+extern int16_t DspSincTable[256][8];
 
 // Sound dumps (.spc, 66048 bytes).
 enum { SPC_FILE_SIZE = 66048 };

@@ -319,6 +319,44 @@ TEST(DspGauss, TablePropertiesOfTheConsoleTable) {
   }
 }
 
+// The cubic kernel's given entries: the outer lobe from 0 through -4, -8 back
+// to 0, the inner one from four entries of 2048 down to 0; the weights of
+// every fraction add up to unity.
+TEST(DspCubic, KernelEntriesAndUnity) {
+  const int16_t *K = DspCubicTable;
+  EXPECT_EQ(K[0], 0);
+  EXPECT_EQ(K[1], -4);
+  EXPECT_EQ(K[2], -8);
+  EXPECT_EQ(K[256], 0);
+  for (int i = 257; i <= 260; i++) EXPECT_EQ(K[i], 2048) << i;
+  EXPECT_EQ(K[261], 2047);
+  EXPECT_EQ(K[513], 0);
+  for (int k = 0; k <= 256; k++) EXPECT_NEAR(K[k] + K[k + 257] + K[513 - k] + K[256 - k], 2048, 2) << k;
+}
+
+// The sinc rows given tap by tap; row k is row 256 - k mirrored; every row
+// sums to unity within the rounding of its taps.
+TEST(DspSinc, GivenRowsSymmetryAndUnity) {
+  const int16_t row0[8] = {39, -315, 666, 15642, 666, -315, 39, -38};
+  const int16_t row128[8] = {0, 363, -2070, 9898, 9898, -2070, 363, 0};
+  const int16_t row255[8] = {-38, 41, -328, 718, 15642, 613, -302, 38};
+  for (int j = 0; j < 8; j++) {
+    EXPECT_EQ(DspSincTable[0][j], row0[j]) << j;
+    EXPECT_EQ(DspSincTable[128][j], row128[j]) << j;
+    EXPECT_EQ(DspSincTable[255][j], row255[j]) << j;
+  }
+  for (int k = 0; k < 256; k++) {
+    int sum = 0;
+    for (int j = 0; j < 8; j++) {
+      sum += DspSincTable[k][j];
+      if (k > 0) {
+        EXPECT_EQ(DspSincTable[k][j], DspSincTable[256 - k][7 - j]) << k << "," << j;
+      }
+    }
+    EXPECT_NEAR(sum, 16384, 4) << k;
+  }
+}
+
 // A voice whose buffer holds a chosen pattern at interpolation position 0.
 struct HeldVoice : DspFixture {
   void Hold(int s0, int s1, int s2, int s3) {
