@@ -12,6 +12,7 @@
 ; 5 no marker, 6 wrong product, 7 port 3 never showed $C3.
 
 .include "common.inc"
+.include "spc_upload.inc"
 
 QVL_HEADER "QUORVEL APU UPLOAD", QVL_REGION_USA
 
@@ -35,69 +36,11 @@ SpcProgram:
 SpcProgramEnd:
 SPC_SIZE = SpcProgramEnd - SpcProgram
 
-; Waits until port 0 reads A; fails with `code` after 65535 tries. X is used.
-.macro WAIT_ECHO code
-        .local loop, done
-        ldx #$FFFF
-loop:   cmp APUIO0
-        beq done
-        dex
-        bne loop
-        QVL_FAIL code
-done:
-.endmacro
-
 .segment "CODE"
 Reset:
         QVL_INIT
 
-        ; The boot program announces itself with $AA on port 0 and $BB on port 1.
-        ldx #$FFFF
-Announce:
-        lda APUIO0
-        cmp #$AA
-        bne NotYet
-        lda APUIO1
-        cmp #$BB
-        beq Announced
-NotYet:
-        dex
-        bne Announce
-        QVL_FAIL 1
-Announced:
-        ; Block: destination on ports 2/3, non-zero port 1, $CC on port 0.
-        lda #<SPC_LOAD
-        sta APUIO2
-        lda #>SPC_LOAD
-        sta APUIO3
-        lda #$01
-        sta APUIO1
-        lda #$CC
-        sta APUIO0
-        WAIT_ECHO 2
-
-        ; Each byte on port 1, its index on port 0, then wait for the echo.
-        ldy #$0000
-UploadByte:
-        lda SpcProgram,y
-        sta APUIO1
-        tya
-        sta APUIO0
-        WAIT_ECHO 3
-        iny
-        cpy #SPC_SIZE
-        bne UploadByte
-
-        ; Start: entry on ports 2/3, port 1 = 0, port 0 = last index + 2.
-        lda #<SPC_LOAD
-        sta APUIO2
-        lda #>SPC_LOAD
-        sta APUIO3
-        stz APUIO1
-        tya
-        inc a
-        sta APUIO0
-        WAIT_ECHO 4
+        SPC_UPLOAD SpcProgram, SPC_SIZE, SPC_LOAD
 
         lda #$5A
         WAIT_ECHO 5

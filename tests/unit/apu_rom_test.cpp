@@ -15,3 +15,12 @@ TEST(ApuRom, UploadThroughTheBootProgramAndReadResults) {
   EXPECT_EQ(SoundCpu.Ram[0x0300], 0x8F);  // the program's first byte where it was sent
   EXPECT_EQ(SoundCpu.BootRomEnabled, 0);  // the program unmapped the boot program
 }
+
+// SLEEP halts the sound CPU for good, PC past the opcode.
+TEST(ApuRom, SleepHaltsWithPcPastTheOpcode) {
+  RomRun run = RunRom(RomPath("apu_sleep"), 40);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_TRUE(SoundCpu.Halted());
+  EXPECT_EQ(SoundCpu.PC, 0x0304);
+}
