@@ -118,6 +118,9 @@ inline void QvlUnpackStatus() {
 
 
 // Charge n master clocks and run every line event that falls due.
+// The frame loop's shortcut through the idle turns of a WAI.
+void QvlSkipIdleWaiTurns();
+
 inline void QvlAddCycles(int32_t n) {
   CpuState.Cycles += n;
   while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();

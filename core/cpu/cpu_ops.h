@@ -10,6 +10,7 @@
 //   ChangeI(set)   SEI/CLI: deferred on the main processor, at once on the SA-1
 //   UseEmulationTable(), SelectTable()   the mode step's table choice
 //   kWaiCharge, kJmlExtraCharge          the few amounts that differ per processor
+//   IdleWait()     optional: after a WAI turn, may take the turns in which nothing happens
 // Handlers are plain functions; nothing here is virtual or allocated.
 #pragma once
 #include <cstdint>
@@ -24,6 +25,12 @@ namespace qvlcpu {
 inline uint8_t CodeByte(const uint8_t *base, uint32_t offset) {
   return *reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(base) + offset);
 }
+
+// Whether a binding has IdleWait().
+template <class B, class = void>
+struct HasIdleWait { static constexpr bool value = false; };
+template <class B>
+struct HasIdleWait<B, decltype(void(B::IdleWait()))> { static constexpr bool value = true; };
 
 enum AddrMode {
   IMM, DP, DPX, DPY, SR, DPI, DPXI, DPIY, DPIL, DPILY, SRIY, ABS, ABSX, ABSY, LONG, LONGX
@@ -854,6 +861,7 @@ struct Core {
       B::Charge(B::kWaiCharge);
       St().WaitingForInterrupt = 1;
       StepBack(1);
+      if constexpr (HasIdleWait<B>::value && !BUS) B::IdleWait();
     } else if constexpr (OP == 0xFB) {  // XCE
       B::Charge(6);
       uint8_t c = x.Carry;
@@ -1188,6 +1196,7 @@ struct QvlMainBinding {
     CpuExecState.LengthTable = OpcodeLengthTable[0];
   }
   static void SelectTable() { QvlSelectOpcodeTable(); }
+  static void IdleWait() { QvlSkipIdleWaiTurns(); }
   static constexpr int32_t kWaiCharge = 6;
   static constexpr int32_t kJmlExtraCharge = 0;
 };

@@ -49,6 +49,26 @@ static inline uint8_t CodeByte(const uint8_t *base, uint16_t pc) {
   return *reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(base) + pc);
 }
 
+// A WAI repeats itself, each turn the same fetch and idle cycles, until an
+// interrupt or a line event. Called at the end of a turn: the turns in which
+// nothing can happen are taken at once, and the cycle count ends where
+// running them one by one would leave it. Only the plain path qualifies: the
+// code page's fetch, no SA-1, nothing pending at the next instruction boundary.
+void QvlSkipIdleWaiTurns() {
+  if (EmulatorSettings.HasSA1 || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
+  if (CpuState.IRQLine || CpuState.IRQExternal || TimingState.IRQFlagChanging || (CpuState.Flags & FRAME_DONE_FLAG))
+    return;
+  const int32_t step = CpuState.MemSpeed + 6;  // the fetch and the WAI's idle charge
+  int32_t limit = CpuState.NextEvent;
+  if (CpuState.NMIPending && TimingState.NMITriggerPos < limit) limit = TimingState.NMITriggerPos;
+  if (TimingState.NextIRQTimer < limit) limit = TimingState.NextIRQTimer;
+  if (limit > kDeadlockCycles - 64) limit = kDeadlockCycles - 64;
+  const int32_t c = CpuState.Cycles;
+  // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
+  if (step <= 0 || limit - c <= step) return;
+  CpuState.Cycles = c + (limit - c - 1) / step * step;
+}
+
 void QvlRunFrame() {
   if (CpuState.Flags & FRAME_DONE_FLAG) {
     CpuState.Flags &= ~FRAME_DONE_FLAG;
