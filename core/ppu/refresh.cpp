@@ -64,14 +64,19 @@ void LatchScreenMode() {
   }
 }
 
+// The depth buffers are zero between bands: each band clears the rows it drew
+// (see ClearBandDepth), so the frame start has nothing to clear.
 void ResetRenderLines() {
   PpuState.MosaicStart = 0;
   PpuState.RecomputeClipWindows = 1;
   PpuInternalState.RecordedToLine = PpuInternalState.RenderFromLine = 0;
-  if (BuffersReady()) {
-    memset(GraphicsState.MainDepthBuffer, 0, GraphicsState.FramePixelCount);
-    memset(GraphicsState.SubDepthBuffer, 0, GraphicsState.FramePixelCount);
-  }
+}
+
+// Sets the depth of the band's rows back to zero, over the width drawn.
+void ClearBandDepth(uint8_t *depth) {
+  const SGraphicsState &G = GraphicsState;
+  const size_t width = PpuInternalState.RenderedWidth;
+  for (uint32_t y = G.StartLine; y <= G.EndLine; y++) memset(depth + size_t(y) * G.LineStride, 0, width);
 }
 
 }  // namespace
@@ -251,10 +256,12 @@ void QvlRenderPendingLines() {
       G.FixedColourRgb565 = (uint32_t(row[PpuState.FixedColourRed & 0x1F]) << 11) | (g << 6) |
                             row[PpuState.FixedColourBlue & 0x1F] | ((g & 0x10) << 1);
     }
-    if (PpuState.BGMode == 5 || PpuState.BGMode == 6 || I.PseudoHires ||
-        (mathOn && (R[0x2130] & 0x02) && (R[0x212D] & 0x1F)))
-      QvlRenderScreen(1);
+    const bool sub = PpuState.BGMode == 5 || PpuState.BGMode == 6 || I.PseudoHires ||
+                     (mathOn && (R[0x2130] & 0x02) && (R[0x212D] & 0x1F));
+    if (sub) QvlRenderScreen(1);
     QvlRenderScreen(0);
+    ClearBandDepth(G.MainDepthBuffer);
+    if (sub) ClearBandDepth(G.SubDepthBuffer);
   }
   // The band's own overflow flags count now: a $213E read after the last
   // band of the frame (in V-blank) must see them.
