@@ -4,6 +4,7 @@
 // tests the variant, the family or the flip case.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include "force_inline.h"
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
@@ -335,16 +336,34 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   const PlotEnv e = LoadPlotEnv();
   const int32_t stride = int32_t(g.LineStride);
   if constexpr (V == NoMath && W::Scale == 1) {
-    // One colour into every pixel still at depth 0: a select per pixel, no branch.
+    // One colour into every pixel still at depth 0, eight pixels at a time
+    // where the eight are all empty or all drawn.
     const uint16_t colour = e.draw[0];
+    uint16_t run[8];
+    for (uint16_t &r : run) r = colour;
+    const uint64_t ones = 0x0101010101010101ull;
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
       uint16_t *c = e.colour + offset;
       uint8_t *d = e.depth + offset;
-      for (uint32_t x = left; x < right; x++) {
-        const bool empty = d[x] == 0;
-        c[x] = empty ? colour : c[x];
-        d[x] = empty ? uint8_t(1) : d[x];
+      auto fill = [c, d, colour](uint32_t from, uint32_t to) {
+        for (uint32_t k = from; k < to; k++) {
+          const bool empty = d[k] == 0;
+          c[k] = empty ? colour : c[k];
+          d[k] = empty ? uint8_t(1) : d[k];
+        }
+      };
+      uint32_t x = left;
+      for (; x + 8 <= right; x += 8) {
+        uint64_t depths;
+        memcpy(&depths, d + x, 8);
+        if (depths == 0) {
+          memcpy(c + x, run, sizeof run);
+          memcpy(d + x, &ones, 8);
+        } else if ((depths - ones) & ~depths & (ones << 7)) {  // some but not all are empty
+          fill(x, x + 8);
+        }
       }
+      fill(x, right);
     }
   } else {
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride)
