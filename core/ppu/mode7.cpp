@@ -49,6 +49,14 @@ inline bool Mode7Texel(const uint8_t *vram, uint32_t repeat, uint32_t X, uint32_
   return false;
 }
 
+// What lies outside the 1024 x 1024 plane: the plane again, nothing, or tile 0.
+enum { OVER_WRAP, OVER_CLEAR, OVER_TILE0 };
+
+// One line of the plane from screen column left to right, texels fetched in place.
+template <class W, bool BG2, int V, int OVER>
+QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t rowOffset, uint32_t left,
+                          uint32_t right, int32_t depthBase);
+
 template <bool BG2>
 inline void Mode7Pixel(uint32_t texel, int32_t depthBase, uint32_t &colour, uint8_t &z) {
   if (BG2) {
@@ -57,6 +65,33 @@ inline void Mode7Pixel(uint32_t texel, int32_t depthBase, uint32_t &colour, uint
   } else {
     colour = texel;
     z = uint8_t(depthBase + 7);
+  }
+}
+
+template <class W, bool BG2, int V, int OVER>
+QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t rowOffset, uint32_t left,
+                          uint32_t right, int32_t depthBase) {
+  for (uint32_t x = left; x < right; x++, w.X += w.sx, w.Y += w.sy) {
+    uint32_t texel;
+    const uint32_t fine = ((w.Y >> 4) & 0x70) | ((w.X >> 7) & 0x0E);  // 16 (y & 7) + 2 (x & 7)
+    if constexpr (OVER == OVER_WRAP) {
+      const uint32_t tile = vram[((w.Y >> 3) & 0x7F00) | ((w.X >> 10) & 0xFE)];
+      texel = vram[1 + 128 * tile + fine];
+    } else {
+      // Inside the plane: both coordinates, as signed pixel numbers, within 0-1023.
+      if (((w.X | w.Y) & 0xFFFC0000u) == 0) {
+        const uint32_t tile = vram[((w.Y >> 3) & 0x7F00) | ((w.X >> 10) & 0xFE)];
+        texel = vram[1 + 128 * tile + fine];
+      } else if constexpr (OVER == OVER_TILE0) {
+        texel = vram[1 + fine];
+      } else {
+        continue;
+      }
+    }
+    uint32_t c;
+    uint8_t z;
+    Mode7Pixel<BG2>(texel, depthBase, c, z);
+    W::template Plot<V>(e, int32_t(x), c, rowOffset, c, z, z);
   }
 }
 
@@ -76,17 +111,17 @@ void DrawMode7T(uint32_t left, uint32_t right, int32_t depthBase) {
 
   if constexpr (!Mosaic) {
     if (left >= right) return;
+    // The screen-over mode is fixed for the band: one loop per mode, so the
+    // common wrapping plane has no test per pixel.
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++) {
-      Mode7Walk w = Mode7LineSetup(line, hflip ? int32_t(right) - 1 : int32_t(left));
+      const Mode7Walk w = Mode7LineSetup(line, hflip ? int32_t(right) - 1 : int32_t(left));
       const int32_t rowOffset = int32_t(line) * stride;
-      for (uint32_t x = left; x < right; x++, w.X += w.sx, w.Y += w.sy) {
-        uint32_t texel;
-        if (!Mode7Texel(vram, repeat, w.X, w.Y, texel)) continue;
-        uint32_t c;
-        uint8_t z;
-        Mode7Pixel<BG2>(texel, depthBase, c, z);
-        W::template Plot<V>(e, int32_t(x), c, rowOffset, c, z, z);
-      }
+      if (repeat == 0)
+        Mode7Span<W, BG2, V, OVER_WRAP>(e, vram, w, rowOffset, left, right, depthBase);
+      else if (repeat == 3)
+        Mode7Span<W, BG2, V, OVER_TILE0>(e, vram, w, rowOffset, left, right, depthBase);
+      else
+        Mode7Span<W, BG2, V, OVER_CLEAR>(e, vram, w, rowOffset, left, right, depthBase);
     }
   } else {
     const bool vertical = PpuState.BGMosaic[0] != 0;
