@@ -228,6 +228,7 @@ void RunEnvelope(CSoundDsp &d, DspVoice &v) {
 }
 
 inline void VoiceOutput(CSoundDsp &d, const DspVoice &v, int c) {
+  if (!d.OutputLatch) return;  // a silent voice adds nothing
   int amount = 0;
   if (d.VoiceMask & (v.Bit << (8 * c))) amount = (d.OutputLatch * int8_t(v.Regs[R_VOLL + c])) >> 7;
   d.MainSum[c] = int16_t(Clamp16(d.MainSum[c] + amount));
@@ -273,8 +274,9 @@ void Step3c(CSoundDsp &d, DspVoice &v) {
     if (v.KeyOnDelay & 3) v.InterpPos = 0x4000;
     d.Pitch = 0;
   }
-  int out = Interpolate(v);
-  if (d.NoiseBits & v.Bit) out = Wrap16(d.Noise * 2);
+  // At envelope 0 the output is 0 whatever the samples: a silent voice skips the filter.
+  int out = 0;
+  if (v.Envelope) out = (d.NoiseBits & v.Bit) ? Wrap16(d.Noise * 2) : Interpolate(v);
   d.OutputLatch = int16_t(((out * v.Envelope) >> 11) & ~1);
   v.EnvxValue = uint8_t(v.Envelope >> 4);
   if ((d.Regs[R_FLG] & 0x80) || (d.BrrHeader & 3) == 1) {
