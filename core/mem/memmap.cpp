@@ -78,23 +78,10 @@ void CMemory::FreeBuffers() {
 
 // ---- bus -------------------------------------------------------------------
 
-static inline int32_t AccessTime(uint32_t address) {
-  if (address & 0x408000) return (address & 0x800000) ? CpuState.FastROMSpeed : 8;
-  uint32_t offset = address & 0x7FFF;
-  if (offset < 0x2000) return 8;
-  if (offset < 0x4000) return 6;
-  if (offset < 0x4200) return 12;
-  if (offset < 0x6000) return 6;
-  return 8;
-}
+int32_t QvlGetMemorySpeed(uint32_t address) { return QvlAccessTime(address); }
 
-int32_t QvlGetMemorySpeed(uint32_t address) { return AccessTime(address); }
-
-static inline void Charge(int32_t t) {
-  if (CpuState.InDMAorHDMA) return;
-  CpuState.Cycles += t;
-  while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
-}
+static inline int32_t AccessTime(uint32_t address) { return QvlAccessTime(address); }
+static inline void Charge(int32_t t) { QvlBusCharge(t); }
 
 // Battery-RAM offsets: LoROM (32 KB per bank) and HiROM (8 KB at 0x6000 per bank).
 static inline uint32_t LoRomSramOffset(uint32_t a) { return ((a >> 1) & 0x7F8000) | (a & 0x7FFF); }
@@ -219,7 +206,7 @@ static void WriteSpecial(MapEntry e, uint8_t value, uint32_t address) {
   }
 }
 
-uint8_t QvlReadByte(uint32_t address) {
+uint8_t QvlReadByteFull(uint32_t address) {
   MapEntry e = Memory.ReadMap[(address >> 12) & 0xFFF];
   int32_t t = AccessTime(address);
   uint8_t v;
@@ -237,11 +224,9 @@ static inline uint32_t NextAddress(uint32_t address, int wrap) {
   return (address + 1) & 0xFFFFFF;
 }
 
-static inline bool WordSplits(uint32_t address, int wrap) {
-  return (wrap == WRAP_PAGE && (address & 0xFF) == 0xFF) || (address & 0xFFF) == 0xFFF;
-}
+static inline bool WordSplits(uint32_t address, int wrap) { return QvlWordSplits(address, wrap); }
 
-uint16_t QvlReadWord(uint32_t address, int wrap) {
+uint16_t QvlReadWordFull(uint32_t address, int wrap) {
   if (WordSplits(address, wrap)) {
     uint8_t low = QvlReadByte(address);
     OpenBus = low;
@@ -275,7 +260,7 @@ uint16_t QvlReadWord(uint32_t address, int wrap) {
   return uint16_t(low | (high << 8));
 }
 
-void QvlWriteByte(uint8_t value, uint32_t address) {
+void QvlWriteByteFull(uint8_t value, uint32_t address) {
   MapEntry e = Memory.WriteMap[(address >> 12) & 0xFFF];
   int32_t t = AccessTime(address);
   if (e > BlockTypeLast)
@@ -285,7 +270,7 @@ void QvlWriteByte(uint8_t value, uint32_t address) {
   Charge(t);
 }
 
-static inline void WriteWordOrdered(uint16_t value, uint32_t address, int wrap, bool highFirst) {
+void QvlWriteWordFull(uint16_t value, uint32_t address, int wrap, bool highFirst) {
   uint8_t low = uint8_t(value), high = uint8_t(value >> 8);
   if (WordSplits(address, wrap)) {
     uint32_t next = NextAddress(address, wrap);
@@ -327,11 +312,6 @@ static inline void WriteWordOrdered(uint16_t value, uint32_t address, int wrap, 
   Charge(t + t);
 }
 
-void QvlWriteWord(uint16_t value, uint32_t address, int wrap) { WriteWordOrdered(value, address, wrap, false); }
-
-void QvlWriteWordHighFirst(uint16_t value, uint32_t address, int wrap) {
-  WriteWordOrdered(value, address, wrap, true);
-}
 
 uint8_t *QvlGetProgramBasePointer(uint32_t address) {
   MapEntry e = Memory.ReadMap[(address >> 12) & 0xFFF];

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "cpu/cpu.h"
+
 // Values 0-18 of a block-map entry; any larger value is a host pointer such
 // that the byte at bus address a is ((uint8_t *)entry)[a & 0xFFFF].
 enum MapBlockType : uintptr_t {
@@ -175,18 +177,81 @@ struct SMultiCartInfo {
 };
 extern SMultiCartInfo MultiCartInfo;
 
+enum { WRAP_NONE = 0, WRAP_BANK = 1, WRAP_PAGE = 2 };
+
 // Bus access of the main processor. Addresses are 24-bit (higher bits ignored).
-uint8_t QvlReadByte(uint32_t address);
-uint16_t QvlReadWord(uint32_t address, int wrap);  // 0 none, 1 bank, 2 page
-void QvlWriteByte(uint8_t value, uint32_t address);
-void QvlWriteWord(uint16_t value, uint32_t address, int wrap);
-void QvlWriteWordHighFirst(uint16_t value, uint32_t address, int wrap);
+// The host-memory case is inline below; every other case (and a word that
+// splits across blocks or wraps) goes through the full routines.
+uint8_t QvlReadByteFull(uint32_t address);
+uint16_t QvlReadWordFull(uint32_t address, int wrap);  // 0 none, 1 bank, 2 page
+void QvlWriteByteFull(uint8_t value, uint32_t address);
+void QvlWriteWordFull(uint16_t value, uint32_t address, int wrap, bool highFirst);
 void QvlSetProgramBase(uint32_t address);
 int32_t QvlGetMemorySpeed(uint32_t address);
 // The code-page pointer that the block map gives for address (null for special blocks).
 uint8_t *QvlGetProgramBasePointer(uint32_t address);
 
-enum { WRAP_NONE = 0, WRAP_BANK = 1, WRAP_PAGE = 2 };
+// Master clocks of one access: FastROM or SlowROM, the I/O area, work RAM.
+inline int32_t QvlAccessTime(uint32_t address) {
+  if (address & 0x408000) return (address & 0x800000) ? CpuState.FastROMSpeed : 8;
+  const uint32_t offset = address & 0x7FFF;
+  if (offset < 0x2000) return 8;
+  if (offset < 0x4000) return 6;
+  if (offset < 0x4200) return 12;
+  if (offset < 0x6000) return 6;
+  return 8;
+}
+
+// DMA's own clock counts its bytes: an access made by DMA charges nothing.
+inline void QvlBusCharge(int32_t t) {
+  if (CpuState.InDMAorHDMA) return;
+  CpuState.Cycles += t;
+  while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
+}
+
+// A word's second byte lies in another block, or wraps within the page.
+inline bool QvlWordSplits(uint32_t address, int wrap) {
+  return (wrap == WRAP_PAGE && (address & 0xFF) == 0xFF) || (address & 0xFFF) == 0xFFF;
+}
+
+inline uint8_t QvlReadByte(uint32_t address) {
+  const MapEntry e = Memory.ReadMap[(address >> 12) & 0xFFF];
+  if (!QvlIsHostEntry(e)) return QvlReadByteFull(address);
+  const uint8_t v = *QvlEntryPointer(e, address);
+  QvlBusCharge(QvlAccessTime(address));
+  return v;
+}
+
+inline uint16_t QvlReadWord(uint32_t address, int wrap) {
+  const MapEntry e = Memory.ReadMap[(address >> 12) & 0xFFF];
+  if (!QvlIsHostEntry(e) || QvlWordSplits(address, wrap)) return QvlReadWordFull(address, wrap);
+  const uint8_t *p = QvlEntryPointer(e, address);
+  const uint16_t v = uint16_t(p[0] | (p[1] << 8));
+  QvlBusCharge(2 * QvlAccessTime(address));
+  return v;
+}
+
+inline void QvlWriteByte(uint8_t value, uint32_t address) {
+  const MapEntry e = Memory.WriteMap[(address >> 12) & 0xFFF];
+  if (!QvlIsHostEntry(e)) return QvlWriteByteFull(value, address);
+  *QvlEntryPointer(e, address) = value;
+  QvlBusCharge(QvlAccessTime(address));
+}
+
+inline void QvlWriteWordOrdered(uint16_t value, uint32_t address, int wrap, bool highFirst) {
+  const MapEntry e = Memory.WriteMap[(address >> 12) & 0xFFF];
+  if (!QvlIsHostEntry(e) || QvlWordSplits(address, wrap)) return QvlWriteWordFull(value, address, wrap, highFirst);
+  uint8_t *p = QvlEntryPointer(e, address);
+  p[0] = uint8_t(value);
+  p[1] = uint8_t(value >> 8);
+  QvlBusCharge(2 * QvlAccessTime(address));
+}
+inline void QvlWriteWord(uint16_t value, uint32_t address, int wrap) {
+  QvlWriteWordOrdered(value, address, wrap, false);
+}
+inline void QvlWriteWordHighFirst(uint16_t value, uint32_t address, int wrap) {
+  QvlWriteWordOrdered(value, address, wrap, true);
+}
 
 // Host address of bus offset 0 of the address's bank if the whole bank were
 // laid out like the address's 4 KB block; null when there is none.
