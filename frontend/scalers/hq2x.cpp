@@ -158,6 +158,10 @@ void QvlScaleHq2x(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t 
       int32_t xl = x > 0 ? x - 1 : 0, xr = x + 1 < width ? x + 1 : x;
       uint16_t w1 = up[xl], w2 = up[x], w3 = up[xr], w4 = mid[xl], w5 = mid[x], w6 = mid[xr], w7 = down[xl],
                w8 = down[x], w9 = down[xr];
+      if (w1 == w5 && w2 == w5 && w3 == w5 && w4 == w5 && w6 == w5 && w7 == w5 && w8 == w5 && w9 == w5) {
+        d0[2 * x] = d0[2 * x + 1] = d1[2 * x] = d1[2 * x + 1] = w5;  // a flat area
+        continue;
+      }
       // An equal neighbour needs no lookup.
       auto differs = [w5](uint16_t w) { return w != w5 && Diff(w5, w); };
       unsigned mask = (differs(w1) ? 1u : 0u) | (differs(w2) ? 2u : 0u) | (differs(w3) ? 4u : 0u) |

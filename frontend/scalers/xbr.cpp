@@ -14,7 +14,6 @@ int32_t XbrLumaTable[65536];
 bool g_lumaBuilt = false;
 
 inline int32_t Dist(uint16_t a, uint16_t b) { return std::abs(XbrLumaTable[a] - XbrLumaTable[b]); }
-inline bool Alike(uint16_t a, uint16_t b) { return Dist(a, b) < 155; }
 
 inline uint16_t Quarter(uint16_t old, uint16_t px) { return Toward<2>(old, px); }
 inline uint16_t ThreeQuarters(uint16_t old, uint16_t px) { return Toward<2>(px, old); }
@@ -23,63 +22,87 @@ inline uint16_t SevenEighths(uint16_t old, uint16_t px) { return Toward<3>(px, o
 // The four output pixels of one source pixel.
 enum { TL, TR, BL, BR };
 
+// A 3 × 3 neighbourhood (index 0..8 row by row, 4 the centre) with the
+// luminance of each pixel looked up once.
+struct Hood {
+  uint16_t p[9];
+  int32_t l[9];
+  int32_t D(int a, int b) const { return std::abs(l[a] - l[b]); }
+  bool Alike(int a, int b) const { return D(a, b) < 155; }
+};
+
 // Each corner sees the neighbourhood turned so that it is the bottom-right
-// one: role w1..w9 (index 0..8, 4 the centre) is taken by these neighbours.
-struct CornerView {
-  int n3, n2, n1;   // its own output pixel and the two it may touch
-  int roles[9];
-};
-const CornerView kCorners[4] = {
-    {BR, BL, TR, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-    {TR, BR, TL, {6, 3, 0, 7, 4, 1, 8, 5, 2}},
-    {TL, TR, BL, {8, 7, 6, 5, 4, 3, 2, 1, 0}},
-    {BL, TL, BR, {2, 5, 8, 1, 4, 7, 0, 3, 6}},
-};
-
-// The corner rule of 2xBR in role names (w5 the centre).
-void Corner2xBR(const uint16_t *w, uint16_t &n3, uint16_t &n2, uint16_t &n1) {
-  const uint16_t w2 = w[1], w3 = w[2], w4 = w[3], w5 = w[4], w6 = w[5], w7 = w[6], w8 = w[7], w9 = w[8];
-  if (w5 == w6 || w5 == w8) return;
-  uint16_t px = Dist(w5, w8) < Dist(w5, w6) ? w8 : w6;
-  int32_t d59 = Dist(w5, w9), d86 = Dist(w8, w6);
-  if (2 * d86 < d59) {
-    if ((Alike(w6, w2) || Alike(w6, w3)) && (Alike(w8, w4) || Alike(w8, w7)) && !Alike(w5, w7) && !Alike(w5, w3))
-      return;
-    int32_t ke = Dist(w6, w7), ki = Dist(w8, w3);
-    bool ex2 = w5 != w3 && w2 != w3, ex3 = w5 != w7 && w4 != w7;
-    if (ki >= 2 * ke && ex3 && ke >= 2 * ki && ex2) {
-      n3 = SevenEighths(n3, px);
-      n2 = Quarter(n2, px);
-      n1 = n2;
-    } else if (ki >= 2 * ke && ex3) {
-      n3 = ThreeQuarters(n3, px);
-      n2 = Quarter(n2, px);
-    } else if (ke >= 2 * ki && ex2) {
-      n3 = ThreeQuarters(n3, px);
-      n1 = Quarter(n1, px);
-    } else {
-      n3 = Half(px, n3);
+// one: role w1..w9 is taken by the neighbour at index R1..R9.
+template <int N3, int N2, int N1, int R1, int R2, int R3, int R4, int R6, int R7, int R8, int R9>
+struct Corner {
+  // The corner rule of 2xBR in role names (w5 the centre).
+  static void Full(const Hood &h, uint16_t *out) {
+    const uint16_t *w = h.p;
+    if (w[4] == w[R6] || w[4] == w[R8]) return;
+    uint16_t px = h.D(4, R8) < h.D(4, R6) ? w[R8] : w[R6];
+    int32_t d59 = h.D(4, R9), d86 = h.D(R8, R6);
+    if (2 * d86 < d59) {
+      if ((h.Alike(R6, R2) || h.Alike(R6, R3)) && (h.Alike(R8, R4) || h.Alike(R8, R7)) && !h.Alike(4, R7) &&
+          !h.Alike(4, R3))
+        return;
+      int32_t ke = h.D(R6, R7), ki = h.D(R8, R3);
+      bool ex2 = w[4] != w[R3] && w[R2] != w[R3], ex3 = w[4] != w[R7] && w[R4] != w[R7];
+      if (ki >= 2 * ke && ex3 && ke >= 2 * ki && ex2) {
+        out[N3] = SevenEighths(out[N3], px);
+        out[N2] = Quarter(out[N2], px);
+        out[N1] = out[N2];
+      } else if (ki >= 2 * ke && ex3) {
+        out[N3] = ThreeQuarters(out[N3], px);
+        out[N2] = Quarter(out[N2], px);
+      } else if (ke >= 2 * ki && ex2) {
+        out[N3] = ThreeQuarters(out[N3], px);
+        out[N1] = Quarter(out[N1], px);
+      } else {
+        out[N3] = Half(px, out[N3]);
+      }
+    } else if (d59 >= d86) {
+      out[N3] = Quarter(out[N3], px);
     }
-  } else if (d59 >= d86) {
-    n3 = Quarter(n3, px);
   }
-}
+  // The first level: each corner touches only its own pixel.
+  static void Lv1(const Hood &h, uint16_t *out) {
+    const uint16_t *w = h.p;
+    if (w[4] == w[R6] || w[4] == w[R8]) return;
+    uint16_t px = h.D(4, R8) < h.D(4, R6) ? w[R8] : w[R6];
+    int32_t d59 = h.D(4, R9), d86 = h.D(R8, R6);
+    if (2 * d86 < d59 && h.Alike(R2, R4) && w[R2] != w[R6] && w[R4] != w[R8])
+      out[N3] = Half(px, out[N3]);
+    else if (d59 >= d86)
+      out[N3] = Quarter(out[N3], px);
+  }
+};
 
-// The first level: each corner touches only its own pixel.
-void CornerLv1(const uint16_t *w, uint16_t &n3, uint16_t &, uint16_t &) {
-  const uint16_t w2 = w[1], w4 = w[3], w5 = w[4], w6 = w[5], w8 = w[7], w9 = w[8];
-  if (w5 == w6 || w5 == w8) return;
-  uint16_t px = Dist(w5, w8) < Dist(w5, w6) ? w8 : w6;
-  int32_t d59 = Dist(w5, w9), d86 = Dist(w8, w6);
-  if (2 * d86 < d59 && Alike(w2, w4) && w2 != w6 && w4 != w8)
-    n3 = Half(px, n3);
-  else if (d59 >= d86)
-    n3 = Quarter(n3, px);
-}
+// In the order bottom-right, top-right, top-left, bottom-left.
+typedef Corner<BR, BL, TR, 0, 1, 2, 3, 5, 6, 7, 8> CornerBR;
+typedef Corner<TR, BR, TL, 6, 3, 0, 7, 1, 8, 5, 2> CornerTR;
+typedef Corner<TL, TR, BL, 8, 7, 6, 5, 3, 2, 1, 0> CornerTL;
+typedef Corner<BL, TL, BR, 2, 5, 8, 1, 7, 0, 3, 6> CornerBL;
+
+struct Full {
+  static void Run(const Hood &h, uint16_t *out) {
+    CornerBR::Full(h, out);
+    CornerTR::Full(h, out);
+    CornerTL::Full(h, out);
+    CornerBL::Full(h, out);
+  }
+};
+struct Lv1 {
+  static void Run(const Hood &h, uint16_t *out) {
+    CornerBR::Lv1(h, out);
+    CornerTR::Lv1(h, out);
+    CornerTL::Lv1(h, out);
+    CornerBL::Lv1(h, out);
+  }
+};
 
 inline bool Guarded(int32_t width, int32_t height) { return height > 239 || width == 512; }
 
-template <void (*CORNER)(const uint16_t *, uint16_t &, uint16_t &, uint16_t &)>
+template <class LEVEL>
 void ScaleXbr(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
               int32_t height) {
   if (Guarded(width, height) || EmptyFrame(src, dst, width, height)) return;
@@ -91,12 +114,13 @@ void ScaleXbr(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstP
     uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
     for (int32_t x = 0; x < width; x++) {
       int32_t xl = x > 0 ? x - 1 : 0, xr = x + 1 < width ? x + 1 : x;
-      const uint16_t n[9] = {up[xl], up[x], up[xr], mid[xl], mid[x], mid[xr], down[xl], down[x], down[xr]};
-      uint16_t out[4] = {n[4], n[4], n[4], n[4]};
-      for (const CornerView &c : kCorners) {
-        uint16_t w[9];
-        for (int i = 0; i < 9; i++) w[i] = n[c.roles[i]];
-        CORNER(w, out[c.n3], out[c.n2], out[c.n1]);
+      const uint16_t c = mid[x];
+      uint16_t out[4] = {c, c, c, c};
+      // Every corner stops at once when its side neighbours equal the centre.
+      if (!(up[x] == c && mid[xl] == c && mid[xr] == c && down[x] == c)) {
+        Hood h = {{up[xl], up[x], up[xr], mid[xl], c, mid[xr], down[xl], down[x], down[xr]}, {}};
+        for (int i = 0; i < 9; i++) h.l[i] = XbrLumaTable[h.p[i]];
+        LEVEL::Run(h, out);
       }
       d0[2 * x] = out[TL];
       d0[2 * x + 1] = out[TR];
@@ -128,12 +152,12 @@ int32_t QvlXbrLuma(uint16_t pixel) {
 
 void QvlScale2xBR(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                   int32_t height) {
-  ScaleXbr<Corner2xBR>(src, srcPitch, dst, dstPitch, width, height);
+  ScaleXbr<Full>(src, srcPitch, dst, dstPitch, width, height);
 }
 
 void QvlScale2xBRLv1(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                      int32_t height) {
-  ScaleXbr<CornerLv1>(src, srcPitch, dst, dstPitch, width, height);
+  ScaleXbr<Lv1>(src, srcPitch, dst, dstPitch, width, height);
 }
 
 void QvlScaleDDT(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
