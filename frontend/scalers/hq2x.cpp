@@ -149,28 +149,21 @@ void QvlScaleHq2x(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t 
                   int32_t height) {
   QvlBuildHqYuvTable();
   if (EmptyFrame(src, dst, width, height)) return;
-  Frame f = {src, srcPitch / 2, width, height};
-  int32_t ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *up = f.Line(y - 1), *mid = f.Line(y), *down = f.Line(y + 1);
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x++) {
-      int32_t xl = x > 0 ? x - 1 : 0, xr = x + 1 < width ? x + 1 : x;
-      uint16_t w1 = up[xl], w2 = up[x], w3 = up[xr], w4 = mid[xl], w5 = mid[x], w6 = mid[xr], w7 = down[xl],
-               w8 = down[x], w9 = down[xr];
-      if (w1 == w5 && w2 == w5 && w3 == w5 && w4 == w5 && w6 == w5 && w7 == w5 && w8 == w5 && w9 == w5) {
-        d0[2 * x] = d0[2 * x + 1] = d1[2 * x] = d1[2 * x + 1] = w5;  // a flat area
-        continue;
-      }
-      // An equal neighbour needs no lookup.
-      auto differs = [w5](uint16_t w) { return w != w5 && Diff(w5, w); };
-      unsigned mask = (differs(w1) ? 1u : 0u) | (differs(w2) ? 2u : 0u) | (differs(w3) ? 4u : 0u) |
-                      (differs(w4) ? 8u : 0u) | (differs(w6) ? 16u : 0u) | (differs(w7) ? 32u : 0u) |
-                      (differs(w8) ? 64u : 0u) | (differs(w9) ? 128u : 0u);
-      d0[2 * x] = Apply(kRules[mask], w5, w1, w2, w4, w6, w8);
-      d0[2 * x + 1] = Apply(kRules[kMirror.lr[mask]], w5, w3, w2, w6, w4, w8);
-      d1[2 * x] = Apply(kRules[kMirror.tb[mask]], w5, w7, w8, w4, w6, w2);
-      d1[2 * x + 1] = Apply(kRules[kMirror.both[mask]], w5, w9, w8, w6, w4, w2);
+  ForEachBlock3x3(src, srcPitch, dst, dstPitch, width, height, [](const uint16_t *n, uint16_t *out) {
+    const uint16_t w1 = n[0], w2 = n[1], w3 = n[2], w4 = n[3], w5 = n[4], w6 = n[5], w7 = n[6], w8 = n[7],
+                   w9 = n[8];
+    if (w1 == w5 && w2 == w5 && w3 == w5 && w4 == w5 && w6 == w5 && w7 == w5 && w8 == w5 && w9 == w5) {
+      out[0] = out[1] = out[2] = out[3] = w5;  // a flat area
+      return;
     }
-  }
+    // An equal neighbour needs no lookup.
+    auto differs = [w5](uint16_t w) { return w != w5 && Diff(w5, w); };
+    unsigned mask = (differs(w1) ? 1u : 0u) | (differs(w2) ? 2u : 0u) | (differs(w3) ? 4u : 0u) |
+                    (differs(w4) ? 8u : 0u) | (differs(w6) ? 16u : 0u) | (differs(w7) ? 32u : 0u) |
+                    (differs(w8) ? 64u : 0u) | (differs(w9) ? 128u : 0u);
+    out[0] = Apply(kRules[mask], w5, w1, w2, w4, w6, w8);
+    out[1] = Apply(kRules[kMirror.lr[mask]], w5, w3, w2, w6, w4, w8);
+    out[2] = Apply(kRules[kMirror.tb[mask]], w5, w7, w8, w4, w6, w2);
+    out[3] = Apply(kRules[kMirror.both[mask]], w5, w9, w8, w6, w4, w2);
+  });
 }

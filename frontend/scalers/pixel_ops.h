@@ -60,3 +60,32 @@ inline bool EmptyFrame(const uint16_t *src, const uint16_t *dst, int32_t width, 
 }
 
 }  // namespace qvl_scalers
+
+namespace qvl_scalers {
+
+// Calls block(n, out) for every source pixel with its 3 × 3 neighbourhood n
+// (row by row, n[4] the pixel; the edges clamped to the frame) and stores
+// out[0..3] (top-left, top-right, bottom-left, bottom-right) as its 2 × 2
+// output block.
+template <class BLOCK>
+inline void ForEachBlock3x3(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch,
+                            int32_t width, int32_t height, BLOCK &&block) {
+  Frame f = {src, srcPitch / 2, width, height};
+  int32_t ds = dstPitch / 2;
+  for (int32_t y = 0; y < height; y++) {
+    const uint16_t *up = f.Line(y - 1), *mid = f.Line(y), *down = f.Line(y + 1);
+    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
+    for (int32_t x = 0; x < width; x++) {
+      int32_t xl = x > 0 ? x - 1 : 0, xr = x + 1 < width ? x + 1 : x;
+      const uint16_t n[9] = {up[xl], up[x], up[xr], mid[xl], mid[x], mid[xr], down[xl], down[x], down[xr]};
+      uint16_t out[4];
+      block(n, out);
+      d0[2 * x] = out[0];
+      d0[2 * x + 1] = out[1];
+      d1[2 * x] = out[2];
+      d1[2 * x + 1] = out[3];
+    }
+  }
+}
+
+}  // namespace qvl_scalers

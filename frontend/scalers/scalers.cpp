@@ -238,82 +238,86 @@ void QvlScaleTVHiRes(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32
 // ---------------------------------------------------------------------------
 // Change-detecting doublers
 
-void QvlScaleBlocky(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
-                    int32_t height) {
+namespace {
+
+// Walks the lines of a change-detecting scaler: line(s, above, h, d0, d1)
+// gets the source line, the one above it (nullptr for the first), its
+// history line (nullptr when the frame does not fit the history) and the two
+// output lines.
+template <class LINE>
+void ForEachLine(QvlScaler user, const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch,
+                 int32_t width, int32_t height, LINE &&line) {
   if (EmptyFrame(src, dst, width, height)) return;
-  uint16_t *hist = HistoryFor(QvlScaleBlocky, width, height, dst, dstPitch);
+  uint16_t *hist = HistoryFor(user, width, height, dst, dstPitch);
   int32_t ss = srcPitch / 2, ds = dstPitch / 2;
   for (int32_t y = 0; y < height; y++) {
     const uint16_t *s = src + intptr_t(y) * ss;
-    uint16_t *h = hist ? hist + intptr_t(y) * kHistoryWidth : nullptr;
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x += 2) {
-      if (h) {
-        if (PairUnchanged(s, h, x, width)) continue;
-        StorePair(s, h, x, width);
-      }
-      d0[2 * x] = d0[2 * x + 1] = d1[2 * x] = d1[2 * x + 1] = s[x];
-      if (x + 1 < width) d0[2 * x + 2] = d0[2 * x + 3] = d1[2 * x + 2] = d1[2 * x + 3] = s[x + 1];
-    }
+    uint16_t *d0 = dst + intptr_t(2 * y) * ds;
+    line(s, y > 0 ? s - ss : nullptr, hist ? hist + intptr_t(y) * kHistoryWidth : nullptr, d0, d0 + ds);
   }
+}
+
+}  // namespace
+
+void QvlScaleBlocky(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
+                    int32_t height) {
+  ForEachLine(QvlScaleBlocky, src, srcPitch, dst, dstPitch, width, height,
+              [width](const uint16_t *s, const uint16_t *, uint16_t *h, uint16_t *d0, uint16_t *d1) {
+                for (int32_t x = 0; x < width; x += 2) {
+                  if (h) {
+                    if (PairUnchanged(s, h, x, width)) continue;
+                    StorePair(s, h, x, width);
+                  }
+                  d0[2 * x] = d0[2 * x + 1] = d1[2 * x] = d1[2 * x + 1] = s[x];
+                  if (x + 1 < width) d0[2 * x + 2] = d0[2 * x + 3] = d1[2 * x + 2] = d1[2 * x + 3] = s[x + 1];
+                }
+              });
 }
 
 void QvlScaleTV(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                 int32_t height) {
-  if (EmptyFrame(src, dst, width, height)) return;
-  uint16_t *hist = HistoryFor(QvlScaleTV, width, height, dst, dstPitch);
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    uint16_t *h = hist ? hist + intptr_t(y) * kHistoryWidth : nullptr;
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x += 2) {
-      // The pair's last output blends with the next pair's first pixel.
-      if (h) {
-        if (PairUnchanged(s, h, x, width) && PairUnchanged(s, h, x + 2, width)) continue;
-        StorePair(s, h, x, width);
-      }
-      uint16_t line[4];
-      InterpolatePair(s, x, width, line);
-      for (int32_t i = 0, n = PairColumns(x, width); i < n; i++) {
-        d0[2 * x + i] = line[i];
-        d1[2 * x + i] = SevenEighths(line[i]);
-      }
-    }
-  }
+  ForEachLine(QvlScaleTV, src, srcPitch, dst, dstPitch, width, height,
+              [width](const uint16_t *s, const uint16_t *, uint16_t *h, uint16_t *d0, uint16_t *d1) {
+                for (int32_t x = 0; x < width; x += 2) {
+                  // The pair's last output blends with the next pair's first pixel.
+                  if (h) {
+                    if (PairUnchanged(s, h, x, width) && PairUnchanged(s, h, x + 2, width)) continue;
+                    StorePair(s, h, x, width);
+                  }
+                  uint16_t line[4];
+                  InterpolatePair(s, x, width, line);
+                  for (int32_t i = 0, n = PairColumns(x, width); i < n; i++) {
+                    d0[2 * x + i] = line[i];
+                    d1[2 * x + i] = SevenEighths(line[i]);
+                  }
+                }
+              });
 }
 
 void QvlScaleSmooth(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                     int32_t height) {
-  if (EmptyFrame(src, dst, width, height)) return;
-  uint16_t *hist = HistoryFor(QvlScaleSmooth, width, height, dst, dstPitch);
   // Per pair: whether it changed on the line above, whose blend the even
   // output line of this line takes.
   static bool changedAbove[kHistoryWidth / 2 + 1];
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    const uint16_t *above = y > 0 ? s - ss : nullptr;
-    uint16_t *h = hist ? hist + intptr_t(y) * kHistoryWidth : nullptr;
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x += 2) {
-      bool changed = true;
-      if (h) {
-        changed = !(PairUnchanged(s, h, x, width) && PairUnchanged(s, h, x + 2, width));
-        bool redo = changed || (y > 0 && changedAbove[x / 2]);
-        changedAbove[x / 2] = changed;
-        if (!redo) continue;
-        if (changed) StorePair(s, h, x, width);
-      }
-      uint16_t line[4], up[4] = {0, 0, 0, 0};
-      InterpolatePair(s, x, width, line);
-      if (above) InterpolatePair(above, x, width, up);
-      for (int32_t i = 0, n = PairColumns(x, width); i < n; i++) {
-        d0[2 * x + i] = Avg(line[i], up[i]);
-        d1[2 * x + i] = line[i];
-      }
-    }
-  }
+  ForEachLine(QvlScaleSmooth, src, srcPitch, dst, dstPitch, width, height,
+              [width](const uint16_t *s, const uint16_t *above, uint16_t *h, uint16_t *d0, uint16_t *d1) {
+                for (int32_t x = 0; x < width; x += 2) {
+                  if (h) {
+                    bool changed = !(PairUnchanged(s, h, x, width) && PairUnchanged(s, h, x + 2, width));
+                    bool redo = changed || (above && changedAbove[x / 2]);
+                    changedAbove[x / 2] = changed;
+                    if (!redo) continue;
+                    if (changed) StorePair(s, h, x, width);
+                  }
+                  uint16_t line[4], up[4] = {0, 0, 0, 0};
+                  InterpolatePair(s, x, width, line);
+                  if (above) InterpolatePair(above, x, width, up);
+                  for (int32_t i = 0, n = PairColumns(x, width); i < n; i++) {
+                    d0[2 * x + i] = Avg(line[i], up[i]);
+                    d1[2 * x + i] = line[i];
+                  }
+                }
+              });
 }
 
 // ---------------------------------------------------------------------------
@@ -322,23 +326,14 @@ void QvlScaleSmooth(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_
 void QvlScaleEPX(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                  int32_t height) {
   if (EmptyFrame(src, dst, width, height)) return;
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    const uint16_t *up = y > 0 ? s - ss : nullptr;
-    const uint16_t *down = y + 1 < height ? s + ss : nullptr;
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x++) {
-      // A neighbour outside the frame counts as the pixel itself.
-      uint16_t p = s[x];
-      uint16_t u = up ? up[x] : p, dn = down ? down[x] : p;
-      uint16_t l = x > 0 ? s[x - 1] : p, r = x + 1 < width ? s[x + 1] : p;
-      d0[2 * x] = (l == u && l != dn && u != r) ? u : p;
-      d0[2 * x + 1] = (u == r && u != l && r != dn) ? r : p;
-      d1[2 * x] = (dn == l && dn != r && l != u) ? l : p;
-      d1[2 * x + 1] = (r == dn && r != u && dn != l) ? dn : p;
-    }
-  }
+  // The clamped neighbourhood makes a neighbour outside the frame the pixel itself.
+  ForEachBlock3x3(src, srcPitch, dst, dstPitch, width, height, [](const uint16_t *n, uint16_t *out) {
+    const uint16_t u = n[1], l = n[3], p = n[4], r = n[5], d = n[7];
+    out[0] = (l == u && l != d && u != r) ? u : p;
+    out[1] = (u == r && u != l && r != d) ? r : p;
+    out[2] = (d == l && d != r && l != u) ? l : p;
+    out[3] = (r == d && r != u && d != l) ? d : p;
+  });
 }
 
 void QvlScaleScanlines(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,

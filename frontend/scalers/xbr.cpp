@@ -107,27 +107,18 @@ void ScaleXbr(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstP
               int32_t height) {
   if (Guarded(width, height) || EmptyFrame(src, dst, width, height)) return;
   QvlBuildLumaTable();
-  Frame f = {src, srcPitch / 2, width, height};
-  int32_t ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *up = f.Line(y - 1), *mid = f.Line(y), *down = f.Line(y + 1);
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x++) {
-      int32_t xl = x > 0 ? x - 1 : 0, xr = x + 1 < width ? x + 1 : x;
-      const uint16_t c = mid[x];
-      uint16_t out[4] = {c, c, c, c};
-      // Every corner stops at once when its side neighbours equal the centre.
-      if (!(up[x] == c && mid[xl] == c && mid[xr] == c && down[x] == c)) {
-        Hood h = {{up[xl], up[x], up[xr], mid[xl], c, mid[xr], down[xl], down[x], down[xr]}, {}};
-        for (int i = 0; i < 9; i++) h.l[i] = XbrLumaTable[h.p[i]];
-        LEVEL::Run(h, out);
-      }
-      d0[2 * x] = out[TL];
-      d0[2 * x + 1] = out[TR];
-      d1[2 * x] = out[BL];
-      d1[2 * x + 1] = out[BR];
+  ForEachBlock3x3(src, srcPitch, dst, dstPitch, width, height, [](const uint16_t *n, uint16_t *out) {
+    const uint16_t c = n[4];
+    out[TL] = out[TR] = out[BL] = out[BR] = c;
+    // Every corner stops at once when its side neighbours equal the centre.
+    if (n[1] == c && n[3] == c && n[5] == c && n[7] == c) return;
+    Hood h;
+    for (int i = 0; i < 9; i++) {
+      h.p[i] = n[i];
+      h.l[i] = XbrLumaTable[n[i]];
     }
-  }
+    LEVEL::Run(h, out);
+  });
 }
 
 }  // namespace
@@ -164,30 +155,18 @@ void QvlScaleDDT(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t d
                  int32_t height) {
   if (Guarded(width, height) || EmptyFrame(src, dst, width, height)) return;
   QvlBuildLumaTable();
-  Frame f = {src, srcPitch / 2, width, height};
-  int32_t ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *mid = f.Line(y), *down = f.Line(y + 1);
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x++) {
-      int32_t xr = x + 1 < width ? x + 1 : x;
-      uint16_t w5 = mid[x], w6 = mid[xr], w8 = down[x], w9 = down[xr];
-      uint16_t tr = w5, bl = w5, br = w5;
-      if (!(w5 == w6 && w8 == w5 && w8 == w9)) {
-        tr = Half(w6, w5);
-        bl = Half(w8, w5);
-        int32_t d59 = Dist(w5, w9), d68 = Dist(w6, w8);
-        if (d59 < d68)
-          br = Half(w9, w5);
-        else if (d68 < d59)
-          br = Half(w6, w8);
-        else
-          br = uint16_t(((Half(w8, w9) >> 1) & 0x7BEF) + ((tr >> 1) & 0x7BEF));
-      }
-      d0[2 * x] = w5;
-      d0[2 * x + 1] = tr;
-      d1[2 * x] = bl;
-      d1[2 * x + 1] = br;
-    }
-  }
+  ForEachBlock3x3(src, srcPitch, dst, dstPitch, width, height, [](const uint16_t *n, uint16_t *out) {
+    const uint16_t w5 = n[4], w6 = n[5], w8 = n[7], w9 = n[8];
+    out[TL] = out[TR] = out[BL] = out[BR] = w5;
+    if (w5 == w6 && w8 == w5 && w8 == w9) return;
+    out[TR] = Half(w6, w5);
+    out[BL] = Half(w8, w5);
+    int32_t d59 = Dist(w5, w9), d68 = Dist(w6, w8);
+    if (d59 < d68)
+      out[BR] = Half(w9, w5);
+    else if (d68 < d59)
+      out[BR] = Half(w6, w8);
+    else
+      out[BR] = uint16_t(((Half(w8, w9) >> 1) & 0x7BEF) + ((out[TR] >> 1) & 0x7BEF));
+  });
 }
