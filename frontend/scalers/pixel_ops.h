@@ -63,6 +63,15 @@ inline bool EmptyFrame(const uint16_t *src, const uint16_t *dst, int32_t width, 
 
 namespace qvl_scalers {
 
+// Calls line(y, s, d, ds) for every source line y: s the line, d the first
+// of the ROWS output lines it makes, ds the output pitch in pixels.
+template <int ROWS, class LINE>
+inline void ForEachSourceLine(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch,
+                              int32_t height, LINE &&line) {
+  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
+  for (int32_t y = 0; y < height; y++) line(y, src + intptr_t(y) * ss, dst + intptr_t(ROWS) * y * ds, ds);
+}
+
 // Calls block(n, out) for every source pixel with its 3 × 3 neighbourhood n
 // (row by row, n[4] the pixel; the edges clamped to the frame) and stores
 // out[0..3] (top-left, top-right, bottom-left, bottom-right) as its 2 × 2

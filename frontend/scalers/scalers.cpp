@@ -175,64 +175,49 @@ QvlScaledSize QvlScaledFrameSize(int32_t videoMode, int32_t width, int32_t heigh
 void QvlCopyFrame(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                   int32_t height) {
   if (EmptyFrame(src, dst, width, height)) return;
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++)
-    std::memcpy(dst + intptr_t(y) * ds, src + intptr_t(y) * ss, size_t(width) * 2);
+  ForEachSourceLine<1>(src, srcPitch, dst, dstPitch, height, [width](int32_t, const uint16_t *s, uint16_t *d, int32_t) {
+    std::memcpy(d, s, size_t(width) * 2);
+  });
 }
 
 void QvlDoubleLines(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                     int32_t height) {
   if (EmptyFrame(src, dst, width, height)) return;
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    uint16_t *d = dst + intptr_t(2 * y) * ds;
-    std::memcpy(d, s, size_t(width) * 2);
-    std::memcpy(d + ds, s, size_t(width) * 2);
-  }
+  ForEachSourceLine<2>(src, srcPitch, dst, dstPitch, height,
+                       [width](int32_t, const uint16_t *s, uint16_t *d, int32_t ds) {
+                         std::memcpy(d, s, size_t(width) * 2);
+                         std::memcpy(d + ds, s, size_t(width) * 2);
+                       });
 }
 
 void QvlDoublePixels(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                      int32_t height) {
   if (EmptyFrame(src, dst, width, height)) return;
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    uint16_t *d = dst + intptr_t(y) * ds;
+  ForEachSourceLine<1>(src, srcPitch, dst, dstPitch, height, [width](int32_t, const uint16_t *s, uint16_t *d, int32_t) {
     for (int32_t x = 0; x < width; x++) d[2 * x] = d[2 * x + 1] = s[x];
-  }
+  });
 }
 
 void QvlBlendHiRes(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                    int32_t height) {
   if (EmptyFrame(src, dst, width, height)) return;
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    uint16_t *d = dst + intptr_t(y) * ds;
+  ForEachSourceLine<1>(src, srcPitch, dst, dstPitch, height, [width](int32_t, const uint16_t *s, uint16_t *d, int32_t) {
     // Even outputs blend with the pixel on the left (the first with itself),
     // odd ones with the pixel on the right of their pair.
-    for (int32_t x = 0; x < width; x++) {
-      if (x & 1)
-        d[x] = Avg(s[x - 1], s[x]);
-      else
-        d[x] = Avg(s[x], s[x > 0 ? x - 1 : 0]);
-    }
-  }
+    for (int32_t x = 0; x < width; x++) d[x] = x & 1 ? Avg(s[x - 1], s[x]) : Avg(s[x], s[x > 0 ? x - 1 : 0]);
+  });
 }
 
 void QvlScaleTVHiRes(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                      int32_t height) {
   if (EmptyFrame(src, dst, width, height)) return;
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x++) {
-      d0[x] = s[x];
-      d1[x] = ThreeQuarters(s[x]);
-    }
-  }
+  ForEachSourceLine<2>(src, srcPitch, dst, dstPitch, height,
+                       [width](int32_t, const uint16_t *s, uint16_t *d, int32_t ds) {
+                         for (int32_t x = 0; x < width; x++) {
+                           d[x] = s[x];
+                           d[ds + x] = ThreeQuarters(s[x]);
+                         }
+                       });
 }
 
 // ---------------------------------------------------------------------------
@@ -249,12 +234,12 @@ void ForEachLine(QvlScaler user, const uint16_t *src, int32_t srcPitch, uint16_t
                  int32_t width, int32_t height, LINE &&line) {
   if (EmptyFrame(src, dst, width, height)) return;
   uint16_t *hist = HistoryFor(user, width, height, dst, dstPitch);
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds;
-    line(s, y > 0 ? s - ss : nullptr, hist ? hist + intptr_t(y) * kHistoryWidth : nullptr, d0, d0 + ds);
-  }
+  int32_t ss = srcPitch / 2;
+  ForEachSourceLine<2>(src, srcPitch, dst, dstPitch, height,
+                       [&](int32_t y, const uint16_t *s, uint16_t *d, int32_t ds) {
+                         line(s, y > 0 ? s - ss : nullptr, hist ? hist + intptr_t(y) * kHistoryWidth : nullptr,
+                              d, d + ds);
+                       });
 }
 
 }  // namespace
@@ -339,17 +324,16 @@ void QvlScaleEPX(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t d
 void QvlScaleScanlines(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
                        int32_t height) {
   if (EmptyFrame(src, dst, width, height)) return;
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    uint16_t *d0 = dst + intptr_t(2 * y) * ds, *d1 = d0 + ds;
-    for (int32_t x = 0; x < width; x++) {
-      uint32_t p = s[x];
-      uint16_t dark = uint16_t(((((p & 0xF81F) * 6) >> 3) & 0xF81F) | ((((p & 0x07E0) * 6) >> 3) & 0x07E0));
-      d0[2 * x] = d0[2 * x + 1] = uint16_t(p);
-      d1[2 * x] = d1[2 * x + 1] = dark;
-    }
-  }
+  ForEachSourceLine<2>(src, srcPitch, dst, dstPitch, height,
+                       [width](int32_t, const uint16_t *s, uint16_t *d, int32_t ds) {
+                         for (int32_t x = 0; x < width; x++) {
+                           uint32_t p = s[x];
+                           uint16_t dark = uint16_t(((((p & 0xF81F) * 6) >> 3) & 0xF81F) |
+                                                    ((((p & 0x07E0) * 6) >> 3) & 0x07E0));
+                           d[2 * x] = d[2 * x + 1] = uint16_t(p);
+                           d[ds + 2 * x] = d[ds + 2 * x + 1] = dark;
+                         }
+                       });
 }
 
 void QvlScaleDotMatrix(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t dstPitch, int32_t width,
@@ -363,18 +347,16 @@ void QvlScaleDotMatrix(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int
       {0x39E7, 0x0000, 0x39E7, 0x0000},
   };
   if (EmptyFrame(src, dst, width, height)) return;
-  int32_t ss = srcPitch / 2, ds = dstPitch / 2;
-  for (int32_t y = 0; y < height; y++) {
-    const uint16_t *s = src + intptr_t(y) * ss;
-    for (int32_t row = 0; row < 2; row++) {
-      int32_t oy = 2 * y + row;
-      const uint16_t *m = kMask[oy & 3];
-      uint16_t *d = dst + intptr_t(oy) * ds;
-      for (int32_t x = 0; x < width; x++) {
-        uint16_t p = s[x], q = p >> 2;
-        d[2 * x] = uint16_t(p - (q & m[(2 * x) & 3]));
-        d[2 * x + 1] = uint16_t(p - (q & m[(2 * x + 1) & 3]));
-      }
-    }
-  }
+  ForEachSourceLine<2>(src, srcPitch, dst, dstPitch, height,
+                       [width](int32_t y, const uint16_t *s, uint16_t *d, int32_t ds) {
+                         for (int32_t row = 0; row < 2; row++) {
+                           const uint16_t *m = kMask[(2 * y + row) & 3];
+                           uint16_t *o = d + intptr_t(row) * ds;
+                           for (int32_t x = 0; x < width; x++) {
+                             uint16_t p = s[x], q = p >> 2;
+                             o[2 * x] = uint16_t(p - (q & m[(2 * x) & 3]));
+                             o[2 * x + 1] = uint16_t(p - (q & m[(2 * x + 1) & 3]));
+                           }
+                         }
+                       });
 }
