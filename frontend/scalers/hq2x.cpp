@@ -14,13 +14,13 @@ bool g_hqYuvBuilt = false;
 
 // True when a and b are different colours: Y apart by more than 48, U by more
 // than 7 or V by more than 6.
-inline bool Diff(uint16_t a, uint16_t b) {
-  uint32_t ya = HqYuvTable[a], yb = HqYuvTable[b];
+inline bool Differs(uint32_t ya, uint32_t yb) {
   int32_t dy = int32_t(ya >> 16) - int32_t(yb >> 16);
   int32_t du = int32_t((ya >> 8) & 0xFF) - int32_t((yb >> 8) & 0xFF);
   int32_t dv = int32_t(ya & 0xFF) - int32_t(yb & 0xFF);
   return dy > 48 || dy < -48 || du > 7 || du < -7 || dv > 6 || dv < -6;
 }
+inline bool Diff(uint16_t a, uint16_t b) { return Differs(HqYuvTable[a], HqYuvTable[b]); }
 
 // Rules for the top-left output pixel, named after the neighbours of the
 // unmirrored case: e centre, a up-left, b up, d left, f right, h down.
@@ -157,7 +157,8 @@ void QvlScaleHq2x(const uint16_t *src, int32_t srcPitch, uint16_t *dst, int32_t 
       return;
     }
     // An equal neighbour needs no lookup.
-    auto differs = [w5](uint16_t w) { return w != w5 && Diff(w5, w); };
+    const uint32_t yuv5 = HqYuvTable[w5];
+    auto differs = [w5, yuv5](uint16_t w) { return w != w5 && Differs(yuv5, HqYuvTable[w]); };
     unsigned mask = (differs(w1) ? 1u : 0u) | (differs(w2) ? 2u : 0u) | (differs(w3) ? 4u : 0u) |
                     (differs(w4) ? 8u : 0u) | (differs(w6) ? 16u : 0u) | (differs(w7) ? 32u : 0u) |
                     (differs(w8) ? 64u : 0u) | (differs(w9) ? 128u : 0u);
