@@ -79,3 +79,19 @@ TEST_F(Readback, WindowShowsThePicture) {
   EXPECT_EQ(bad, 0);
 #endif
 }
+
+TEST_F(Readback, EveryVideoModeDraws) {
+  for (int mode = 1; mode <= 17; mode++) {
+    DisplaySwitches.VideoMode = mode;
+    for (int i = 0; i < 2; i++) QvlRunFrame();
+    QvlScaledSize shown = QvlShownFrameSize();
+    EXPECT_EQ(shown.width, 2 * int(PpuInternalState.RenderedWidth)) << mode;
+    EXPECT_EQ(shown.height, 2 * int(PpuInternalState.RenderedHeight)) << mode;
+    SReadBack img;
+    ASSERT_TRUE(QvlReadBackImage(img));
+    uint64_t lit = 0;
+    for (uint32_t p : img.Pixels) lit += (p & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, img.Pixels.size() / 20) << mode;
+  }
+  DisplaySwitches.VideoMode = 1;
+}
