@@ -1,6 +1,8 @@
 // Choosing and running the scaler of the current video mode.
 #include "frame_scale.h"
 
+#include <SDL.h>
+
 #include "ppu/ppu.h"
 #include "qvl_frontend.h"
 
@@ -20,4 +22,21 @@ SFrameScale QvlChooseFrameScale(uint32_t width, uint32_t height) {
 
 void QvlApplyFrameScale(const SFrameScale &f, uint16_t *dst, int32_t pitch) {
   f.Scaler(GraphicsState.MainColourBuffer, int32_t(GraphicsState.FrameStrideBytes), dst, pitch, f.Width, f.Height);
+}
+
+void QvlSetUpScaling() {
+  QvlInitScalers();
+  QvlInitScalerBuffers();
+  if (!DisplaySwitches.Mode320x240) QvlInitScaledOutput();
+}
+
+void QvlReleaseScaling() {
+  QvlReleaseScalers();
+  if (!DisplaySwitches.Mode320x240) QvlReleaseScaledOutput();
+}
+
+void QvlHoldFrameFloor(uint32_t start, unsigned rate) {
+  const uint32_t floorMs = (2000u / rate + 1) / 2;
+  const uint32_t elapsed = SDL_GetTicks() - start;
+  if (elapsed < floorMs) SDL_Delay(floorMs - elapsed);
 }

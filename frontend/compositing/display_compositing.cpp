@@ -49,9 +49,7 @@ int QvlInitDisplay(int argc, char **argv) {
   if (s.HackVideo && !d.Mode320x240 && !s.NoOverscan) w = s.WindowWidth, h = s.WindowHeight;
   if (w < 640) w = 640;
   if (h < 480) h = 480;
-  QvlInitScalers();
-  QvlInitScalerBuffers();
-  if (!d.Mode320x240) QvlInitScaledOutput();
+  QvlSetUpScaling();
   SDL_SetHint("SDL_VIDEO_HIGHDPI_DISABLED", "1");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "compositing");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, d.Vsync ? "1" : "0");
@@ -113,16 +111,11 @@ void QvlPresentFrame(uint32_t width, uint32_t height) {
     Draw();
     SDL_RenderPresent(Renderer);
   }
-  if (limit) {
-    const Uint32 floorMs = s.HasSuperFX ? 8 : 12;  // 1000 / 124 and 1000 / 86
-    Uint32 elapsed = SDL_GetTicks() - start;
-    if (elapsed < floorMs) SDL_Delay(floorMs - elapsed);
-  }
+  if (limit) QvlHoldFrameFloor(start, s.HasSuperFX ? 124 : 86);
 }
 
 void QvlDeinitDisplay() {
-  QvlReleaseScalers();
-  if (!DisplaySwitches.Mode320x240) QvlReleaseScaledOutput();
+  QvlReleaseScaling();
   SDL_ShowCursor(1);
   QvlReleaseGraphics();
   delete[] Output;

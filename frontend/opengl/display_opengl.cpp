@@ -59,9 +59,7 @@ int QvlInitDisplay(int argc, char **argv) {
   if (WindowWidth < 640) WindowWidth = 640;
   if (WindowHeight < 480) WindowHeight = 480;
   AspectMode = s.NoOverscan;
-  QvlInitScalers();
-  QvlInitScalerBuffers();
-  if (!d.Mode320x240) QvlInitScaledOutput();
+  QvlSetUpScaling();
   SDL_SetHint("SDL_VIDEO_HIGHDPI_DISABLED", "1");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, d.Vsync ? "1" : "0");
@@ -144,18 +142,13 @@ void QvlPresentFrame(uint32_t width, uint32_t height) {
   if (Shown.width <= 0) return;
   Draw(LastFrameW, LastFrameH);
   GPU_Flip(Target);
-  if (limit && s.IsPAL) {
-    const Uint32 floorMs = Uint32(std::lround(1000.0 / (s.HasSuperFX ? 260 : 152)));
-    Uint32 elapsed = SDL_GetTicks() - start;
-    if (elapsed < floorMs) SDL_Delay(floorMs - elapsed);
-  }
+  if (limit && s.IsPAL) QvlHoldFrameFloor(start, s.HasSuperFX ? 260 : 152);
 }
 
 // Released in reverse order of creation; SDL itself is shut down by the exit
 // path after the audio device.
 void QvlDeinitDisplay() {
-  QvlReleaseScalers();
-  if (!DisplaySwitches.Mode320x240) QvlReleaseScaledOutput();
+  QvlReleaseScaling();
   SDL_ShowCursor(1);
   DisplaySwitches.Mode320x240 = 0;
   QvlReleaseGraphics();
