@@ -36,7 +36,7 @@ foreach(build COMP EGL)
     endif()
     set(wrap ${XVFB_RUN} -a)
   endif()
-  foreach(mode usage missing-rom play)
+  foreach(mode usage missing-rom rom-dir start-failures play)
     add_test(NAME frontend-${build}-${mode}
       COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=${prog} "-DWRAP=${wrap}"
         -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSOUND_COMPARE=$<TARGET_FILE:qvl-sound-compare> -DROM=${QVL_ROM_DIR}/fe_tone.sfc
@@ -48,7 +48,7 @@ foreach(build COMP EGL)
 endforeach()
 # The OpenGL build runs under X, not the dummy video driver.
 if(XVFB_RUN)
-  foreach(mode usage missing-rom play)
+  foreach(mode usage missing-rom rom-dir start-failures play)
     set_tests_properties(frontend-EGL-${mode} PROPERTIES ENVIRONMENT
       "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
   endforeach()

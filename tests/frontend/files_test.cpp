@@ -111,3 +111,23 @@ TEST(OptionsFile, LinesAndValues) {
   // A file that exists is never replaced.
   EXPECT_NE(dir.Read("quorvel.cfg").find("FRAMESKIP 9"), std::string::npos);
 }
+
+// The console prompt and the snapshot chooser read standard input.
+TEST(Console, PromptAndChooser) {
+  ResetFrontEnd();
+  snprintf(Memory.RomFileName, sizeof Memory.RomFileName, "/games/Hero.sfc");
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "/b/");
+  ScratchDir dir;
+  dir.Write("in.txt", "\n  \nmygame\nRAM:t/x\n");
+  ASSERT_TRUE(freopen(dir.File("in.txt").c_str(), "r", stdin));
+  testing::internal::CaptureStdout();
+  EXPECT_STREQ(QvlPrompt("Select frame number"), "\n");
+  EXPECT_STREQ(QvlChooseFreezeFile(1), "/b/savestate/Hero.frz");
+  EXPECT_STREQ(QvlChooseFreezeFile(0), "/b/savestate/mygame.frz");
+  EXPECT_STREQ(QvlChooseFreezeFile(0), "RAM:t/x.frz");
+  EXPECT_EQ(QvlChooseMovieFile(1), nullptr);  // end of input
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Select frame number: "), std::string::npos);
+  EXPECT_NE(out.find("Choose save snapshot filename (default: Hero.frz): "), std::string::npos);
+  EXPECT_NE(out.find("Choose movie playback filename"), std::string::npos);
+}

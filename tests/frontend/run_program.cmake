@@ -25,6 +25,27 @@ elseif(MODE STREQUAL "missing-rom")
   if(EXISTS ${WORK}/sram)
     message(FATAL_ERROR "a failed load ran the save steps")
   endif()
+elseif(MODE STREQUAL "rom-dir")
+  # A bare name that exists only in the "rom" directory loads at the second
+  # attempt.
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base\n")
+  file(COPY ${ROM} DESTINATION ${WORK}/base/rom)
+  get_filename_component(name ${ROM} NAME)
+  execute_process(COMMAND ${WRAP} timeout --preserve-status -s INT 2 ${PROG} -mute -conf ${WORK}/test.conf ${name}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+    message(FATAL_ERROR "ROM from the rom directory: exit ${rc}\n${out}\n${err}")
+  endif()
+elseif(MODE STREQUAL "start-failures")
+  # Network play that cannot connect, and a snapshot that cannot be loaded,
+  # end the start with a message and code 1.
+  foreach(opts "-net;-server;127.0.0.1" "-loadsnapshot;${WORK}/none.frz")
+    execute_process(COMMAND ${WRAP} ${PROG} -mute ${opts} ${ROM}
+      WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 1 OR NOT err MATCHES "Failed to connect|Could not start")
+      message(FATAL_ERROR "${opts}: exit ${rc}, stderr '${err}'")
+    endif()
+  endforeach()
 elseif(MODE STREQUAL "play")
   # Runs the tone ROM for a few seconds, then SIGINT: the normal exit path
   # must save battery memory and end with 0; the sound played must be the
