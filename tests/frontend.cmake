@@ -30,7 +30,9 @@ add_executable(qvl-sound-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sound_comp
 foreach(build COMP EGL)
   set(prog $<TARGET_FILE:quorvel-sdl${build}>)
   set(wrap "")
+  set(extra "")
   if(build STREQUAL "EGL")
+    set(extra -soundthread)  # the sound thread's path, in one of the two runs
     if(NOT XVFB_RUN)
       continue()
     endif()
@@ -38,7 +40,7 @@ foreach(build COMP EGL)
   endif()
   foreach(mode usage missing-rom rom-dir start-failures play)
     add_test(NAME frontend-${build}-${mode}
-      COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=${prog} "-DWRAP=${wrap}"
+      COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=${prog} "-DWRAP=${wrap}" "-DEXTRA=${extra}"
         -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSOUND_COMPARE=$<TARGET_FILE:qvl-sound-compare> -DROM=${QVL_ROM_DIR}/fe_tone.sfc
         -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-${mode}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)

@@ -52,7 +52,7 @@ elseif(MODE STREQUAL "play")
   # sound the headless runner produces.
   file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_DISKAUDIOFILE=${WORK}/sound.raw
-      ${WRAP} timeout --preserve-status -s INT 4 ${PROG} -conf ${WORK}/test.conf ${ROM}
+      ${WRAP} timeout --preserve-status -s INT 4 ${PROG} ${EXTRA} -conf ${WORK}/test.conf ${ROM}
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "SIGINT: exit ${rc}, not 0\n${out}\n${err}")
