@@ -138,3 +138,23 @@ TEST_F(CommandLine, InvalidCheatCodeIsReportedAndParsingGoesOn) {
   EXPECT_STREQ(rom, "Game.sfc");
   EXPECT_NE(out.find("Code format invalid"), std::string::npos);
 }
+
+TEST_F(CommandLine, ControllersFromTheNsrtHeader) {
+  struct Case {
+    uint8_t code;
+    int kind0, kind1;
+    int8_t id1;
+  };
+  for (const Case &c : {Case{0x20, 2, 1, 1}, Case{0x01, 1, 2, 1}, Case{0x22, 2, 2, 1}, Case{0x66, 5, 5, 4},
+                        Case{0x05, 1, 4, 1}, Case{0x77, 1, 1, 1}}) {
+    ResetFrontEnd();
+    EmulatorSettings.MouseMaster = false;
+    memset(Memory.NsrtRecord, 0, sizeof Memory.NsrtRecord);
+    memcpy(Memory.NsrtRecord + 24, "NSRT", 4);
+    Memory.NsrtRecord[29] = c.code;
+    QvlControllersFromNsrt();
+    EXPECT_EQ(ControllerStandIn.Kind[0], c.kind0) << int(c.code);
+    EXPECT_EQ(ControllerStandIn.Kind[1], c.kind1) << int(c.code);
+    EXPECT_EQ(ControllerStandIn.Ids[1][0], c.id1) << int(c.code);
+  }
+}

@@ -31,6 +31,18 @@ static double Level(const std::vector<int16_t> &s, size_t &loud) {
   return s.size() > first ? std::sqrt(sum / double(s.size() - first)) : 0;
 }
 
+// Sign changes of the left channel per sample, past the leading silence:
+// the pitch, which resampling keeps.
+static double CrossingRate(const std::vector<int16_t> &s) {
+  size_t first = 0;
+  while (first < s.size() && s[first] == 0) first++;
+  first &= ~size_t(1);
+  size_t crossings = 0, n = 0;
+  for (size_t i = first + 2; i < s.size(); i += 2, n++)
+    crossings += (s[i] >= 0) != (s[i - 2] >= 0);
+  return n ? double(crossings) / double(n) : 0;
+}
+
 int main(int argc, char **argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: sound_compare CAPTURE.raw HEADLESS.wav\n");
@@ -46,6 +58,12 @@ int main(int argc, char **argv) {
   }
   if (b <= 0 || a / b < 0.7 || a / b > 1.4) {
     fprintf(stderr, "levels differ beyond resampling\n");
+    return 1;
+  }
+  double ca = CrossingRate(cap), cb = CrossingRate(ref);
+  printf("crossings per frame: capture %.4f, headless %.4f\n", ca, cb);
+  if (cb <= 0 || ca / cb < 0.95 || ca / cb > 1.05) {
+    fprintf(stderr, "the pitch differs\n");
     return 1;
   }
   return 0;
