@@ -95,3 +95,30 @@ TEST_F(Readback, EveryVideoModeDraws) {
   }
   DisplaySwitches.VideoMode = 1;
 }
+
+// Taller and wider frames than 256 × 224 keep every line and column.
+TEST_F(Readback, LargestFramesKeepEveryLine) {
+  DisplaySwitches.VideoMode = 1;
+  struct Case {
+    uint32_t w, h;
+    int outW, outH;
+  };
+  for (const Case &c : {Case{256, 239, 512, 478}, Case{512, 239, 512, 478}, Case{512, 478, 512, 478},
+                        Case{256, 478, 512, 478}}) {
+    for (uint32_t y = 0; y < c.h; y++) {
+      uint16_t *line = reinterpret_cast<uint16_t *>(reinterpret_cast<uint8_t *>(GraphicsState.MainColourBuffer) +
+                                                    y * GraphicsState.FrameStrideBytes);
+      for (uint32_t x = 0; x < c.w; x++) line[x] = uint16_t(0x0821 + x * 7 + y * 13);
+    }
+    QvlPresentFrame(c.w, c.h);
+    SReadBack img;
+    ASSERT_TRUE(QvlReadBackImage(img));
+    ASSERT_EQ(img.Width, c.outW);
+    ASSERT_EQ(img.Height, c.outH);
+    // The last output line and column come from the last frame line and column.
+    const int sy = c.outH / int(c.h);
+    EXPECT_EQ(img.Pixels[size_t(c.outH - 1) * size_t(c.outW) + size_t(c.outW - 1)],
+              Core(int(c.w) - 1, int(c.h) - 1)) << c.w << "x" << c.h;
+    EXPECT_EQ(img.Pixels[size_t(c.outH - 1) * size_t(c.outW)], Core(0, (c.outH - 1) / sy)) << c.w << "x" << c.h;
+  }
+}
