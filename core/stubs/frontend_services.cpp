@@ -75,7 +75,6 @@ const char *QvlGetFilename(const char *ending, int kind) {
 
 const char *QvlGetSramFilename() { return QvlGetFilename(".srm", DirSram); }
 
-SStubLog StubLog;
 
 int QvlBeginFrameHook() { return 1; }
 int QvlInterlaceFieldHook(uint32_t width, uint32_t height) {
@@ -94,18 +93,6 @@ bool QvlAutoSaveSram() {
   return !StubLog.FailAutoSave;
 }
 
-void QvlSetStartupDefaults() {
-  SEmulatorSettings &s = EmulatorSettings;
-  s.FrameTimePAL = 20000;
-  s.FrameTimeNTSC = 16667;
-  s.SoundRate = 48000;
-  s.SoundInputRate = 31950;
-  s.MessageDisplayTime = 120;
-  s.Transparency = true;
-  s.MessagesInImage = true;
-  s.BlockInvalidVRAMAccessSetting = true;
-  s.MaxSpriteTilesPerLine = 34;
-}
 
 const char *InfoText = "";
 void QvlQueryExecInfoString() {}
