@@ -186,16 +186,16 @@ int QvlAddCheatGroup(const char *name, const char *codes) {
   return int(CheatData.Groups.size()) - 1;
 }
 
-void QvlEnableCheatGroup(uint32_t index) {
-  if (index >= CheatData.Groups.size()) return;
+void QvlEnableCheatGroup(int index) {
+  if (index < 0 || size_t(index) >= CheatData.Groups.size()) return;
   CheatGroup &g = CheatData.Groups[index];
   for (CheatCode &c : g.Codes) QvlEnableCheat(c);
   if (!g.Enabled) MarkChanged();
   g.Enabled = true;
 }
 
-void QvlDisableCheatGroup(uint32_t index) {
-  if (index >= CheatData.Groups.size()) return;
+void QvlDisableCheatGroup(int index) {
+  if (index < 0 || size_t(index) >= CheatData.Groups.size()) return;
   CheatGroup &g = CheatData.Groups[index];
   for (CheatCode &c : g.Codes) QvlDisableCheat(c);
   if (g.Enabled) MarkChanged();
@@ -238,23 +238,23 @@ void QvlDeleteAllCheatGroups() {
   CheatData.Changed = false;
 }
 
-void QvlDeleteCheatGroup(uint32_t index) {
-  if (index >= CheatData.Groups.size()) return;
+void QvlDeleteCheatGroup(int index) {
+  if (index < 0 || size_t(index) >= CheatData.Groups.size()) return;
   for (CheatCode &c : CheatData.Groups[index].Codes) QvlDisableCheat(c);
   CheatData.Groups.erase(CheatData.Groups.begin() + index);
   MarkChanged();
 }
 
-int QvlReplaceCheatGroup(uint32_t index, const char *name, const char *codes) {
-  if (index >= CheatData.Groups.size()) return -1;
+int QvlReplaceCheatGroup(int index, const char *name, const char *codes) {
+  if (index < 0 || size_t(index) >= CheatData.Groups.size()) return -1;
   QvlDisableCheatGroup(index);
   CheatGroup g = QvlBuildCheatGroup(name, codes);
   CheatData.Groups[index] = std::move(g);
   MarkChanged();
-  return int(index);
+  return index;
 }
 
-std::string QvlCheatGroupTextAt(uint32_t index) {
-  if (index >= CheatData.Groups.size()) return std::string();
+std::string QvlCheatGroupTextAt(int index) {
+  if (index < 0 || size_t(index) >= CheatData.Groups.size()) return std::string();
   return QvlCheatGroupText(CheatData.Groups[index]);
 }

@@ -69,11 +69,12 @@ std::string QvlNormalizeCheatText(const char *codes);
 
 // ---- Groups and their application
 int QvlAddCheatGroup(const char *name, const char *codes);  // index or -1
-void QvlEnableCheatGroup(uint32_t index);
-void QvlDisableCheatGroup(uint32_t index);
-void QvlDeleteCheatGroup(uint32_t index);
-int QvlReplaceCheatGroup(uint32_t index, const char *name, const char *codes);
-std::string QvlCheatGroupTextAt(uint32_t index);
+// An index outside the list does nothing (the replacement gives -1).
+void QvlEnableCheatGroup(int index);
+void QvlDisableCheatGroup(int index);
+void QvlDeleteCheatGroup(int index);
+int QvlReplaceCheatGroup(int index, const char *name, const char *codes);
+std::string QvlCheatGroupTextAt(int index);
 void QvlEnableCheats();
 void QvlDisableCheats();
 void QvlApplyCheats();
@@ -90,9 +91,9 @@ void QvlCheatWriteByte(uint32_t address, uint8_t value);
 // or as the older fixed-size records.
 int QvlLoadCheatRecordFile(const char *path);  // 1 read, 0 not opened or not such a file
 void QvlImportCheatRecords(const MarkupNode *node);
-// 1 when saved, removed or when there was nothing to save; 0 on failure
-// (the old file is kept and the failure reported).
-int QvlSaveCheatFile(const char *path);
+// True when saved, removed or when there was nothing to save; false on a
+// failure (the old file is kept and the failure reported).
+bool QvlSaveCheatFile(const char *path);
 
 // ---- Cheat database: 0 imported, -1 no markup, -2 no matching cartridge.
 int QvlLoadCheatDatabase(const char *path);

@@ -87,7 +87,7 @@ void QvlImportCheatRecords(const MarkupNode *node) {
     }
     if (duplicate) continue;
     const int index = QvlAddCheatGroup(name.c_str(), codeNode->Value.c_str());
-    if (enable && index >= 0) QvlEnableCheatGroup(uint32_t(index));
+    if (enable && index >= 0) QvlEnableCheatGroup(index);
   }
 }
 
@@ -137,14 +137,14 @@ bool QvlLoadCheatFile(const char *filename) {
   return QvlLoadCheatRecordFile(filename) == 1;
 }
 
-int QvlSaveCheatFile(const char *path) {
-  if (!path || !path[0]) return 0;
+bool QvlSaveCheatFile(const char *path) {
+  if (!path || !path[0]) return false;
   // Nothing new: the file already holds what the list took from it.
-  if (!CheatData.Changed) return 1;
+  if (!CheatData.Changed) return true;
   const bool ours = CheatData.FileLoaded && CheatData.LoadedFile == path;
   if (!ours && FileExists(path)) {
     Report(SaveMessage, "Cheat file %s was not loaded, so the cheats are not saved into it.", path);
-    return 0;
+    return false;
   }
   if (CheatData.Groups.empty()) {
     remove(path);
@@ -156,12 +156,12 @@ int QvlSaveCheatFile(const char *path) {
     }
     if (!QvlWriteFileAtomically(path, reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()))) {
       Report(SaveMessage, "Failed to save cheat file %s; the old file is kept.", path);
-      return 0;
+      return false;
     }
   }
   MarkLoaded(path);
   CheatData.Changed = false;
-  return 1;
+  return true;
 }
 
 int QvlLoadCheatDatabase(const char *path) {

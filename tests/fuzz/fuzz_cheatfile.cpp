@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t groups = CheatData.Groups.size();
     CheatData.Changed = true;
     remove(out.c_str());
-    FUZZ_CHECK(QvlSaveCheatFile(out.c_str()) == 1);
+    FUZZ_CHECK(QvlSaveCheatFile(out.c_str()));
     QvlDeleteAllCheatGroups();
     FUZZ_CHECK(QvlLoadCheatFile(out.c_str()));
     // Groups of one name and one code text are read once.

@@ -30,7 +30,7 @@ class CheatApply : public ::testing::Test {
   static int Add(const char *codes, bool enable = true) {
     const int i = QvlAddCheatGroup("test", codes);
     EXPECT_GE(i, 0) << codes;
-    if (enable && i >= 0) QvlEnableCheatGroup(uint32_t(i));
+    if (enable && i >= 0) QvlEnableCheatGroup(i);
     return i;
   }
   static uint8_t &Wram(uint32_t offset) { return Memory.WorkRAM[offset]; }

@@ -166,9 +166,9 @@ class CheatFile : public ::testing::Test {
 };
 
 TEST_F(CheatFile, MarkupRoundTrip) {
-  QvlEnableCheatGroup(uint32_t(QvlAddCheatGroup("Big Jump", "7E0DBF=09 + 7E0DC0=05")));
+  QvlEnableCheatGroup(QvlAddCheatGroup("Big Jump", "7E0DBF=09 + 7E0DC0=05"));
   QvlAddCheatGroup("  Lives \n99 ", "7E0010/63");
-  ASSERT_EQ(QvlSaveCheatFile(file.c_str()), 1);
+  ASSERT_TRUE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file),
             "cheat\n  name: Big Jump\n  code: 7e0dbf=09 + 7e0dc0=05\n  enable\n\n"
             "cheat\n  name: Lives  99\n  code: 7e0010=63\n\n");
@@ -232,7 +232,7 @@ TEST_F(CheatFile, DamagedFileIsKept) {
   WriteBytes(file, damaged);
   EXPECT_FALSE(QvlLoadCheatFile(file.c_str()));
   ASSERT_GE(QvlAddCheatGroup("Unknown", "7E0DBF=09"), 0);
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 0);
+  EXPECT_FALSE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file), damaged);
 }
 
@@ -241,28 +241,28 @@ TEST_F(CheatFile, ExitSaveWritesOnlyWhatWasLoadedOrChanged) {
   WriteBytes(file, kept);
   // A run that never read the file (no cheat option) leaves it alone,
   // with no cheats and with new ones alike.
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 1);
+  EXPECT_TRUE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file), kept);
   QvlAddCheatGroup("Unknown", "7E0010=01");
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 0);
+  EXPECT_FALSE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file), kept);
 
   // Read, then changed: written; emptied: removed.
   QvlDeleteAllCheatGroups();
   ASSERT_TRUE(QvlLoadCheatFile(file.c_str()));
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 1);
+  EXPECT_TRUE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file), kept);
   QvlAddCheatGroup("Unknown", "7E0010=01");
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 1);
+  EXPECT_TRUE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file), kept + "cheat\n  name: Unknown\n  code: 7e0010=01\n\n");
   QvlDeleteCheatGroup(1);
   QvlDeleteCheatGroup(0);
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 1);
+  EXPECT_TRUE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file), "<missing>");
 
   // No file yet: new cheats make one.
   QvlAddCheatGroup("New", "7E0020=02");
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 1);
+  EXPECT_TRUE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file), "cheat\n  name: New\n  code: 7e0020=02\n\n");
 }
 
@@ -273,10 +273,10 @@ TEST_F(CheatFile, FailedWriteKeepsTheOldFile) {
   QvlAddCheatGroup("More", "7E0010=01");
   const std::string blocker = file + ".tmp";  // the temporary file cannot be made
   ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 0);
+  EXPECT_FALSE(QvlSaveCheatFile(file.c_str()));
   EXPECT_EQ(ReadBytes(file), kept);
   rmdir(blocker.c_str());
-  EXPECT_EQ(QvlSaveCheatFile(file.c_str()), 1);
+  EXPECT_TRUE(QvlSaveCheatFile(file.c_str()));
   EXPECT_NE(ReadBytes(file), kept);
 }
 

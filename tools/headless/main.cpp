@@ -247,7 +247,7 @@ const std::vector<OptionSpec> &Options() {
              for (const std::string &code : run->cheats) {
                const int index = QvlAddCheatGroup("Unknown", code.c_str());
                if (index >= 0)
-                 QvlEnableCheatGroup(uint32_t(index));
+                 QvlEnableCheatGroup(index);
                else
                  fprintf(stderr, "quorvel-headless: Code format invalid: %s\n", code.c_str());
              }
