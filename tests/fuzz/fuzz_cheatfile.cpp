@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz_cart.h"
 #include "fuzz_common.h"
 #include "state/cheat.h"
 
@@ -25,6 +26,7 @@ std::string Describe() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::string in = TempName("in.cht"), out = TempName("out.cht");
+  fuzz::QuietStdout quiet;  // the reader's reports
   CheatData.Switch = false;  // the list only: no memory is touched
   QvlDeleteAllCheatGroups();
   FILE *f = fopen(in.c_str(), "wb");
