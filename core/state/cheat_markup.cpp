@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -179,7 +180,12 @@ MarkupNode *QvlMarkupParseDocument(char *text) {
   MarkupNode *root = new MarkupNode;
   root->Level = -1;
   char *p = text;
-  while (MarkupNode *node = QvlMarkupParseNode(&p)) root->Children.push_back(node);
+  try {
+    while (MarkupNode *node = QvlMarkupParseNode(&p)) root->Children.push_back(node);
+  } catch (const std::bad_alloc &) {
+    QvlMarkupRelease(root);
+    return nullptr;
+  }
   if (root->Children.empty()) {
     delete root;
     return nullptr;
@@ -191,13 +197,20 @@ MarkupNode *QvlMarkupParseFile(const char *path) {
   if (!path || !path[0]) return nullptr;
   FILE *f = fopen(path, "rb");
   if (!f) return nullptr;
-  std::vector<char> text;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.insert(text.end(), chunk, chunk + n);
-  fclose(f);
-  text.push_back(0);
-  return QvlMarkupParseDocument(text.data());
+  // A file too large for memory is no markup the reader could use.
+  try {
+    std::vector<char> text;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.insert(text.end(), chunk, chunk + n);
+    fclose(f);
+    f = nullptr;
+    text.push_back(0);
+    return QvlMarkupParseDocument(text.data());
+  } catch (const std::bad_alloc &) {
+    if (f) fclose(f);
+    return nullptr;
+  }
 }
 
 bool QvlEqualsNoCase(const char *a, const char *b) {
