@@ -17,16 +17,23 @@
 
 namespace {
 
-std::string TempDir() {
-  static std::string dir;
-  if (dir.empty()) {
+// A directory of the run's own, removed with the files the tests left.
+struct TempDirectory {
+  std::string dir;
+  TempDirectory() {
     char name[] = "/tmp/quorvel-cheat-XXXXXX";
-    dir = mkdtemp(name) ? name : "/tmp";
+    if (mkdtemp(name)) dir = name;
   }
-  return dir;
-}
+  ~TempDirectory() {
+    for (const char *f : {"game.cht", "game.cht.tmp", "cheats.bml"}) remove((dir + "/" + f).c_str());
+    rmdir(dir.c_str());
+  }
+};
 
-std::string Path(const char *name) { return TempDir() + "/" + name; }
+std::string Path(const char *name) {
+  static TempDirectory temp;
+  return temp.dir + "/" + name;
+}
 
 void WriteBytes(const std::string &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
