@@ -193,3 +193,8 @@ enum { WRAP_NONE = 0, WRAP_BANK = 1, WRAP_PAGE = 2 };
 uint8_t *QvlGetBasePointer(uint32_t address);
 // Host address of the byte at address itself (HDMA tables), or null.
 uint8_t *QvlGetMemoryPointer(uint32_t address);
+
+// One byte of a block of the given MapBlockType as the bus reads or writes
+// it, charging no access time (register and chip blocks run their routines).
+uint8_t QvlReadBlockByte(MapEntry type, uint32_t address);
+void QvlWriteBlockByte(MapEntry type, uint8_t value, uint32_t address);

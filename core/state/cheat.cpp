@@ -11,10 +11,6 @@ SCheatData CheatData;
 
 namespace {
 
-uint32_t LoRomSramOffset(uint32_t a) { return ((a >> 1) & 0x7F8000) | (a & 0x7FFF); }
-uint32_t HiRomSramOffset(uint32_t a) { return (a & 0x7FFF) - 0x6000 + ((a >> 3) & 0x3E000); }
-uint32_t BwRamOffset(uint32_t a) { return ((a & 0x7FFF) - 0x6000) & 0x1FFF; }
-
 // The register-space byte of an I/O address: what was last written or set
 // there, read without running the register's routine.
 uint8_t PeekRegister(uint32_t address) {
@@ -61,16 +57,6 @@ uint8_t QvlCheatReadByte(uint32_t address) {
     case BlockPpuRegisters:
       if (CpuState.InDMAorHDMA && (address & 0xFF00) == 0x2100) return OpenBus;
       return PeekRegister(address);
-    case BlockLoRomSram:
-    case BlockSramUnmaskedWrite:
-      return Memory.SRAM ? Memory.SRAM[LoRomSramOffset(address) & Memory.SRAMMask] : OpenBus;
-    case BlockSecondSlotSram:
-      return MultiCartInfo.SramB ? MultiCartInfo.SramB[LoRomSramOffset(address) & MultiCartInfo.SramMaskB] : OpenBus;
-    case BlockHiRomSram:
-    case BlockReadOnlySram:
-      return Memory.SRAM ? Memory.SRAM[HiRomSramOffset(address) & Memory.SRAMMask] : OpenBus;
-    case BlockBwRamWindow:
-      return Memory.BwRam ? Memory.BwRam[BwRamOffset(address)] : OpenBus;
     case BlockSpc7110DataPort:
       return PeekRegister(0x4800);
     case BlockSpc7110DataRom:
@@ -80,8 +66,12 @@ uint8_t QvlCheatReadByte(uint32_t address) {
       const uint8_t *p = ChipByte(e, address);
       return p ? *p : OpenBus;
     }
-    default:  // DSP and Seta ports, bitmap views, write-protected
+    case BlockDsp:
+    case BlockSetaDsp:
+    case BlockSt018:
       return OpenBus;
+    default:  // battery RAM, BW-RAM and the blocks that read as open bus
+      return QvlReadBlockByte(e, address);
   }
 }
 
@@ -96,31 +86,11 @@ void QvlCheatWriteByte(uint32_t address, uint8_t value) {
   }
   switch (e) {
     case BlockLoRomSram:
-      if (Memory.SRAMMask && Memory.SRAM) {
-        Memory.SRAM[LoRomSramOffset(address) & Memory.SRAMMask] = value;
-        CpuState.SramWritten = 1;
-      }
-      break;
     case BlockSecondSlotSram:
-      if (MultiCartInfo.SramMaskB && MultiCartInfo.SramB) {
-        MultiCartInfo.SramB[LoRomSramOffset(address) & MultiCartInfo.SramMaskB] = value;
-        CpuState.SramWritten = 1;
-      }
-      break;
     case BlockHiRomSram:
-      if (Memory.SRAMMask && Memory.SRAM) {
-        Memory.SRAM[HiRomSramOffset(address) & Memory.SRAMMask] = value;
-        CpuState.SramWritten = 1;
-      }
-      break;
     case BlockSramUnmaskedWrite:
-      if (Memory.SRAM) Memory.SRAM[address & 0xFFFF] = value;
-      break;
     case BlockBwRamWindow:
-      if (Memory.BwRam) {
-        Memory.BwRam[BwRamOffset(address)] = value;
-        CpuState.SramWritten = 1;
-      }
+      QvlWriteBlockByte(e, value, address);
       break;
     case BlockC4:
     case BlockObc1:
