@@ -2,6 +2,7 @@
 # file read after the ROM and written on the exit path. The program runs
 # with SDL's dummy drivers from a folder of its own (PROGDIR: is where the
 # program is) and is asked to quit with SIGINT, as a user's Ctrl-C would.
+# RUNNER: the emulator that starts it on a cross build (else empty).
 if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE_RECURSE ${DIR})
   file(MAKE_DIRECTORY ${DIR}/cheat)
@@ -10,7 +11,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(CHT ${DIR}/cheat/game.cht)
   macro(run_emulator)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-        ${TIMEOUT} --preserve-status -s INT 3 ${DIR}/quorvel-sdlCOMP ${ARGN} ${DIR}/game.sfc
+        ${TIMEOUT} --preserve-status -s INT 3 ${RUNNER} ${DIR}/quorvel-sdlCOMP ${ARGN} ${DIR}/game.sfc
       WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "the emulator did not leave through its exit path (${rc}): ${out}${err}")
@@ -45,7 +46,7 @@ endif()
 find_program(QVL_TIMEOUT timeout)
 if(TARGET quorvel-sdlCOMP AND CA65 AND LD65 AND QVL_TIMEOUT)
   add_test(NAME frontend.cheat_options
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:quorvel-sdlCOMP> -DROM=${QVL_ROM_DIR}/cheat_wram.sfc
+    COMMAND ${CMAKE_COMMAND} "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}" -DPROGRAM=$<TARGET_FILE:quorvel-sdlCOMP> -DROM=${QVL_ROM_DIR}/cheat_wram.sfc
       -DDIR=${CMAKE_CURRENT_BINARY_DIR}/cheat-frontend -DTIMEOUT=${QVL_TIMEOUT} -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(frontend.cheat_options PROPERTIES TIMEOUT 60)
 endif()
