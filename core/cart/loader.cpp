@@ -251,6 +251,8 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
 bool CMemory::LoadRomFile(const char *filename) {
   if (!filename || !filename[0] || !ROM) return false;
   QvlAutoSaveOops(0);
+  // The old cheats give their bytes back while the old image is still mapped.
+  QvlDeleteAllCheatGroups();
   for (int pass = 0; pass < 2; pass++) {
     memset(ROM, 0, MAX_ROM_SIZE);
     memset(&MultiCartInfo, 0, sizeof MultiCartInfo);

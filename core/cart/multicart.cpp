@@ -33,6 +33,8 @@ bool CMemory::LoadMultiCartFiles(const char *filenameA, const char *filenameB) {
   if (!ROM) return false;
   SMultiCartInfo &M = MultiCartInfo;
   QvlAutoSaveOops(0);
+  // The old cheats give their bytes back while the old image is still mapped.
+  QvlDeleteAllCheatGroups();
   memset(ROM, 0, MAX_ROM_SIZE);
   memset(&M, 0, sizeof M);
   EmulatorSettings.FontColour = 0xFFFF;

@@ -404,3 +404,6 @@ uint8_t *QvlGetMemoryPointer(uint32_t a) {
       return nullptr;
   }
 }
+
+uint8_t QvlReadBlockByte(MapEntry type, uint32_t address) { return ReadSpecial(type, address); }
+void QvlWriteBlockByte(MapEntry type, uint8_t value, uint32_t address) { WriteSpecial(type, value, address); }

@@ -258,3 +258,8 @@ inline void QvlWriteWordHighFirst(uint16_t value, uint32_t address, int wrap) {
 uint8_t *QvlGetBasePointer(uint32_t address);
 // Host address of the byte at address itself (HDMA tables), or null.
 uint8_t *QvlGetMemoryPointer(uint32_t address);
+
+// One byte of a block of the given MapBlockType as the bus reads or writes
+// it, charging no access time (register and chip blocks run their routines).
+uint8_t QvlReadBlockByte(MapEntry type, uint32_t address);
+void QvlWriteBlockByte(MapEntry type, uint8_t value, uint32_t address);

@@ -27,6 +27,7 @@
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
 #include "settings.h"
+#include "state/cheat.h"
 #include "cpu/timing.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct HeadlessRun {
   long frames = -1;
   bool stats = false;
   long pngEvery = 0;  // --png-every K DIR: K, then the directory argument
+  std::vector<std::string> cheats;  // --cheat CODE, in order
   std::vector<std::function<bool()>> beforeRun;       // false stops with exit code 1
   std::vector<std::function<void(long)>> afterFrame;  // frame number from 1
   std::vector<std::function<bool()>> afterRun;        // false: exit code 1
@@ -230,6 +232,29 @@ const std::vector<OptionSpec> &Options() {
          long k = 0;
          if (!ParseCount(v, k) || k < 1) return false;
          r.pngEvery = k;
+         return true;
+       }},
+
+      // As the emulator's -cheatcode: each code string a group "Unknown",
+      // enabled when it holds a valid code, after the image is loaded.
+      {"--cheat", "CODE", "apply a cheat code (repeatable; Game Genie, Pro Action Replay or ADDRESS=VALUE)",
+       [](HeadlessRun &r, const char *v) {
+         if (r.cheats.empty()) {
+           const HeadlessRun *run = &r;
+           r.beforeRun.push_back([run] {
+             QvlDeleteAllCheatGroups();
+             QvlEnableCheats();
+             for (const std::string &code : run->cheats) {
+               const int index = QvlAddCheatGroup("Unknown", code.c_str());
+               if (index >= 0)
+                 QvlEnableCheatGroup(index);
+               else
+                 fprintf(stderr, "quorvel-headless: Code format invalid: %s\n", code.c_str());
+             }
+             return true;
+           });
+         }
+         r.cheats.push_back(v);
          return true;
        }},
 
