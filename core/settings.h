@@ -48,6 +48,19 @@ struct SEmulatorSettings {
   int32_t SoundInterpolationMethod;  // 0 none, 1 linear, 2 Gaussian, 3 cubic, 4 sinc
   bool SeparateEchoBuffer;
 
+  // Controllers: the Master switches allow the special peripherals;
+  // UpAndDown ("Controls::AllowLeftRight") lets opposite directions be held.
+  bool MouseMaster, SuperScopeMaster, JustifierMaster, MultiPlayer5Master, MacsRifleMaster;
+  bool UpAndDown;
+
+  // What the emulator commands and hot keys change.
+  uint32_t SkipFrames;       // skipped frames + 1; 200 automatic
+  uint32_t TurboSkipFrames;  // frames skipped per drawn frame in turbo mode
+  bool TurboMode;            // fast-forward; also read by the audio thread
+  int32_t SeekCount;         // frames still to run before a movie reaches the frame asked for
+  bool Rewinding;
+  bool NetPlay, NetPlayServer;
+
   // Picture and on-screen display (defaults are set by the front end).
   uint8_t HiddenLayers;             // bits 0-3 BG1-BG4, bit 4 sprites: removed from both screens
   uint16_t ForcedBackdropColour;    // RGB 5-6-5; 0: the palette's backdrop

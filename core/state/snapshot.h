@@ -12,6 +12,17 @@ void QvlMovieStop(int flag);
 // True while a movie is open; the movie code then keeps MovieStatusText, the
 // text of the movie line of the information display.
 bool QvlMovieActive();
+// True while a movie is being played back (not recorded).
+bool QvlMoviePlaying();
+uint32_t QvlMovieGetFrame();
+// opts: option flags of the movie; metadata may be null.
+int QvlMovieCreate(const char *filename, uint8_t controllersMask, uint8_t opts, const wchar_t *metadata,
+                   int metadataLength);
+int QvlMovieOpen(const char *filename, bool readOnly);
+void QvlMovieRecordReset();
+// Freeze states: true when the state was written or read.
+bool QvlFreezeGame(const char *filename);
+bool QvlUnfreezeGame(const char *filename);
 extern char MovieStatusText[64];
 
 // Memory values named for the information display. An entry shows Size
@@ -31,3 +42,6 @@ extern uint8_t WatchCopy[0x32000];
 
 // What the stand-in movie code reports until the real one exists.
 extern bool MovieStandInActive;
+// The stand-in freeze calls answer FreezeStandInResult and keep the name.
+extern bool FreezeStandInResult;
+extern char FreezeStandInLastName[1025];

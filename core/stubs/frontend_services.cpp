@@ -105,6 +105,8 @@ void QvlSetStartupDefaults() {
   s.MessagesInImage = true;
   s.BlockInvalidVRAMAccessSetting = true;
   s.MaxSpriteTilesPerLine = 34;
+  s.MouseMaster = s.SuperScopeMaster = s.JustifierMaster = s.MultiPlayer5Master = s.MacsRifleMaster = true;
+  s.TurboSkipFrames = 15;
 }
 
 const char *InfoText = "";
