@@ -54,10 +54,10 @@ struct SEmulatorSettings {
   bool UpAndDown;
 
   // What the emulator commands and hot keys change.
-  uint32_t SkipFrames;       // skipped frames + 1; 200 automatic
-  uint32_t TurboSkipFrames;  // frames skipped per drawn frame in turbo mode
-  bool TurboMode;            // fast-forward; also read by the audio thread
-  int32_t SeekCount;         // frames still to run before a movie reaches the frame asked for
+  uint32_t FrameSkip;        // skipped frames + 1; 200 automatic
+  uint32_t TurboFrameSkip;   // frames skipped per drawn frame in turbo mode
+  uint8_t TurboMode;         // fast-forward; also read by the audio thread
+  int32_t FramesToSeek;      // frames still to run before a movie reaches the frame asked for
   bool Rewinding;
   bool NetPlay, NetPlayServer;
 

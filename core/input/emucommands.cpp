@@ -58,10 +58,10 @@ bool OopsPath(char *path, size_t size) {
 }
 
 void ShowFrameSkip() {
-  if (EmulatorSettings.SkipFrames == 200)
+  if (EmulatorSettings.FrameSkip == 200)
     Show("Auto frame skip");
   else
-    Show("Frame skip: %d", int(EmulatorSettings.SkipFrames) - 1);
+    Show("Frame skip: %d", int(EmulatorSettings.FrameSkip) - 1);
 }
 
 const char *PortName(char *buffer, size_t size, int32_t code) {
@@ -102,7 +102,7 @@ void SeekFrame() {
   const char *answer = QvlPrompt(question);
   if (!answer) return;  // cancelled
   const long value = strtol(answer, nullptr, 10);
-  if (value > 0 && value > long(current)) EmulatorSettings.SeekCount = int32_t(value - long(current));
+  if (value > 0 && value > long(current)) EmulatorSettings.FramesToSeek = int32_t(value - long(current));
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void SeekFrame() {
 void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
   SEmulatorSettings &s = EmulatorSettings;
   if (number == EmuTurbo) {
-    s.TurboMode = pressed;
+    s.TurboMode = pressed ? 1 : 0;
     return;
   }
   if (!pressed || number >= 64) return;
@@ -155,17 +155,17 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
     case Debugger:
       break;
     case DecEmuTurbo:
-      if (s.TurboSkipFrames > 20)
-        s.TurboSkipFrames -= 5;
-      else if (s.TurboSkipFrames > 0)
-        s.TurboSkipFrames--;
-      Show("Turbo frame skip: %d", int(s.TurboSkipFrames));
+      if (s.TurboFrameSkip > 20)
+        s.TurboFrameSkip -= 5;
+      else if (s.TurboFrameSkip > 0)
+        s.TurboFrameSkip--;
+      Show("Turbo frame skip: %d", int(s.TurboFrameSkip));
       break;
     case DecFrameRate:
-      if (s.SkipFrames <= 1)
-        s.SkipFrames = 200;
-      else if (s.SkipFrames != 200)
-        s.SkipFrames--;
+      if (s.FrameSkip <= 1)
+        s.FrameSkip = 200;
+      else if (s.FrameSkip != 200)
+        s.FrameSkip--;
       ShowFrameSkip();
       break;
     case DecFrameTime:
@@ -184,17 +184,17 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
     case ExitEmu:
       QvlExit();
     case IncEmuTurbo:
-      if (s.TurboSkipFrames < 20)
-        s.TurboSkipFrames++;
-      else if (s.TurboSkipFrames < 200)
-        s.TurboSkipFrames += 5;
-      Show("Turbo frame skip: %d", int(s.TurboSkipFrames));
+      if (s.TurboFrameSkip < 20)
+        s.TurboFrameSkip++;
+      else if (s.TurboFrameSkip < 200)
+        s.TurboFrameSkip += 5;
+      Show("Turbo frame skip: %d", int(s.TurboFrameSkip));
       break;
     case IncFrameRate:
-      if (s.SkipFrames == 200)
-        s.SkipFrames = 1;
-      else if (s.SkipFrames < 10)
-        s.SkipFrames++;
+      if (s.FrameSkip == 200)
+        s.FrameSkip = 1;
+      else if (s.FrameSkip < 10)
+        s.FrameSkip++;
       ShowFrameSkip();
       break;
     case IncFrameTime:
@@ -266,8 +266,8 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
       Show("Setting backdrop to 0x%04x", unsigned(s.ForcedBackdropColour));
       break;
     case ToggleEmuTurbo:
-      s.TurboMode = !s.TurboMode;
-      QvlShowOnOff("Turbo mode", s.TurboMode);
+      s.TurboMode = s.TurboMode ? 0 : 1;
+      QvlShowOnOff("Turbo mode", s.TurboMode != 0);
       break;
     case ToggleSprites:
       s.HiddenLayers ^= 0x10;

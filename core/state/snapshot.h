@@ -16,7 +16,7 @@ bool QvlMovieActive();
 bool QvlMoviePlaying();
 uint32_t QvlMovieGetFrame();
 // opts: option flags of the movie; metadata may be null.
-int QvlMovieCreate(const char *filename, uint8_t controllersMask, uint8_t opts, const wchar_t *metadata,
+int QvlMovieCreate(const char *filename, uint8_t controllersMask, uint8_t opts, const char *metadata,
                    int metadataLength);
 int QvlMovieOpen(const char *filename, bool readOnly);
 void QvlMovieRecordReset();

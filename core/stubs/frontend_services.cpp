@@ -106,7 +106,7 @@ void QvlSetStartupDefaults() {
   s.BlockInvalidVRAMAccessSetting = true;
   s.MaxSpriteTilesPerLine = 34;
   s.MouseMaster = s.SuperScopeMaster = s.JustifierMaster = s.MultiPlayer5Master = s.MacsRifleMaster = true;
-  s.TurboSkipFrames = 15;
+  s.TurboFrameSkip = 15;
 }
 
 const char *InfoText = "";

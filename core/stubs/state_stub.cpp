@@ -22,7 +22,7 @@ char MovieStatusText[64];
 
 bool QvlMoviePlaying() { return false; }
 uint32_t QvlMovieGetFrame() { return 0; }
-int QvlMovieCreate(const char *filename, uint8_t controllersMask, uint8_t opts, const wchar_t *metadata,
+int QvlMovieCreate(const char *filename, uint8_t controllersMask, uint8_t opts, const char *metadata,
                    int metadataLength) {
   (void)filename, (void)controllersMask, (void)opts, (void)metadata, (void)metadataLength;
   return -3;
