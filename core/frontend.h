@@ -62,8 +62,8 @@ void QvlQueryExecInfoString();
 // One line read after the text and ": "; null at the end of the input.
 const char *QvlPrompt(const char *text);
 // A freeze or movie file name asked on the console; null when none is given.
-const char *QvlChooseFreezeFile(bool load);
-const char *QvlChooseMovieFile(bool playback);
+const char *QvlChooseFreezeFile(int forLoading);
+const char *QvlChooseMovieFile(int forPlayback);
 const char *QvlGetDefaultFreezeFile();
 // Channel 0-7 flips one sound voice; 8 turns all on.
 void QvlToggleSoundChannel(int channel);

@@ -48,19 +48,6 @@ struct SEmulatorSettings {
   int32_t SoundInterpolationMethod;  // 0 none, 1 linear, 2 Gaussian, 3 cubic, 4 sinc
   bool SeparateEchoBuffer;
 
-  // Controllers: the Master switches allow the special peripherals;
-  // UpAndDown ("Controls::AllowLeftRight") lets opposite directions be held.
-  bool MouseMaster, SuperScopeMaster, JustifierMaster, MultiPlayer5Master, MacsRifleMaster;
-  bool UpAndDown;
-
-  // What the emulator commands and hot keys change.
-  uint32_t FrameSkip;        // skipped frames + 1; 200 automatic
-  uint32_t TurboFrameSkip;   // frames skipped per drawn frame in turbo mode
-  uint8_t TurboMode;         // fast-forward; also read by the audio thread
-  int32_t FramesToSeek;      // frames still to run before a movie reaches the frame asked for
-  bool Rewinding;
-  bool NetPlay, NetPlayServer;
-
   // Picture and on-screen display (defaults are set by the front end).
   uint8_t HiddenLayers;             // bits 0-3 BG1-BG4, bit 4 sprites: removed from both screens
   uint16_t ForcedBackdropColour;    // RGB 5-6-5; 0: the palette's backdrop
@@ -80,6 +67,46 @@ struct SEmulatorSettings {
 
   uint8_t OverclockMode;  // 0-3
   int32_t OneClockCycle, OneSlowClockCycle, TwoClockCycles;
+
+  // Front end: the user's choices from the configuration files and the
+  // command line, and the run-time state the event loop and pacer share.
+  uint8_t MSU1;  // the user's MSU-1 switch (identification keeps HasMSU1)
+  bool BSXBootup;
+  bool Vsync;
+  // The Master switches allow the special peripherals in the ports.
+  bool MouseMaster, SuperScopeMaster, JustifierMaster, MultiPlayer5Master, MacsRifleMaster;
+  int32_t FilterShader;
+  uint8_t SoundSync;   // read on the audio thread
+  uint8_t Sound16Bit;  // read on the audio thread
+  bool SoundStereo;
+  bool SoundDynamicRateControl;
+  int32_t SoundDynamicRateLimit;
+  bool NoOverscan;
+  bool FilterHardware;
+  bool MultiCart;
+  char CartAName[1025];
+  char CartBName[1025];
+  uint32_t FrameSkip;       // frames per drawn frame; 200 = automatic
+  uint32_t TurboFrameSkip;
+  uint8_t TurboMode;        // read on the audio thread
+  int32_t FramesToSeek;
+  bool Rewinding;
+  bool HackVideo;
+  int32_t WindowWidth, WindowHeight;
+  bool NetPlay;
+  bool NetPlayServer;  // this program serves the session
+  char NetPlayServerName[128];
+  int32_t NetPlayPort;      // negative: given explicitly
+  bool MovieTruncateAtEnd, MovieNotifyIgnored, WrongMovieStateProtection;
+  bool DumpStreams;
+  uint8_t StretchScreenshots;
+  bool SnapshotScreenshots;
+  bool ApplyCheats;
+  bool DontSaveOopsSnapshot;
+  bool UpAndDown;  // "Controls::AllowLeftRight": opposite directions may be held together
+  uint32_t SuperFXClockMultiplier;
+  uint32_t RewindBufferSize;   // megabytes
+  uint32_t RewindGranularity;  // frames
 };
 
 extern SEmulatorSettings EmulatorSettings;

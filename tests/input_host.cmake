@@ -2,7 +2,7 @@
 # SDL's dummy video driver: events pushed into SDL's queue, virtual joysticks.
 if(TARGET quorvel-input-host AND NOT QVL_HOST_ONLY)
   add_executable(quorvel-input-host-tests ${CMAKE_CURRENT_SOURCE_DIR}/host/input_host_test.cpp)
-  target_link_libraries(quorvel-input-host-tests PRIVATE quorvel-input-host GTest::gtest GTest::gtest_main)
+  target_link_libraries(quorvel-input-host-tests PRIVATE quorvel-input-host quorvel-headless-services GTest::gtest GTest::gtest_main)
   target_include_directories(quorvel-input-host-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
   target_compile_definitions(quorvel-input-host-tests PRIVATE QVL_ROM_DIR="${QVL_ROM_DIR}")
   add_dependencies(quorvel-input-host-tests test-roms)

@@ -144,7 +144,7 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
   switch (number) {
     case BeginRecordingMovie: {
       if (QvlMovieActive()) QvlMovieStop(false);
-      const char *name = QvlChooseMovieFile(false);
+      const char *name = QvlChooseMovieFile(0);
       if (name) QvlMovieCreate(name, 0xFF, 1, nullptr, 0);
       break;
     }
@@ -208,13 +208,13 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
       }
       break;
     case LoadFreezeFile: {
-      const char *name = QvlChooseFreezeFile(true);
+      const char *name = QvlChooseFreezeFile(1);
       if (name) QvlUnfreezeGame(name);
       break;
     }
     case LoadMovie: {
       if (QvlMovieActive()) QvlMovieStop(false);
-      const char *name = QvlChooseMovieFile(true);
+      const char *name = QvlChooseMovieFile(1);
       if (name) QvlMovieOpen(name, false);
       break;
     }
@@ -233,7 +233,7 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
       QvlReset();
       break;
     case SaveFreezeFile: {
-      const char *name = QvlChooseFreezeFile(false);
+      const char *name = QvlChooseFreezeFile(0);
       if (name) QvlFreezeGame(name);
       break;
     }

@@ -45,3 +45,21 @@ extern bool MovieStandInActive;
 // The stand-in freeze calls answer FreezeStandInResult and keep the name.
 extern bool FreezeStandInResult;
 extern char FreezeStandInLastName[1025];
+
+// Cheat groups: a negative index when the code text is not a cheat code.
+int QvlAddCheatGroup(const char *name, const char *code);
+void QvlEnableCheatGroup(int index);
+void QvlEnableCheats();
+bool QvlSaveCheatFile(const char *filename);
+
+// Movies and freeze states started from the command line or the hot keys.
+void QvlMovieShutdown();
+
+// The in-memory rewind ring.
+class CRewindBuffer {
+ public:
+  void Init(uint64_t bytes);
+  int Pop();  // non-zero while an earlier state was restored
+  void Push();
+};
+extern CRewindBuffer RewindBuffer;

@@ -14,12 +14,12 @@ __attribute__((weak)) const char *QvlPrompt(const char *text) {
   (void)text;
   return nullptr;
 }
-__attribute__((weak)) const char *QvlChooseFreezeFile(bool load) {
-  (void)load;
+__attribute__((weak)) const char *QvlChooseFreezeFile(int forLoading) {
+  (void)forLoading;
   return nullptr;
 }
-__attribute__((weak)) const char *QvlChooseMovieFile(bool playback) {
-  (void)playback;
+__attribute__((weak)) const char *QvlChooseMovieFile(int forPlayback) {
+  (void)forPlayback;
   return nullptr;
 }
 __attribute__((weak)) const char *QvlGetDefaultFreezeFile() { return QvlGetFilename(".frz", 6); }

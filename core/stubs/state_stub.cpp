@@ -45,3 +45,11 @@ bool QvlUnfreezeGame(const char *filename) {
   snprintf(FreezeStandInLastName, sizeof FreezeStandInLastName, "%s", filename ? filename : "");
   return FreezeStandInResult;
 }
+
+void QvlMovieShutdown() { MovieStandInActive = false; }
+
+// The rewind ring keeps nothing yet.
+CRewindBuffer RewindBuffer;
+void CRewindBuffer::Init(uint64_t bytes) { (void)bytes; }
+int CRewindBuffer::Pop() { return 0; }
+void CRewindBuffer::Push() {}

@@ -3,12 +3,7 @@
 #include <cstdio>
 
 #include "frontend/input/host_input.h"
-
-#if __has_include("options/gui_options.h")
 #include "options/gui_options.h"
-#else
-const char *QvlGuiKeyOption(const char *key);  // joysticks.cpp
-#endif
 
 namespace {
 

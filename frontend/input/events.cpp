@@ -194,12 +194,18 @@ void KeyUp(const SDL_KeyboardEvent &e, bool &quit) {
 
 // Window coordinates to picture coordinates, through the picture's place in
 // the window; positions past the right and bottom edges are held there.
+// Without a rectangle from the display the picture fills the window.
 void MovePointer(int32_t x, int32_t y) {
   const SInputHostDisplay &d = InputHostDisplay;
-  if (d.PictureWidth > 0 && d.PictureHeight > 0) {
+  int32_t px = d.PictureX, py = d.PictureY, pw = d.PictureWidth, ph = d.PictureHeight;
+  if ((pw <= 0 || ph <= 0) && d.Window) {
+    px = py = 0;
+    SDL_GetWindowSize(d.Window, &pw, &ph);
+  }
+  if (pw > 0 && ph > 0) {
     const int32_t height = PpuState.ScreenHeight ? int32_t(PpuState.ScreenHeight) : 224;
-    x = int32_t(int64_t(x - d.PictureX) * 256 / d.PictureWidth);
-    y = int32_t(int64_t(y - d.PictureY) * height / d.PictureHeight);
+    x = int32_t(int64_t(x - px) * 256 / pw);
+    y = int32_t(int64_t(y - py) * height / ph);
   }
   HostPointer.X = x > 255 ? 255 : x;
   HostPointer.Y = y > 223 ? 223 : y;

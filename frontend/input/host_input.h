@@ -58,6 +58,8 @@ struct SInputHostDisplay {
   bool Ombril;           // "-ombril"
 };
 extern SInputHostDisplay InputHostDisplay;
+// The display driver names its window once it exists.
+void QvlAttachInputWindow(SDL_Window *window);
 
 // The host pointer in picture coordinates.
 struct SHostPointer {

@@ -6,39 +6,7 @@
 #include <cstring>
 
 #include "frontend/input/host_input.h"
-
-#if __has_include("options/gui_options.h")
 #include "options/gui_options.h"
-#else
-// Until the options-file reader is in the tree: its interface, and the
-// values it gives for a missing file.
-int32_t QvlGuiOption(const char *key, int32_t def);
-const char *QvlGuiKeyOption(const char *key);
-void QvlReadGuiOptionsFile(const char *path = "quorvel.cfg");
-
-__attribute__((weak)) void QvlReadGuiOptionsFile(const char *path) { (void)path; }
-__attribute__((weak)) int32_t QvlGuiOption(const char *key, int32_t def) {
-  static const char *const keys[8] = {"buttonx", "buttona", "buttonb", "buttony",
-                                      "buttonl", "buttonr", "buttonselect", "buttonstart"};
-  static const int32_t values[8] = {3, 2, 0, 1, 4, 6, 8, 9};
-  if ((key[0] == 'j') && (key[1] == '1' || key[1] == '2'))
-    for (int i = 0; i < 8; i++)
-      if (!strcmp(key + 2, keys[i])) return values[i];
-  return def;
-}
-__attribute__((weak)) const char *QvlGuiKeyOption(const char *key) {
-  static const char *const table[24][2] = {
-      {"k1left", "CURSOR_LEFT"}, {"k1right", "CURSOR_RIGHT"}, {"k1up", "CURSOR_UP"}, {"k1down", "CURSOR_DOWN"},
-      {"k1buttona", "d"}, {"k1buttonb", "c"}, {"k1buttonx", "s"}, {"k1buttony", "x"}, {"k1buttonl", "a"},
-      {"k1buttonr", "z"}, {"k1buttonselect", "SPACE"}, {"k1buttonstart", "RETURN"}, {"k2left", "h"},
-      {"k2right", "k"}, {"k2up", "u"}, {"k2down", "j"}, {"k2buttona", "r"}, {"k2buttonb", "t"}, {"k2buttonx", "y"},
-      {"k2buttony", "i"}, {"k2buttonl", "o"}, {"k2buttonr", "m"}, {"k2buttonselect", "PAGE_UP"},
-      {"k2buttonstart", "PAGE_DOWN"}};
-  for (const auto &t : table)
-    if (!strcmp(key, t[0])) return t[1];
-  return nullptr;
-}
-#endif
 
 char JoystickButtonSlots[16][12];
 
