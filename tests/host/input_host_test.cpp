@@ -363,6 +363,28 @@ TEST_F(HostEvents, QuickSlotKeys) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Snapshot005 file not found\n");
 }
 
+// The default map plays the demo from the keyboard: the cursor keys move
+// its view.
+TEST_F(HostEvents, KeyboardPlaysTheDemo) {
+  ASSERT_TRUE(Memory.LoadRomFile(RomPath("demo").c_str()));
+  QvlReset();
+  auto word = [](uint32_t offset) { return int16_t(Memory.WorkRAM[offset] | (Memory.WorkRAM[offset + 1] << 8)); };
+  for (int f = 0; f < 5; f++) QvlRunFrame(), QvlProcessEvents();
+  EXPECT_EQ(word(6), 0);
+  Key(SDLK_RIGHT, true);
+  Key(SDLK_UP, true);
+  QvlProcessEvents();
+  for (int f = 0; f < 10; f++) QvlRunFrame(), QvlProcessEvents();
+  EXPECT_EQ(uint16_t(word(10)), PadRight | PadUp);
+  Key(SDLK_RIGHT, false);
+  Key(SDLK_UP, false);
+  QvlProcessEvents();
+  for (int f = 0; f < 5; f++) QvlRunFrame(), QvlProcessEvents();
+  EXPECT_EQ(word(6), 10);
+  EXPECT_EQ(word(8), -10);
+  EXPECT_EQ(word(10), 0);
+}
+
 TEST_F(HostEvents, QuitEndsTheProgramAfterTheQueue) {
   EXPECT_EXIT(
       {
