@@ -3,6 +3,7 @@
 // the end-of-frame work.
 #include "input/mapping.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -505,10 +506,9 @@ void QvlControlsEndOfFrame() {
     RunningMultis.clear();
     DiscardPending = false;
   } else {
-    std::vector<RunningMulti> kept;
-    for (const RunningMulti &m : RunningMultis)
-      if (m.next >= 0) kept.push_back(m);
-    RunningMultis.swap(kept);
+    RunningMultis.erase(std::remove_if(RunningMultis.begin(), RunningMultis.end(),
+                                       [](const RunningMulti &m) { return m.next < 0; }),
+                        RunningMultis.end());
   }
   RunningMultis.insert(RunningMultis.end(), StartedMultis.begin(), StartedMultis.end());
   StartedMultis.clear();
