@@ -57,6 +57,16 @@ bool TakeListItem(const char *&s, const char *word, bool &lastPlus) {
   return true;
 }
 
+// An optional "AimOffscreen", which must end the name or be followed by " ";
+// false when something else follows it.
+bool TakeAimOffscreen(const char *&s, bool &off) {
+  off = Take(s, "AimOffscreen");
+  if (!off || !*s) return true;
+  if (*s != ' ') return false;
+  s++;
+  return true;
+}
+
 int SpeedFromName(const char *s) {
   for (int i = 0; i < 4; i++)
     if (!strcmp(s, kSpeeds[i])) return i;
@@ -279,14 +289,8 @@ CommandRecord QvlParseCommandName(const char *name) {
     return c;
   }
   if (Take(s, "Superscope ")) {
-    bool off = false;
-    if (Take(s, "AimOffscreen")) {
-      off = true;
-      if (*s == ' ')
-        s++;
-      else if (*s)
-        return c;
-    }
+    bool off;
+    if (!TakeAimOffscreen(s, off)) return c;
     const bool fire = TakeListItem(s, "Fire", lastPlus);
     const bool cursor = TakeListItem(s, "Cursor", lastPlus);
     const bool turbo = TakeListItem(s, "ToggleTurbo", lastPlus);
@@ -305,14 +309,8 @@ CommandRecord QvlParseCommandName(const char *name) {
     if (*s < '1' || *s > '2' || s[1] != ' ') return c;
     const uint32_t idx = uint32_t(*s - '1');
     s += 2;
-    bool off = false;
-    if (Take(s, "AimOffscreen")) {
-      off = true;
-      if (*s == ' ')
-        s++;
-      else if (*s)
-        return c;
-    }
+    bool off;
+    if (!TakeAimOffscreen(s, off)) return c;
     const bool trigger = TakeListItem(s, "Trigger", lastPlus);
     const bool start = Take(s, "Start");
     if (start) lastPlus = false;

@@ -17,18 +17,13 @@
 #include "settings.h"
 #include "state/snapshot.h"
 
+using namespace EmuCommand;
+static_assert(ToggleTransparency == EmulatorCommandCount - 1, "one number per name");
+
 namespace {
 
 char Message[256];
 
-enum Command : uint32_t {
-  BeginRecordingMovie, ClipWindows, Debugger, DecEmuTurbo, DecFrameRate, DecFrameTime, DecTurboSpeed,
-  EmuTurbo, EndRecordingMovie, ExitEmu, IncEmuTurbo, IncFrameRate, IncFrameTime, IncTurboSpeed,
-  LoadFreezeFile, LoadMovie, LoadOopsFile, Pause, QuickLoad000, QuickLoad010 = QuickLoad000 + 10,
-  QuickSave000, QuickSave010 = QuickSave000 + 10, Reset, SaveFreezeFile, SaveSPC, Screenshot, SeekToFrame,
-  SoftReset, SoundChannel0, SoundChannel7 = SoundChannel0 + 7, SoundChannelsOn, SwapJoypads, ToggleBG0,
-  ToggleBG3 = ToggleBG0 + 3, ToggleBackdrop, ToggleEmuTurbo, ToggleSprites, ToggleTransparency,
-};
 
 // Messages longer than the buffer are cut.
 __attribute__((format(printf, 1, 2))) void Show(const char *format, ...) {

@@ -29,6 +29,13 @@ const char kJustifierOff[] = "Cannot select Konami Justifier: JustifierMaster di
 const char kMP5Off[] = "Cannot select MP5: MultiPlayer5Master disabled";
 const char kMacsOff[] = "Cannot select SNES M.A.C.S. Rifle: MacsRifleMaster disabled";
 
+// The code, or none with the message when the Master switch forbids it.
+int32_t Allowed(bool master, const char *offMessage, int32_t code) {
+  if (master) return code;
+  PortMessage(offMessage);
+  return PortNone;
+}
+
 bool ValidPadId(int8_t id) { return id == -1 || (id >= 0 && id <= 7); }
 
 }  // namespace
@@ -52,29 +59,18 @@ void QvlSetController(int port, int kind, int8_t id1, int8_t id2, int8_t id3, in
     case 2:
       if (uint8_t(id1) > 1) {
         code = PortNone;
-      } else if (s.MouseMaster) {
-        code = PortMouse1 + id1;
       } else {
-        PortMessage(kMouseOff);
-        code = PortNone;
+        code = Allowed(s.MouseMaster, kMouseOff, PortMouse1 + id1);
       }
       break;
     case 3:
-      if (s.SuperScopeMaster) {
-        code = PortSuperScope;
-      } else {
-        PortMessage(kScopeOff);
-        code = PortNone;
-      }
+      code = Allowed(s.SuperScopeMaster, kScopeOff, PortSuperScope);
       break;
     case 4:
       if (uint8_t(id1) > 1) {
         code = PortNone;
-      } else if (s.JustifierMaster) {
-        code = PortOneJustifier + id1;
       } else {
-        PortMessage(kJustifierOff);
-        code = PortNone;
+        code = Allowed(s.JustifierMaster, kJustifierOff, PortOneJustifier + id1);
       }
       break;
     case 5: {
@@ -91,12 +87,7 @@ void QvlSetController(int port, int kind, int8_t id1, int8_t id2, int8_t id3, in
       break;
     }
     case 6:
-      if (s.MacsRifleMaster) {
-        code = PortMacsRifle;
-      } else {
-        PortMessage(kMacsOff);
-        code = PortNone;
-      }
+      code = Allowed(s.MacsRifleMaster, kMacsOff, PortMacsRifle);
       break;
     default:
       fprintf(stderr, "Unknown controller type %d\n", kind);
@@ -104,6 +95,24 @@ void QvlSetController(int port, int kind, int8_t id1, int8_t id2, int8_t id3, in
       break;
   }
 }
+
+namespace {
+
+// A special device in a configured port: refused with its Master switch
+// off, or when its counter shows an earlier use. True when the port changed.
+bool CheckSpecial(int32_t &code, bool master, const char *offMessage, int &uses, const char *repeated) {
+  if (!master) {
+    PortMessage(offMessage);
+  } else if (uses++ > 0) {
+    PortMessage(repeated);
+  } else {
+    return false;
+  }
+  code = PortNone;
+  return true;
+}
+
+}  // namespace
 
 bool QvlVerifyControllers() {
   const SEmulatorSettings &s = EmulatorSettings;
@@ -115,50 +124,21 @@ bool QvlVerifyControllers() {
     switch (code) {
       case PortMouse1:
       case PortMouse2:
-        if (!s.MouseMaster) {
-          PortMessage(kMouseOff);
-          code = PortNone;
-          changed = true;
-        } else if (used[code]++ > 0) {
-          snprintf(text, sizeof text, "Mouse%d used more than once! Disabling extra instances", code - PortMouse1 + 1);
-          PortMessage(text);
-          code = PortNone;
-          changed = true;
-        }
+        snprintf(text, sizeof text, "Mouse%d used more than once! Disabling extra instances", code - PortMouse1 + 1);
+        changed |= CheckSpecial(code, s.MouseMaster, kMouseOff, used[code], text);
         break;
       case PortSuperScope:
-        if (!s.SuperScopeMaster) {
-          PortMessage(kScopeOff);
-          code = PortNone;
-          changed = true;
-        } else if (used[code]++ > 0) {
-          PortMessage("Superscope used more than once! Disabling extra instances");
-          code = PortNone;
-          changed = true;
-        }
+        changed |= CheckSpecial(code, s.SuperScopeMaster, kScopeOff, used[code],
+                                "Superscope used more than once! Disabling extra instances");
         break;
       case PortOneJustifier:
-      case PortTwoJustifiers:
-        if (!s.JustifierMaster) {
-          PortMessage(kJustifierOff);
-          code = PortNone;
-          changed = true;
-        } else if (used[PortOneJustifier]++ > 0) {
-          PortMessage("Justifier used more than once! Disabling extra instances");
-          code = PortNone;
-          changed = true;
-        }
+      case PortTwoJustifiers:  // one counter for both
+        changed |= CheckSpecial(code, s.JustifierMaster, kJustifierOff, used[PortOneJustifier],
+                                "Justifier used more than once! Disabling extra instances");
         break;
       case PortMacsRifle:
-        if (!s.MacsRifleMaster) {
-          PortMessage(kMacsOff);
-          code = PortNone;
-          changed = true;
-        } else if (used[code]++ > 0) {
-          PortMessage("M.A.C.S. Rifle used more than once! Disabling extra instances");
-          code = PortNone;
-          changed = true;
-        }
+        changed |= CheckSpecial(code, s.MacsRifleMaster, kMacsOff, used[code],
+                                "M.A.C.S. Rifle used more than once! Disabling extra instances");
         break;
       case PortMultiPlayer5:
         if (!s.MultiPlayer5Master) {

@@ -10,6 +10,7 @@
 #include "cpu/cpu.h"
 #include "frontend.h"
 #include "frontend/input/host_input.h"
+#include "input/emucommands.h"
 #include "input/mapping.h"
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
@@ -107,31 +108,21 @@ void HotKey(const SDL_KeyboardEvent &e) {
       QvlReset();
       ShowFrom(HotKeyMessage, "%s", "Reset your Snes game...");
       break;
+    // These keys are the emulator commands of the same effect.
     case SDLK_F2:
-      s.TurboMode = s.TurboMode ? 0 : 1;
-      ShowFrom(HotKeyMessage, "%s: %s", "Turbo mode", s.TurboMode ? "on" : "off");
+      QvlApplyEmulatorCommand(EmuCommand::ToggleEmuTurbo, true, false);
       break;
     case SDLK_F3:
-      if (s.TurboFrameSkip < 20)
-        s.TurboFrameSkip++;
-      else if (s.TurboFrameSkip < 200)
-        s.TurboFrameSkip += 5;
-      ShowFrom(HotKeyMessage, "Turbo frame skip: %d", int(s.TurboFrameSkip));
+      QvlApplyEmulatorCommand(EmuCommand::IncEmuTurbo, true, false);
       break;
     case SDLK_F4:
-      if (s.TurboFrameSkip > 20)
-        s.TurboFrameSkip -= 5;
-      else if (s.TurboFrameSkip > 0)
-        s.TurboFrameSkip--;
-      ShowFrom(HotKeyMessage, "Turbo frame skip: %d", int(s.TurboFrameSkip));
+      QvlApplyEmulatorCommand(EmuCommand::DecEmuTurbo, true, false);
       break;
     case SDLK_F5:
-      s.FrameTime += 1000;
-      ShowFrom(HotKeyMessage, "Emulated frame time: %dms", int(s.FrameTime / 1000));
+      QvlApplyEmulatorCommand(EmuCommand::IncFrameTime, true, false);
       break;
     case SDLK_F6:
-      if (s.FrameTime > 999) s.FrameTime -= 1000;
-      ShowFrom(HotKeyMessage, "Emulated frame time: %dms", int(s.FrameTime / 1000));
+      QvlApplyEmulatorCommand(EmuCommand::DecFrameTime, true, false);
       break;
     case SDLK_F7:
       if (const char *name = QvlGetDefaultFreezeFile()) QvlUnfreezeGame(name);
@@ -147,9 +138,7 @@ void HotKey(const SDL_KeyboardEvent &e) {
       s.Rewinding = true;
       break;
     case SDLK_p:
-      s.Paused = !s.Paused;
-      QvlNetPlaySendPause(s.Paused);
-      ShowFrom(HotKeyMessage, "%s: %s", "Pause", s.Paused ? "on" : "off");
+      QvlApplyEmulatorCommand(EmuCommand::Pause, true, false);
       break;
     case SDLK_RETURN:
       if (mod == KMOD_LALT) ToggleFullScreen();
