@@ -227,6 +227,13 @@ TEST_F(Devices, SerialReadsWithTheLatchHeldAndEmptyPorts) {
     steps.push_back(Mice[0].StepX);
   }
   EXPECT_EQ(steps, (std::vector<int>{127, 127, 46}));
+#ifdef NDEBUG
+  // Without the assertion a bad port number still reads one of the two ports.
+  OpenBus = 0;
+  QvlSetJoypadLatch(1);
+  QvlSetJoypadLatch(0);
+  EXPECT_EQ(QvlReadJoypadSerial(0x4018), QvlReadJoypadSerial(0x4016) & 0xFC);
+#endif
 }
 
 // Emulator commands through their names.
@@ -298,6 +305,11 @@ TEST_F(Devices, QuickSlotsAndSwap) {
   testing::internal::CaptureStdout();
   Exec("QuickLoad001");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Freeze file not found\n");
+  // A chooser that gives no name stops the command: nothing is loaded or saved.
+  FreezeStandInLastName[0] = 0;
+  Exec("LoadFreezeFile");
+  Exec("SaveFreezeFile");
+  EXPECT_EQ(FreezeStandInLastName[0], 0);
   FrontendBaseDirectory[0] = 0;
 
   Set(0, 1, 0);
