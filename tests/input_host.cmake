@@ -9,3 +9,12 @@ if(TARGET quorvel-input-host AND NOT QVL_HOST_ONLY)
   gtest_discover_tests(quorvel-input-host-tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endif()
+
+# The compositing program binds the default map and the configuration's pairs.
+if(TARGET quorvel-sdlCOMP)
+  add_test(NAME input-program-controls
+    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdlCOMP> -DROM=${QVL_ROM_DIR}/demo.sfc
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/input-program-controls -P ${CMAKE_CURRENT_SOURCE_DIR}/host/program_controls.cmake)
+  set_tests_properties(input-program-controls PROPERTIES ENVIRONMENT
+    "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
+endif()
