@@ -54,3 +54,19 @@ extern char FrontendBaseDirectory[1025];
 // platform has none to give).
 extern const char *InfoText;
 void QvlQueryExecInfoString();
+
+// Services of the emulator program that the input layer's commands use.
+// The headless programs get stand-ins (core/stubs/input_services_stub.cpp)
+// that choose nothing and never exit.
+[[noreturn]] void QvlExit();
+// One line read after the text and ": "; null at the end of the input.
+const char *QvlPrompt(const char *text);
+// A freeze or movie file name asked on the console; null when none is given.
+const char *QvlChooseFreezeFile(int forLoading);
+const char *QvlChooseMovieFile(int forPlayback);
+const char *QvlGetDefaultFreezeFile();
+// Channel 0-7 flips one sound voice; 8 turns all on.
+void QvlToggleSoundChannel(int channel);
+// Network play: false when no connection takes the message.
+bool QvlNetPlaySendPause(bool paused);
+void QvlNetPlayServerSwapJoypads();

@@ -16,4 +16,6 @@ void QvlSetStartupDefaults() {
   s.MessagesInImage = true;
   s.BlockInvalidVRAMAccessSetting = true;
   s.MaxSpriteTilesPerLine = 34;
+  s.MouseMaster = s.SuperScopeMaster = s.JustifierMaster = s.MultiPlayer5Master = s.MacsRifleMaster = true;
+  s.TurboFrameSkip = 15;
 }

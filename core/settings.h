@@ -73,7 +73,8 @@ struct SEmulatorSettings {
   uint8_t MSU1;  // the user's MSU-1 switch (identification keeps HasMSU1)
   bool BSXBootup;
   bool Vsync;
-  bool MouseMaster, SuperscopeMaster, JustifierMaster, MP5Master, MacsRifleMaster;
+  // The Master switches allow the special peripherals in the ports.
+  bool MouseMaster, SuperScopeMaster, JustifierMaster, MultiPlayer5Master, MacsRifleMaster;
   int32_t FilterShader;
   uint8_t SoundSync;   // read on the audio thread
   uint8_t Sound16Bit;  // read on the audio thread
@@ -93,6 +94,7 @@ struct SEmulatorSettings {
   bool HackVideo;
   int32_t WindowWidth, WindowHeight;
   bool NetPlay;
+  bool NetPlayServer;  // this program serves the session
   char NetPlayServerName[128];
   int32_t NetPlayPort;      // negative: given explicitly
   bool MovieTruncateAtEnd, MovieNotifyIgnored, WrongMovieStateProtection;
@@ -101,7 +103,7 @@ struct SEmulatorSettings {
   bool SnapshotScreenshots;
   bool ApplyCheats;
   bool DontSaveOopsSnapshot;
-  bool UpAndDown;
+  bool UpAndDown;  // "Controls::AllowLeftRight": opposite directions may be held together
   uint32_t SuperFXClockMultiplier;
   uint32_t RewindBufferSize;   // megabytes
   uint32_t RewindGranularity;  // frames

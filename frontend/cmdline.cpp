@@ -101,9 +101,9 @@ const char *QvlParseCommandLine(int argc, char **argv) {
     else if (is("-nohires")) {
     } else if (is("-notransparency")) s.Transparency = false;
     else if (is("-nowindows")) s.DisableGraphicWindows = 1;
-    else if (is("-nomp5")) s.MP5Master = false;
+    else if (is("-nomp5")) s.MultiPlayer5Master = false;
     else if (is("-nomouse")) s.MouseMaster = false;
-    else if (is("-nosuperscope")) s.SuperscopeMaster = false;
+    else if (is("-nosuperscope")) s.SuperScopeMaster = false;
     else if (is("-nojustifier")) s.JustifierMaster = false;
     else if (is("-nomacsrifle")) s.MacsRifleMaster = false;
     else if (is("-port1") || is("-port2")) {

@@ -14,8 +14,6 @@
 #include "qvl_frontend.h"
 #include "settings.h"
 
-SConfigPair *ControlsConfigPairs;
-int ControlsConfigPairCount;
 
 // The emulator's further defaults on top of the core's.
 static void SetFrontEndDefaults() {
@@ -23,7 +21,7 @@ static void SetFrontEndDefaults() {
   s.FrameSkip = 200;
   s.TurboFrameSkip = 15;
   s.MSU1 = 1;
-  s.MouseMaster = s.SuperscopeMaster = s.JustifierMaster = s.MP5Master = s.MacsRifleMaster = true;
+  s.MouseMaster = s.SuperScopeMaster = s.JustifierMaster = s.MultiPlayer5Master = s.MacsRifleMaster = true;
   s.Sound16Bit = 1;
   s.SoundStereo = true;
   s.WrongMovieStateProtection = true;
@@ -152,10 +150,10 @@ void QvlReadConfiguration(char **argv, int argc) {
     s.FrameSkip = uint32_t(Clamp(conf.GetIntBase("Settings::FrameSkip", 0, 0), 0, 199) + 1);
   // Controls
   s.MouseMaster = conf.GetBool("Controls::MouseMaster", true);
-  s.SuperscopeMaster = conf.GetBool("Controls::SuperscopeMaster", true);
+  s.SuperScopeMaster = conf.GetBool("Controls::SuperscopeMaster", true);
   s.JustifierMaster = conf.GetBool("Controls::JustifierMaster", true);
   s.MacsRifleMaster = conf.GetBool("Controls::MacsRifleMaster", true);
-  s.MP5Master = conf.GetBool("Controls::MP5Master", true);
+  s.MultiPlayer5Master = conf.GetBool("Controls::MP5Master", true);
   s.UpAndDown = conf.GetBool("Controls::AllowLeftRight", false);
   if (conf.HasValue("Controls::Port1")) QvlParseControllerSpec(0, conf.GetString("Controls::Port1", ""));
   if (conf.HasValue("Controls::Port2")) QvlParseControllerSpec(1, conf.GetString("Controls::Port2", ""));
@@ -200,9 +198,5 @@ void QvlReadFrontEndKeys(CConfigFile &conf) {
   SoundBufferSize = Clamp(conf.GetIntBase("Unix::SoundBufferSize", 210, 0), 1, 10000);
   char section[200];
   snprintf(section, sizeof section, "%s Controls", QvlParseDisplayConfig(conf, 1));
-  for (const auto &p : conf.GetSectionPairs(section)) {
-    ControlsConfigPairs = static_cast<SConfigPair *>(
-        realloc(ControlsConfigPairs, sizeof(SConfigPair) * size_t(ControlsConfigPairCount + 1)));
-    ControlsConfigPairs[ControlsConfigPairCount++] = {strdup(p.first.c_str()), strdup(p.second.c_str())};
-  }
+  for (const auto &p : conf.GetSectionPairs(section)) ControlsPairs.emplace_back(p.first, p.second);
 }

@@ -100,7 +100,7 @@ void QvlControllersFromNsrt() {
       break;
     case 0x03:
     case 0x04:
-      s.SuperscopeMaster = true;
+      s.SuperScopeMaster = true;
       QvlSetController(1, 3, 0, 0, 0, 0);
       break;
     case 0x05:
@@ -108,7 +108,7 @@ void QvlControllersFromNsrt() {
       QvlSetController(1, 4, 1, 0, 0, 0);
       break;
     case 0x06:
-      s.MP5Master = true;
+      s.MultiPlayer5Master = true;
       QvlSetController(1, 5, 1, 2, 3, 4);
       break;
     case 0x10:
@@ -122,7 +122,7 @@ void QvlControllersFromNsrt() {
       QvlSetController(1, 2, 1, 0, 0, 0);
       break;
     case 0x66:
-      s.MP5Master = true;
+      s.MultiPlayer5Master = true;
       QvlSetController(0, 5, 0, 1, 2, 3);
       QvlSetController(1, 5, 4, 5, 6, 7);
       break;
@@ -181,7 +181,7 @@ void QvlMain(int argc, char **argv) {
   DisplaySwitches.Vsync = s.Vsync;
   NoSoundFlag = s.SoundMute == 1;
   QvlDeleteAllCheatGroups();
-  QvlSetDefaultControls(1);
+  QvlSetDefaultControls();
   if (!Memory.AllocateBuffers() || !QvlClearSoundBuffers()) {
     fprintf(stderr, "Quorvel: Memory allocation failure - not enough RAM/virtual memory available.\nExiting...\n");
     FailBeforeGame(1);
@@ -225,7 +225,7 @@ void QvlMain(int argc, char **argv) {
   for (;;) {
     if (net) {
       if (n.NetPlayWaiting && !QvlNetPlayPollMessages(100)) {
-        QvlProcessEvents(0);
+        QvlProcessEvents();
         continue;
       }
       for (int j = 0; j < 8; j++) {
@@ -257,11 +257,11 @@ void QvlMain(int argc, char **argv) {
     if (s.Paused) {
       QvlMuteSound(true);
       if (s.Paused && s.FramesToSeek == 0) {
-        QvlProcessEvents(0);
+        QvlProcessEvents();
         PaceClock.Sleep(100000000ull);
       }
     }
-    QvlProcessEvents(0);
+    QvlProcessEvents();
     if (!s.Paused) QvlMuteSound(false);
   }
 }

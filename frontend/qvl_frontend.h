@@ -107,12 +107,6 @@ void QvlParseCrosshairSpec(int index, const char *text);
 void QvlReadConfiguration(char **argv, int argc);
 void QvlReadFrontEndKeys(CConfigFile &conf);
 void QvlSetSettingsDefaults();
-struct SConfigPair {
-  char *Key;
-  char *Value;
-};
-extern SConfigPair *ControlsConfigPairs;
-extern int ControlsConfigPairCount;
 
 // Frame pacing. The clock is replaceable so that tests can drive it.
 struct SPaceClock {
@@ -152,18 +146,10 @@ class CStream;
 bool QvlOpenFreezeFile(const char *name, bool forReading, CStream **stream);
 void QvlCloseFreezeFile(CStream *stream);
 
-// The controller layer's entry points that the front end calls.
-void QvlLoadGuiOptions();
-void QvlSetDefaultControls(int flag);
-void QvlReportControllers();
-void QvlSetController(int port, int type, int8_t id1, int8_t id2, int8_t id3, int8_t id4);
-void QvlSetControllerCrosshair(int index, int number, const char *fg, const char *bg);
-int QvlLoadCrosshairFile(int slot, const char *name);
-void QvlOpenJoysticks();
-void QvlMapControls();
-void QvlUnmapAllControls();
-void QvlProcessEvents(int block);
-void QvlSetJoypadButtons(int joypad, uint16_t buttons);
+// The controller layer: its core side and the host side (event loop,
+// controls configuration, joysticks).
+#include "frontend/input/host_input.h"
+#include "input/controls.h"
 
 // Network play client (not connected until network play exists).
 struct SNetPlayClientState {

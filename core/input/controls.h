@@ -1,30 +1,12 @@
-// What the core asks of the controller layer.
+// The controller layer as the rest of the system sees it: ports and
+// peripherals, joypad reads, commands and their mapping, pointer devices and
+// crosshairs, frame records.
 #pragma once
-#include <cstdint>
 
-void QvlDoAutoJoypad();
-void QvlVerifyControllers();
-
-// The configured peripheral of a port (0 or 1): kind 0 nothing, 1 joypad,
-// 2 mouse, 3 Super Scope, 4 Justifier, 5 multi-player adapter, 6 M.A.C.S.
-// rifle; the ids are -1 where absent.
-void QvlGetController(int port, int *kind, int8_t *id1, int8_t *id2, int8_t *id3, int8_t *id4);
-// Held buttons of joypad 0-7 (0 for any other number): bit 15 B, 14 Y,
-// 13 Select, 12 Start, 11 up, 10 down, 9 left, 8 right, 7 A, 6 X, 5 L, 4 R.
-uint16_t QvlGetJoypadButtons(int joypad);
-// The movie frame records of a port's pointer device (5, 6 and 11 bytes);
-// false, and the record untouched, when the device is not there.
-bool QvlGetMouseFrameData(int port, uint8_t *data);
-bool QvlGetSuperscopeFrameData(int port, uint8_t *data);
-bool QvlGetJustifierFrameData(int port, uint8_t *data);
-
-// What the stand-in controller layer reports until the real one exists:
-// nothing connected. Tests fill it to plug devices in.
-struct SControllerStandIn {
-  int Kind[2];
-  int8_t Ids[2][4];
-  uint16_t Buttons[8];
-  bool RecordAvailable[2];  // the port's frame record can be read
-  uint8_t Record[2][11];
-};
-extern SControllerStandIn ControllerStandIn;
+#include "input/commands.h"
+#include "input/emucommands.h"
+#include "input/framerecords.h"
+#include "input/mapping.h"
+#include "input/pointers.h"
+#include "input/ports.h"
+#include "input/reads.h"

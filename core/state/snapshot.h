@@ -12,6 +12,17 @@ void QvlMovieStop(int flag);
 // True while a movie is open; the movie code then keeps MovieStatusText, the
 // text of the movie line of the information display.
 bool QvlMovieActive();
+// True while a movie is being played back (not recorded).
+bool QvlMoviePlaying();
+uint32_t QvlMovieGetFrame();
+// opts: option flags of the movie; metadata may be null.
+int QvlMovieCreate(const char *filename, uint8_t controllersMask, uint8_t opts, const char *metadata,
+                   int metadataLength);
+int QvlMovieOpen(const char *filename, bool readOnly);
+void QvlMovieRecordReset();
+// Freeze states: true when the state was written or read.
+bool QvlFreezeGame(const char *filename);
+bool QvlUnfreezeGame(const char *filename);
 extern char MovieStatusText[64];
 
 // Memory values named for the information display. An entry shows Size
@@ -31,6 +42,9 @@ extern uint8_t WatchCopy[0x32000];
 
 // What the stand-in movie code reports until the real one exists.
 extern bool MovieStandInActive;
+// The stand-in freeze calls answer FreezeStandInResult and keep the name.
+extern bool FreezeStandInResult;
+extern char FreezeStandInLastName[1025];
 
 // Cheat groups: a negative index when the code text is not a cheat code.
 int QvlAddCheatGroup(const char *name, const char *code);
@@ -40,11 +54,6 @@ bool QvlSaveCheatFile(const char *filename);
 
 // Movies and freeze states started from the command line or the hot keys.
 void QvlMovieShutdown();
-int QvlMovieOpen(const char *filename, bool readOnly);  // 1 on success
-int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
-                   int metadataLength);  // 1 on success
-bool QvlFreezeGame(const char *filename);
-bool QvlUnfreezeGame(const char *filename);
 
 // The in-memory rewind ring.
 class CRewindBuffer {

@@ -1,4 +1,6 @@
 // Stand-in for freeze states, movies and screenshots: none exist yet.
+#include <cstdio>
+
 #include "ppu/ppu.h"
 #include "state/snapshot.h"
 #include "stubs/stub_log.h"
@@ -18,25 +20,33 @@ bool MovieStandInActive;
 bool QvlMovieActive() { return MovieStandInActive; }
 char MovieStatusText[64];
 
-// No movie or freeze file can be started yet.
-void QvlMovieShutdown() { MovieStandInActive = false; }
+bool QvlMoviePlaying() { return false; }
+uint32_t QvlMovieGetFrame() { return 0; }
+int QvlMovieCreate(const char *filename, uint8_t controllersMask, uint8_t opts, const char *metadata,
+                   int metadataLength) {
+  (void)filename, (void)controllersMask, (void)opts, (void)metadata, (void)metadataLength;
+  return -3;
+}
 int QvlMovieOpen(const char *filename, bool readOnly) {
   (void)filename, (void)readOnly;
-  return 0;
+  return -3;
 }
-int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
-                   int metadataLength) {
-  (void)filename, (void)controllerMask, (void)options, (void)metadata, (void)metadataLength;
-  return 0;
-}
+void QvlMovieRecordReset() {}
+
+// No freeze state can be written or read yet; the names asked for are kept
+// so that tests can see what the callers chose.
+char FreezeStandInLastName[1025];
+bool FreezeStandInResult;
 bool QvlFreezeGame(const char *filename) {
-  (void)filename;
-  return false;
+  snprintf(FreezeStandInLastName, sizeof FreezeStandInLastName, "%s", filename ? filename : "");
+  return FreezeStandInResult;
 }
 bool QvlUnfreezeGame(const char *filename) {
-  (void)filename;
-  return false;
+  snprintf(FreezeStandInLastName, sizeof FreezeStandInLastName, "%s", filename ? filename : "");
+  return FreezeStandInResult;
 }
+
+void QvlMovieShutdown() { MovieStandInActive = false; }
 
 // The rewind ring keeps nothing yet.
 CRewindBuffer RewindBuffer;

@@ -68,6 +68,7 @@ int QvlInitDisplay(int argc, char **argv) {
   }
   Window = SDL_CreateWindow("Quorvel-P96-compositing", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!Window) Fatal("Could not create window: %s\n");
+  QvlAttachInputWindow(Window);
   SDL_ShowCursor(showCursor ? 1 : 0);
   Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | (d.Vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
   if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, 0);  // a host with no accelerated renderer

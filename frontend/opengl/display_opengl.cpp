@@ -67,6 +67,7 @@ int QvlInitDisplay(int argc, char **argv) {
                             SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth, WindowHeight,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (d.FullScreen ? SDL_WINDOW_FULLSCREEN : 0));
   if (!Window) Fatal("Could not create window: %s\n", SDL_GetError());
+  QvlAttachInputWindow(Window);
   GPU_SetInitWindow(SDL_GetWindowID(Window));
   SDL_ShowCursor(d.FullScreen || d.HideCursor ? 0 : 1);
   // The surface holds the largest scaled frame and a border around it.
@@ -114,6 +115,9 @@ static void Draw(int frameW, int frameH) {
     h = float(H), w = a * float(H), y = 0, x = (float(W) - w) * 0.5f;
   }
   if (!AspectMode) x = 0.4f, w = float(W) - 2.0f;  // stretched over the full width
+  // Where the picture lies, for aiming with the mouse.
+  InputHostDisplay.PictureX = int32_t(x), InputHostDisplay.PictureY = int32_t(y);
+  InputHostDisplay.PictureWidth = int32_t(w), InputHostDisplay.PictureHeight = int32_t(h);
   GPU_SetUniformf(GPU_GetUniformLocation(Program, "trg_x"), x);
   GPU_SetUniformf(GPU_GetUniformLocation(Program, "trg_y"), y);
   GPU_SetUniformf(GPU_GetUniformLocation(Program, "trg_w"), w);

@@ -103,13 +103,18 @@ TEST_F(CommandLine, VideoModesAndFullScreen) {
   EXPECT_EQ(DisplaySwitches.FullScreen, 1);
 }
 
+// The configured device of a port: kind, then the four ids.
+std::vector<int> Port(int port) {
+  int kind;
+  int8_t ids[4];
+  QvlGetController(port, &kind, &ids[0], &ids[1], &ids[2], &ids[3]);
+  return {kind, ids[0], ids[1], ids[2], ids[3]};
+}
+
 TEST_F(CommandLine, ControllerPorts) {
   Parse({"-port1", "PAD3", "-port2", "mp5:12nn"});
-  EXPECT_EQ(ControllerStandIn.Kind[0], 1);
-  EXPECT_EQ(ControllerStandIn.Ids[0][0], 2);
-  EXPECT_EQ(ControllerStandIn.Kind[1], 5);
-  EXPECT_EQ(ControllerStandIn.Ids[1][1], 1);
-  EXPECT_EQ(ControllerStandIn.Ids[1][2], -1);
+  EXPECT_EQ(Port(0), (std::vector<int>{1, 2, -1, -1, -1}));
+  EXPECT_EQ(Port(1), (std::vector<int>{5, 0, 1, -1, -1}));
   for (const char *bad : {"pad0", "pad9", "pad12", "mouse3", "mp5:1234x", "mp5:N234", "mp5:12NN", "joystick"})
     EXPECT_EQ(QvlParseControllerSpec(0, bad), 0) << bad;
   for (const char *good : {"none", "mouse2", "superscope", "justifier", "two-justifiers", "macsrifle"})
@@ -153,8 +158,8 @@ TEST_F(CommandLine, ControllersFromTheNsrtHeader) {
     memcpy(Memory.NsrtRecord + 24, "NSRT", 4);
     Memory.NsrtRecord[29] = c.code;
     QvlControllersFromNsrt();
-    EXPECT_EQ(ControllerStandIn.Kind[0], c.kind0) << int(c.code);
-    EXPECT_EQ(ControllerStandIn.Kind[1], c.kind1) << int(c.code);
-    EXPECT_EQ(ControllerStandIn.Ids[1][0], c.id1) << int(c.code);
+    EXPECT_EQ(Port(0)[0], c.kind0) << int(c.code);
+    EXPECT_EQ(Port(1)[0], c.kind1) << int(c.code);
+    EXPECT_EQ(Port(1)[1], c.id1) << int(c.code);
   }
 }

@@ -121,7 +121,8 @@ TEST_F(ConfigKeys, LaterFileWinsAndControlsSectionIsCollected) {
        "[AmigaOS4/P96 Compositing]\nVideoMode = 18\n",
        {"-conf", dir.File("second.conf")});
   EXPECT_EQ(EmulatorSettings.SoundRate, 32000);
-  ASSERT_GE(ControlsConfigPairCount, 1);
-  EXPECT_STREQ(ControlsConfigPairs[ControlsConfigPairCount - 1].Value, "Joypad1 A");
+  ASSERT_GE(ControlsPairs.size(), 1u);
+  EXPECT_EQ(ControlsPairs.back().first, "K:a");
+  EXPECT_EQ(ControlsPairs.back().second, "Joypad1 A");
   EXPECT_EQ(DisplaySwitches.VideoMode, 1);
 }

@@ -1,11 +1,15 @@
 ; Demo: sets up a Mode 1 screen (a diagonal band pattern of 16 colours on BG1)
 ; that scrolls every frame from the NMI handler, while the main loop keeps the
-; processor busy running a sieve of Eratosthenes over 8192 numbers.
+; processor busy running a sieve of Eratosthenes over 8192 numbers. Joypad 1
+; moves the view: the directions shift the scroll by a pixel per frame.
 ;
 ; Results:
 ;   $7E:0000 word  frames counted by the NMI handler
 ;   $7E:0002 word  completed sieve passes
 ;   $7E:0004 word  primes below 8192 found by the last pass (1028)
+;   $7E:0006 word  the view's horizontal shift by joypad 1 (Right +1, Left -1 a frame)
+;   $7E:0008 word  its vertical shift (Down +1, Up -1)
+;   $7E:000A word  joypad 1 as the NMI last read it ($4218/$4219)
 ;   verdict "PASS" after the first pass found 1028, else "FAIL" (check 1)
 
 .include "common.inc"
@@ -15,6 +19,9 @@ QVL_HEADER "QUORVEL DEMO", QVL_REGION_USA
 FRAMES  = $0000         ; in bank $7E
 PASSES  = $0002
 PRIMES  = $0004
+OFFX    = $0006
+OFFY    = $0008
+PAD     = $000A
 STEP    = $0100
 SIEVE   = $2000         ; 8192 bytes in bank $7E
 SIEVE_N = 8192
@@ -110,9 +117,12 @@ Reset:
         stz FRAMES
         stz PASSES
         stz PRIMES
+        stz OFFX
+        stz OFFY
+        stz PAD
         sep #$20
         .a8
-        lda #$80
+        lda #$81                ; NMI and the automatic joypad read
         sta f:NMITIMEN
         cli
 
@@ -194,7 +204,7 @@ Main:
         jmp Main
 
 ; Counts frames and scrolls BG1: one pixel right per frame, one down every
-; second frame.
+; second frame, shifted by what joypad 1 holds.
 NmiHandler:
         rep #$30
         .a16
@@ -209,10 +219,40 @@ NmiHandler:
         lda RDNMI               ; acknowledge
         rep #$20
         .a16
-        lda f:QVL_RESULTS+FRAMES
+        lda JOY1L
+        sta f:QVL_RESULTS+PAD
+        bit #$0100              ; Right
+        beq :+
+        pha
+        lda f:QVL_RESULTS+OFFX
+        inc a
+        sta f:QVL_RESULTS+OFFX
+        pla
+:       bit #$0200              ; Left
+        beq :+
+        pha
+        lda f:QVL_RESULTS+OFFX
+        dec a
+        sta f:QVL_RESULTS+OFFX
+        pla
+:       bit #$0400              ; Down
+        beq :+
+        pha
+        lda f:QVL_RESULTS+OFFY
+        inc a
+        sta f:QVL_RESULTS+OFFY
+        pla
+:       bit #$0800              ; Up
+        beq :+
+        lda f:QVL_RESULTS+OFFY
+        dec a
+        sta f:QVL_RESULTS+OFFY
+:       lda f:QVL_RESULTS+FRAMES
         inc a
         sta f:QVL_RESULTS+FRAMES
         tax
+        clc
+        adc f:QVL_RESULTS+OFFX
         sep #$20
         .a8
         sta BG1HOFS
@@ -222,6 +262,8 @@ NmiHandler:
         .a16
         txa
         lsr a
+        clc
+        adc f:QVL_RESULTS+OFFY
         sep #$20
         .a8
         sta BG1VOFS

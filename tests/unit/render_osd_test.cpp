@@ -128,7 +128,10 @@ class RenderInfoLines : public RenderOsd {
 
   void SetUp() override {
     RenderOsd::SetUp();
-    savedControllers = ControllerStandIn;
+    savedPorts = ControllerPorts;
+    QvlUnmapAllControls();
+    SEmulatorSettings &e = EmulatorSettings;
+    e.MouseMaster = e.SuperScopeMaster = e.JustifierMaster = e.MultiPlayer5Master = e.MacsRifleMaster = true;
     SEmulatorSettings &s = EmulatorSettings;
     s.DisplayTime = s.DisplayRenderer = s.DisplayFrameRate = false;
     s.DisplayWatchedAddresses = s.DisplayInput = s.DisplayFrameCount = false;
@@ -136,7 +139,8 @@ class RenderInfoLines : public RenderOsd {
     GraphicsState.InfoMessage = nullptr;
   }
   void TearDown() override {
-    ControllerStandIn = savedControllers;
+    QvlUnmapAllControls();
+    ControllerPorts = savedPorts;
     memset(WatchList, 0, sizeof WatchList);
     memset(WatchCopy, 0, sizeof WatchCopy);
     MovieStandInActive = false;
@@ -171,13 +175,23 @@ class RenderInfoLines : public RenderOsd {
       }
   }
 
+  // Plugs a device in (configured and active at once).
   static void Plug(int port, int kind, std::vector<int8_t> ids) {
-    ControllerStandIn.Kind[port] = kind;
-    for (int i = 0; i < 4; i++) ControllerStandIn.Ids[port][i] = i < int(ids.size()) ? ids[i] : -1;
+    Configure(port, kind, ids);
+    QvlApplyConfiguredPorts();
   }
+  // Configured only: the console sees the change at the next latch.
+  static void Configure(int port, int kind, std::vector<int8_t> ids) {
+    ids.resize(4, -1);
+    QvlSetController(port, kind, ids[0], ids[1], ids[2], ids[3]);
+  }
+  // Sets the frame record of the active device of a port.
   static void Record(int port, std::vector<uint8_t> bytes) {
-    ControllerStandIn.RecordAvailable[port] = true;
-    memcpy(ControllerStandIn.Record[port], bytes.data(), bytes.size());
+    bytes.resize(11);
+    QvlSetMouseFrameData(port, bytes.data(), false);
+    QvlSetSuperscopeFrameData(port, bytes.data());
+    QvlSetJustifierFrameData(port, bytes.data());
+    QvlSetMacsRifleFrameData(port, bytes.data());
   }
   static void Watch(int i, const char *name, int size, int format, uint32_t address) {
     SWatchEntry &e = WatchList[i];
@@ -188,7 +202,7 @@ class RenderInfoLines : public RenderOsd {
     snprintf(e.Description, sizeof e.Description, "%s", name);
   }
 
-  SControllerStandIn savedControllers;
+  SControllerPorts savedPorts;
 };
 
 TEST_F(RenderInfoLines, WatchedValuesInTheirFormatsFromRowSix) {
@@ -229,8 +243,8 @@ TEST_F(RenderInfoLines, WatchedBytesOutsideTheCopyReadAsZero) {
 TEST_F(RenderInfoLines, JoypadLinesShowPressedButtonsInOrder) {
   Plug(0, 1, {0});
   Plug(1, 1, {2});
-  ControllerStandIn.Buttons[0] = 0x0200 | 0x0080 | 0x2000;  // left, A, Select
-  ControllerStandIn.Buttons[2] = 0xFFFF;
+  QvlSetJoypadButtons(0, 0x0200 | 0x0080 | 0x2000);  // left, A, Select
+  QvlSetJoypadButtons(2, 0xFFFF);
   EmulatorSettings.DisplayInput = true;
   ExpectFrameShows({{"#1 1: \xE0    A        s  ", 1, 1}, {"#2 3: \xE0\xE2\xE1\xE3" "0ABYX1LR2Ss  ", 2, 1}});
   // Each button alone lands in its own column.
@@ -245,7 +259,7 @@ TEST_F(RenderInfoLines, JoypadLinesShowPressedButtonsInOrder) {
   Plug(1, 0, {});
   for (const auto &b : kButtons) {
     SCOPED_TRACE(b.column);
-    ControllerStandIn.Buttons[0] = b.bit;
+    QvlSetJoypadButtons(0, b.bit);
     std::string line = "#1 1:                  ";
     line[b.column] = b.glyph;
     ExpectFrameShows({{line, 1, 1}});
@@ -255,7 +269,7 @@ TEST_F(RenderInfoLines, JoypadLinesShowPressedButtonsInOrder) {
 TEST_F(RenderInfoLines, MultiPlayerAdapterShowsOneLinePerConnectedPad) {
   Plug(0, 0, {});
   Plug(1, 5, {1, -1, 3, -1});
-  ControllerStandIn.Buttons[3] = 0x8000;
+  QvlSetJoypadButtons(3, 0x8000);
   EmulatorSettings.DisplayInput = true;
   ExpectFrameShows({{"#2 2:                  ", 1, 1}, {"#2 4:       B          ", 2, 1}});
 }
@@ -270,25 +284,25 @@ TEST_F(RenderInfoLines, PointerDeviceLinesFromTheirFrameRecords) {
   Record(1, {12, 0, 200, 0, 0xA0, 0});
   ExpectFrameShows({{"#1 1: (100,-03) L ", 1, 1}, {"#2 2: (012,200) F T ", 2, 1}});
   // Justifiers: gun 1 at (10,30) with trigger and off screen, gun 2 at
-  // (20,40) with start; the M.A.C.S. rifle numbers its port and id from 0.
+  // (20,40) with start. The M.A.C.S. rifle's line comes from a Super Scope
+  // record, which a port holding the rifle never has: it takes no row.
   Plug(0, 4, {1});
   Record(0, {10, 0, 20, 0, 30, 0, 40, 0, 0x80 | 0x10, 1, 0});
   Plug(1, 6, {1});
   Record(1, {0x2C, 0x01, 5, 0, 0x50, 0});
-  ExpectFrameShows({{"#1 2: (010,030) T O / (020,040)  S ", 1, 1}, {"#1 1: (300,005)  C P", 2, 1}});
-  ControllerStandIn.Record[0][8] = 0x20 | 0x40;
-  ControllerStandIn.Record[0][9] = 0;
-  ControllerStandIn.Record[0][10] = 1;
-  ExpectFrameShows({{"#1 2: (010,030)  S  / (020,040) T O", 1, 1}, {"#1 1: (300,005)  C P", 2, 1}});
+  ExpectFrameShows({{"#1 2: (010,030) T O / (020,040)  S ", 1, 1}});
+  Record(0, {10, 0, 20, 0, 30, 0, 40, 0, 0x20 | 0x40, 0, 1});
+  ExpectFrameShows({{"#1 2: (010,030)  S  / (020,040) T O", 1, 1}});
 }
 
 TEST_F(RenderInfoLines, MissingRecordTakesNoRowButAJoypadAlwaysDoes) {
   EmulatorSettings.DisplayInput = true;
-  Plug(0, 2, {0});  // a mouse whose record cannot be read
+  Plug(0, 1, {0});
   Plug(1, 1, {1});
+  Configure(0, 2, {0});  // a mouse the console does not see yet: no record
   ExpectFrameShows({{"#2 2:                  ", 1, 1}});
   Plug(0, 1, {0});
-  Plug(1, 3, {1});  // likewise a Super Scope
+  Configure(1, 3, {1});  // likewise a Super Scope
   ExpectFrameShows({{"#1 1:                  ", 1, 1}});
   EmulatorSettings.DisplayInput = false;
   ExpectFrameShows({});

@@ -29,6 +29,7 @@
 #include "settings.h"
 #include "state/cheat.h"
 #include "cpu/timing.h"
+#include "input/controls.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct HeadlessRun {
   long pngEvery = 0;  // --png-every K DIR: K, then the directory argument
   std::vector<std::string> cheats;  // --cheat CODE, in order
   std::vector<std::function<bool()>> beforeRun;       // false stops with exit code 1
+  std::vector<std::function<void(long)>> beforeFrame; // frame number from 1
   std::vector<std::function<void(long)>> afterFrame;  // frame number from 1
   std::vector<std::function<bool()>> afterRun;        // false: exit code 1
 };
@@ -157,6 +159,60 @@ bool WritePng(const std::string &path) {
   return ok;
 }
 
+struct HeldButtons {
+  int pad = 0;
+  uint16_t mask = 0;
+  long first = 0, last = 0;
+};
+
+// PAD:BUTTONS:FIRST-LAST, frames counted from 1.
+bool ParseHold(const char *text, HeldButtons &h) {
+  static const struct {
+    const char *name;
+    uint16_t bit;
+  } kButtons[] = {{"A", PadA},         {"B", PadB},          {"X", PadX},        {"Y", PadY},
+                  {"L", PadL},         {"R", PadR},          {"Start", PadStart}, {"Select", PadSelect},
+                  {"Up", PadUp},       {"Down", PadDown},    {"Left", PadLeft},   {"Right", PadRight}};
+  const std::string s = text;
+  const size_t c1 = s.find(':'), c2 = s.find(':', c1 == std::string::npos ? c1 : c1 + 1);
+  if (c1 != 1 || c2 == std::string::npos || s[0] < '1' || s[0] > '8') return false;
+  h.pad = s[0] - '0';
+  const std::string buttons = s.substr(c1 + 1, c2 - c1 - 1), frames = s.substr(c2 + 1);
+  size_t at = 0;
+  while (at <= buttons.size()) {
+    const size_t plus = buttons.find('+', at);
+    const std::string name = buttons.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
+    bool known = false;
+    for (const auto &b : kButtons)
+      if (name == b.name) h.mask |= b.bit, known = true;
+    if (!known) return false;
+    if (plus == std::string::npos) break;
+    at = plus + 1;
+  }
+  const size_t dash = frames.find('-');
+  if (dash == std::string::npos || !ParseCount(frames.substr(0, dash).c_str(), h.first) ||
+      !ParseCount(frames.substr(dash + 1).c_str(), h.last))
+    return false;
+  return h.first >= 1 && h.last >= h.first;
+}
+
+// Joypad 1 sits in port 1 and joypad 2 goes into an empty port 2; pads 3-5
+// need a multi-player-5 in port 2 (pads 2-5) and pads 6-8 one in port 1
+// (pads 1, 6, 7, 8).
+void PlugHeldPad(int pad) {
+  SEmulatorSettings &s = EmulatorSettings;
+  if (pad >= 6) {
+    s.MultiPlayer5Master = true;
+    QvlSetController(0, 5, 0, 5, 6, 7);
+  } else if (pad >= 3) {
+    s.MultiPlayer5Master = true;
+    QvlSetController(1, 5, 1, 2, 3, 4);
+  } else if (pad == 2 && ControllerPorts.Configured[1] == PortNone) {
+    QvlSetController(1, 1, 1, -1, -1, -1);
+  }
+  QvlApplyConfiguredPorts();
+}
+
 struct OptionSpec {
   const char *name;
   const char *valueName;  // null: a flag without value
@@ -255,6 +311,27 @@ const std::vector<OptionSpec> &Options() {
            });
          }
          r.cheats.push_back(v);
+         return true;
+       }},
+
+      {"--hold", "PAD:BUTTONS:FIRST-LAST",
+       "hold buttons (A B X Y L R Start Select Up Down Left Right, joined with +) of joypad PAD 1-8 "
+       "for frames FIRST-LAST; repeatable",
+       [](HeadlessRun &r, const char *v) {
+         HeldButtons h;
+         if (!ParseHold(v, h)) return false;
+         r.beforeRun.push_back([h] {
+           PlugHeldPad(h.pad);
+           return true;
+         });
+         r.beforeFrame.push_back([h](long frame) {
+           // The same joypad command a bound key gives, pressed and released.
+           CommandRecord c = QvlMakeCommand(CmdJoypadButton);
+           c.joypad.pad = uint32_t(h.pad - 1);
+           c.joypad.buttons = h.mask;
+           if (frame == h.first) QvlApplyCommand(c, 1, 0);
+           if (frame == h.last + 1) QvlApplyCommand(c, 0, 0);
+         });
          return true;
        }},
 
@@ -384,6 +461,7 @@ int main(int argc, char **argv) {
 
   auto start = std::chrono::steady_clock::now();
   for (long frame = 1; frame <= run.frames; frame++) {
+    for (auto &step : run.beforeFrame) step(frame);
     QvlRunFrame();
     for (auto &step : run.afterFrame) step(frame);
   }

@@ -1,0 +1,98 @@
+// Device names: the textual names of host controls (J00:B3, K00:SDLK_a,
+// M00:Pointer, PseudoButton12 ...), the key-name table and the binding of
+// the controls configuration.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frontend/input/host_input.h"
+#include "input/mapping.h"
+
+std::vector<std::pair<std::string, std::string>> ControlsPairs;
+std::map<std::string, uint32_t> KeyNameTable;
+
+namespace {
+
+// A base-10 number that must end the text; false otherwise.
+bool ReadNumber(const char *s, long &value) {
+  char *end = nullptr;
+  errno = 0;
+  value = strtol(s, &end, 10);
+  return errno == 0 && end && *end == 0;
+}
+
+void ReportSystemError(const std::string &text) { perror(text.c_str()); }
+
+}  // namespace
+
+bool QvlMapDeviceName(const char *name, CommandRecord command) {
+  const char *rest;
+  long n;
+  if (!strncmp(name, "PseudoPointer", 13)) {
+    rest = name + 13;
+    if (rest[0] >= '1' && rest[0] <= '8' && rest[1] == 0)
+      return QvlBindPointer(PseudoPointerBase + uint32_t(rest[0] - '1'), command, false);
+  } else if (!strncmp(name, "PseudoButton", 12)) {
+    rest = name + 12;
+    if (rest[0] >= '0' && rest[0] <= '9' && ReadNumber(rest, n) && n <= 255)
+      return QvlBindButton(PseudoButtonBase + uint32_t(n), command, false);
+  } else if (strlen(name) >= 4 && name[1] >= '0' && name[1] <= '9' && name[2] >= '0' && name[2] <= '9' &&
+             name[3] == ':') {
+    const uint32_t dd = uint32_t((name[1] - '0') * 10 + (name[2] - '0'));
+    rest = name + 4;
+    switch (name[0]) {
+      case 'J':
+        // Joysticks past the 64th would reach the class bits.
+        if (dd >= MaxJoysticks) break;
+        if (!strncmp(rest, "Axis", 4)) {
+          if (ReadNumber(rest + 4, n) && n >= 0 && n <= 16383)
+            return QvlBindAxis(JoystickAxisBase | (dd << 24) | uint32_t(n), command, false);
+        } else if (rest[0] == 'B') {
+          if (ReadNumber(rest + 1, n) && n >= 0 && n <= 16383)
+            return QvlBindButton(JoystickButtonBase | (dd << 24) | uint32_t(n), command, false);
+        }
+        break;
+      case 'M':
+        if (!strncmp(rest, "Pointer", 7)) {
+          if (rest[7] == 0) return QvlBindPointer(MousePointerBase, command, true);
+          if (ReadNumber(rest + 7, n) && n >= 0 && n <= 32767)
+            return QvlBindPointer(MousePointerBase | uint32_t(n), command, true);
+        } else if (rest[0] == 'B') {
+          if (ReadNumber(rest + 1, n) && n >= 0 && n <= 32767)
+            return QvlBindButton(MouseButtonBase | uint32_t(n), command, false);
+        }
+        break;
+      case 'K': {
+        if (rest[0] && strchr(rest + 1, '+')) break;
+        // A name the table does not know is no key at all: it would bind
+        // key code 0.
+        auto it = KeyNameTable.find(rest);
+        if (it == KeyNameTable.end() || it->second == 0) {
+          fprintf(stderr, "Unknown key name '%s' in '%s'\n", rest, name);
+          return false;
+        }
+        return QvlBindButton(it->second, command, false);
+      }
+      default:
+        break;
+    }
+  }
+  ReportSystemError(std::string("Unrecognized input device name '") + name + "'");
+  return false;
+}
+
+void QvlMapControls() {
+  QvlUnmapAllControls();
+  for (const auto &pair : ControlsPairs) {
+    const CommandRecord command = QvlParseCommandName(pair.second.c_str());
+    if (command.type == CmdInvalid) {
+      ReportSystemError("Unrecognized command '" + pair.second + "'");
+      continue;
+    }
+    if (!QvlMapDeviceName(pair.first.c_str(), command))
+      ReportSystemError("Could not map '" + pair.second + "' to '" + pair.first + "'");
+  }
+  ControlsPairs.clear();
+}

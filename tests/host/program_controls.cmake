@@ -1,0 +1,29 @@
+# The emulator program binds its controls at start-up (cmake -P): the
+# default map from the options file binds without a complaint, and the
+# configuration's own pairs are bound after it, each failure reported.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n"
+  "[Driver written by Velmoor for AmigaOS4/P96 Compositing Controls]\n"
+  "K00:SDLK_a = Joypad1 Start\nJ00:Q1 = Joypad1 A\nK00:SDLK_z = NoSuchCommand\n")
+execute_process(COMMAND timeout --preserve-status -s INT 2 ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "exit ${rc}\n${out}\n${err}")
+endif()
+foreach(want "Unrecognized input device name 'J00:Q1'" "Could not map 'Joypad1 A' to 'J00:Q1'"
+             "Unrecognized command 'NoSuchCommand'")
+  string(FIND "${err}" "${want}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "no '${want}' on standard error:\n${err}")
+  endif()
+endforeach()
+# Nothing else: every default pair bound.
+string(REGEX MATCHALL "Could not map|Unknown key name|Unrecognized" found "${err}")
+list(LENGTH found n)
+if(NOT n EQUAL 3)
+  message(FATAL_ERROR "${n} mapping messages, not 3:\n${err}")
+endif()
+if(NOT out MATCHES "Port 1: Pad #1\\. Port 2: ")
+  message(FATAL_ERROR "no port report:\n${out}")
+endif()
