@@ -71,7 +71,12 @@ inline void Mode7Pixel(uint32_t texel, int32_t depthBase, uint32_t &colour, uint
 template <class W, bool BG2, int V, int OVER>
 QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t rowOffset, uint32_t left,
                           uint32_t right, int32_t depthBase) {
+  const uint8_t bg1Depth = uint8_t(depthBase + 7);
   for (uint32_t x = left; x < right; x++, w.X += w.sx, w.Y += w.sy) {
+    // BG1's depth is fixed: a pixel already drawn nearer needs no texel.
+    if constexpr (!BG2) {
+      if (e.depth[rowOffset + W::Scale * int32_t(x)] >= bg1Depth) continue;
+    }
     uint32_t texel;
     const uint32_t fine = ((w.Y >> 4) & 0x70) | ((w.X >> 7) & 0x0E);  // 16 (y & 7) + 2 (x & 7)
     if constexpr (OVER == OVER_WRAP) {
