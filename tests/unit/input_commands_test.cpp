@@ -176,19 +176,32 @@ TEST_F(CommandNames, EveryEmulatorCommandAndGeneratedRecordsRoundTrip) {
         EXPECT_TRUE(Same(QvlParseCommandName(name.c_str()), c)) << name;
       }
   // Every aim set of the pointer, every scope and Justifier button set.
+  // (Bit-field order differs between hosts, so the fields are set one by one.)
   for (uint32_t bits = 1; bits < 64; bits++) {
     CommandRecord c = QvlMakeCommand(CmdPointer);
-    c.raw = bits;
+    c.pointer.mouse1 = bits & 1;
+    c.pointer.mouse2 = (bits >> 1) & 1;
+    c.pointer.superscope = (bits >> 2) & 1;
+    c.pointer.justifier1 = (bits >> 3) & 1;
+    c.pointer.justifier2 = (bits >> 4) & 1;
+    c.pointer.macsrifle = (bits >> 5) & 1;
     EXPECT_TRUE(Same(QvlParseCommandName(Name(c).c_str()), c)) << Name(c);
   }
   for (uint32_t bits = 1; bits < 32; bits++) {
     CommandRecord c = QvlMakeCommand(CmdSuperScopeButton);
-    c.raw = bits;
+    c.scope.fire = bits & 1;
+    c.scope.cursor = (bits >> 1) & 1;
+    c.scope.turbo = (bits >> 2) & 1;
+    c.scope.pause = (bits >> 3) & 1;
+    c.scope.aimOffscreen = (bits >> 4) & 1;
     EXPECT_TRUE(Same(QvlParseCommandName(Name(c).c_str()), c)) << Name(c);
   }
   for (uint32_t bits = 2; bits < 16; bits++) {
     CommandRecord c = QvlMakeCommand(CmdJustifierButton);
-    c.raw = bits;
+    c.justifier.idx = bits & 1;
+    c.justifier.trigger = (bits >> 1) & 1;
+    c.justifier.start = (bits >> 2) & 1;
+    c.justifier.aimOffscreen = (bits >> 3) & 1;
     if (!(bits & 0xE)) continue;
     EXPECT_TRUE(Same(QvlParseCommandName(Name(c).c_str()), c)) << Name(c);
   }
