@@ -1,0 +1,474 @@
+// The SPC7110's registers $4800-$4842: streams, data ports, arithmetic, the
+// data ROM windows, battery RAM mapping and the clock chip behind it.
+#include "chips/spc7110.h"
+#include <cstring>
+#include "chips/srtc.h"
+#include "cart/cartridge.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "settings.h"
+
+SSPC7110Registers SPC7110Registers;
+SSPC7110SnapshotState SPC7110SnapshotState;
+
+namespace {
+
+SSPC7110Registers &S = SPC7110Registers;
+
+uint32_t WindowOffset(uint8_t bank) {
+  const uint32_t d = SPC7110DataRomSize();
+  return d ? 0x100000 + (uint32_t(bank & 7) * 0x100000) % d : 0;
+}
+
+uint32_t Pointer() { return uint32_t(S.r4813) << 16 | uint32_t(S.r4812) << 8 | S.r4811; }
+void SetPointer(uint32_t p) {
+  S.r4811 = uint8_t(p);
+  S.r4812 = uint8_t(p >> 8);
+  S.r4813 = uint8_t(p >> 16);
+}
+uint16_t RawOffset() { return uint16_t(S.r4815 << 8 | S.r4814); }
+// The offset register, signed when bit 3 of the mode says so.
+int32_t Offset() { return (S.r4818 & 0x08) ? int32_t(int16_t(RawOffset())) : int32_t(RawOffset()); }
+void SetOffset(int32_t o) {
+  S.r4814 = uint8_t(o);
+  S.r4815 = uint8_t(o >> 8);
+}
+uint8_t Data(int64_t offset) { return SPC7110DataByte(uint32_t(offset) & 0xFFFFFF); }
+
+uint8_t ReadPort1() {
+  if (S.r481x != 7) return 0;
+  const uint32_t p = Pointer();
+  const int32_t o = Offset();
+  if (S.r4818 & 0x02) {
+    uint8_t v = Data(int64_t(p) + o);
+    SetOffset(o + 1);
+    return v;
+  }
+  const uint8_t v = Data(p);
+  int32_t step = 1;
+  if (S.r4818 & 0x01) {
+    uint16_t raw = uint16_t(S.r4817 << 8 | S.r4816);
+    step = (S.r4818 & 0x04) ? int32_t(int16_t(raw)) : int32_t(raw);
+  }
+  if (S.r4818 & 0x10) SetOffset(o + step);
+  else SetPointer(uint32_t(int64_t(p) + step) & 0xFFFFFF);
+  return v;
+}
+
+uint8_t ReadPort2() {
+  if (S.r481x != 7) return 0;
+  const uint32_t p = Pointer();
+  const int32_t o = Offset();
+  const uint8_t v = Data(int64_t(p) + o);
+  if ((S.r4818 & 0x60) == 0x60) {
+    if (S.r4818 & 0x10) SetOffset(o + o);
+    else SetPointer(uint32_t(int64_t(p) + o) & 0xFFFFFF);
+  }
+  return v;
+}
+
+// Both offset bytes written: the pointer may move by the new offset.
+void OffsetWritten() {
+  if (!(S.r4814_latch && S.r4815_latch)) return;
+  if (!(S.r4818 & 0x02) || (S.r4818 & 0x10)) return;
+  const bool sign = (S.r4818 & 0x08) != 0;
+  int32_t add;
+  switch (S.r4818 & 0x60) {
+    case 0x20: add = sign ? int32_t(int8_t(S.r4814)) : int32_t(S.r4814); break;
+    case 0x40: add = sign ? int32_t(int16_t(RawOffset())) : int32_t(RawOffset()); break;
+    default: return;
+  }
+  SetPointer(uint32_t(int64_t(Pointer()) + add) & 0xFFFFFF);
+}
+
+void StartStream() {
+  const uint32_t d = SPC7110DataRomSize();
+  uint32_t e = (uint32_t(S.r4803) << 16 | uint32_t(S.r4802) << 8 | S.r4801) + uint32_t(S.r4804) * 4;
+  if (d) e %= d;
+  // Each directory byte wraps on its own past the image's end.
+  const uint8_t mode = SPC7110DataByte(e);
+  const uint32_t offset = uint32_t(SPC7110DataByte(e + 1)) << 16 | uint32_t(SPC7110DataByte(e + 2)) << 8 |
+                          SPC7110DataByte(e + 3);
+  const uint32_t skip = (uint32_t(S.r4806) << 8 | S.r4805) << (mode & 3);
+  SPC7110Decompressor.Initialize(mode, offset, mode <= 2 ? skip : 0);
+  S.r480c = 0x80;
+}
+
+void Multiply() {
+  const uint16_t a = uint16_t(S.r4821 << 8 | S.r4820), b = uint16_t(S.r4825 << 8 | S.r4824);
+  const uint32_t product =
+      (S.r482e & 1) ? uint32_t(int32_t(int16_t(a)) * int32_t(int16_t(b))) : uint32_t(a) * uint32_t(b);
+  S.r4828 = uint8_t(product);
+  S.r4829 = uint8_t(product >> 8);
+  S.r482a = uint8_t(product >> 16);
+  S.r482b = uint8_t(product >> 24);
+  S.r482f = 0x80;
+}
+
+void Divide() {
+  const uint32_t dividend = uint32_t(S.r4823) << 24 | uint32_t(S.r4822) << 16 | uint32_t(S.r4821) << 8 | S.r4820;
+  const uint16_t divisor = uint16_t(S.r4827 << 8 | S.r4826);
+  uint32_t quotient;
+  uint16_t remainder;
+  if (divisor == 0) {
+    quotient = 0;
+    remainder = uint16_t(dividend);
+  } else if (S.r482e & 1) {
+    // In 64 bits: INT32_MIN / -1 has a quotient (0x80000000 as 32 bits).
+    const int64_t n = int32_t(dividend), m = int16_t(divisor);
+    const int64_t q = n / m;
+    quotient = uint32_t(q);
+    remainder = uint16_t(n - q * m);
+  } else {
+    quotient = dividend / divisor;
+    remainder = uint16_t(dividend % divisor);
+  }
+  S.r4828 = uint8_t(quotient);
+  S.r4829 = uint8_t(quotient >> 8);
+  S.r482a = uint8_t(quotient >> 16);
+  S.r482b = uint8_t(quotient >> 24);
+  S.r482c = uint8_t(remainder);
+  S.r482d = uint8_t(remainder >> 8);
+  S.r482f = 0x80;
+}
+
+void MapBatteryRam(bool hiRom) {
+  const MapEntry type = hiRom ? BlockHiRomSram : BlockReadOnlySram;
+  for (uint32_t bank : {0x00u, 0x30u})
+    for (uint32_t blk = 6; blk <= 7; blk++) Memory.ReadMap[(bank << 4) | blk] = type;
+}
+
+// ---- the clock ----
+
+uint8_t &ClockCell(uint32_t index) {
+  index &= 15;
+  return index < 13 ? RTCData.Digits[index] : S.rtc_control[index - 13];
+}
+
+uint8_t ReadClock(uint16_t address) {
+  switch (address) {
+    case 0x4840: return S.r4840;
+    case 0x4841:
+      if (S.rtc_state == 2 || S.rtc_state == 3) {
+        S.r4842 = 0x80;
+        uint8_t v = ClockCell(S.rtc_index);
+        S.rtc_index = (S.rtc_index + 1) & 15;
+        return v;
+      }
+      return 0;
+    default: {
+      uint8_t v = S.r4842;
+      S.r4842 &= 0x7F;
+      return v;
+    }
+  }
+}
+
+void WriteClock(uint8_t v, uint16_t address) {
+  uint8_t *d = RTCData.Digits;
+  if (address == 0x4840) {
+    S.r4840 = v;
+    if (v & 1) {
+      S.r4842 = 0x80;
+      S.rtc_state = 1;
+    } else {
+      S.rtc_state = 0;
+      SPC7110UpdateClock(0);
+    }
+    return;
+  }
+  if (address != 0x4841) return;
+  S.r4841 = v;
+  switch (S.rtc_state) {
+    case 1:
+      if (v == 0x03 || v == 0x0C) {
+        S.rtc_mode = v;
+        S.r4842 = 0x80;
+        S.rtc_state = 2;
+        S.rtc_index = 0;
+      }
+      break;
+    case 2:
+      S.rtc_index = v & 15;
+      S.r4842 = 0x80;
+      if (S.rtc_mode == 0x03) S.rtc_state = 3;
+      break;
+    case 3:
+      S.r4842 = 0x80;
+      if (S.rtc_index == 13) {
+        if (v & 0x02) SPC7110UpdateClock(1);
+        if (v & 0x08) {
+          SPC7110UpdateClock(0);
+          const bool roundUp = d[1] * 10 + d[0] >= 30;
+          d[0] = d[1] = 0;
+          if (roundUp) SPC7110UpdateClock(60);
+        }
+      } else if (S.rtc_index == 15) {
+        if ((v & 0x01) && !(S.rtc_control[2] & 0x01)) {
+          SPC7110UpdateClock(0);
+          d[0] = d[1] = 0;
+        }
+        if ((v & 0x02) && !(S.rtc_control[2] & 0x02)) SPC7110UpdateClock(0);
+      }
+      ClockCell(S.rtc_index) = v & 15;
+      S.rtc_index = (S.rtc_index + 1) & 15;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void SPC7110UpdateClock(int32_t adjustment) {
+  uint8_t *d = RTCData.Digits;
+  const int64_t now = QvlHostTimeSeconds() - adjustment;
+  const int64_t elapsed = now - RTCData.LastTime;
+  const bool running = !(S.rtc_control[2] & 0x03) && !(S.rtc_control[0] & 0x01);
+  if (elapsed >= 1 && elapsed <= 0x3FFFFFFF && running) {
+    SQvlClockTime t;
+    t.second = d[1] * 10 + d[0];
+    t.minute = d[3] * 10 + d[2];
+    t.hour = d[5] * 10 + d[4];
+    t.day = d[7] * 10 + d[6];
+    t.month = d[9] * 10 + d[8];
+    const int yy = d[11] * 10 + d[10];
+    t.year = yy < 90 ? 2000 + yy : 1900 + yy;
+    t.weekday = d[12] % 7;
+    // A date the digits cannot name is left alone.
+    if (t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31) {
+      QvlAdvanceClock(t, uint32_t(elapsed));
+      const int y = t.year % 100;
+      const int fields[6] = {t.second, t.minute, t.hour, t.day, t.month, y};
+      for (int i = 0; i < 6; i++) {
+        d[2 * i] = uint8_t(fields[i] % 10);
+        d[2 * i + 1] = uint8_t(fields[i] / 10 % 10);
+      }
+      d[12] = uint8_t(t.weekday % 7);
+    }
+  }
+  RTCData.LastTime = now;
+}
+
+uint8_t SPC7110ReadRegister(uint16_t address) {
+  if (address > 0x4842) return OpenBus;
+  if (address > 0x483F) return EmulatorSettings.HasSPC7110Clock ? ReadClock(address) : OpenBus;
+  switch (address) {
+    case 0x4800: {
+      uint16_t counter = uint16_t((S.r480a << 8 | S.r4809) - 1);
+      S.r4809 = uint8_t(counter);
+      S.r480a = uint8_t(counter >> 8);
+      return SPC7110Decompressor.ReadByte();
+    }
+    case 0x4801: return S.r4801;
+    case 0x4802: return S.r4802;
+    case 0x4803: return S.r4803;
+    case 0x4804: return S.r4804;
+    case 0x4805: return S.r4805;
+    case 0x4806: return S.r4806;
+    case 0x4807: return S.r4807;
+    case 0x4808: return S.r4808;
+    case 0x4809: return S.r4809;
+    case 0x480A: return S.r480a;
+    case 0x480B: return S.r480b;
+    case 0x480C: {
+      uint8_t v = S.r480c;
+      S.r480c &= 0x7F;
+      return v;
+    }
+    case 0x4810: return ReadPort1();
+    case 0x4811: return S.r4811;
+    case 0x4812: return S.r4812;
+    case 0x4813: return S.r4813;
+    case 0x4814: return S.r4814;
+    case 0x4815: return S.r4815;
+    case 0x4816: return S.r4816;
+    case 0x4817: return S.r4817;
+    case 0x4818: return S.r4818;
+    case 0x481A: return ReadPort2();
+    case 0x4820: return S.r4820;
+    case 0x4821: return S.r4821;
+    case 0x4822: return S.r4822;
+    case 0x4823: return S.r4823;
+    case 0x4824: return S.r4824;
+    case 0x4825: return S.r4825;
+    case 0x4826: return S.r4826;
+    case 0x4827: return S.r4827;
+    case 0x4828: return S.r4828;
+    case 0x4829: return S.r4829;
+    case 0x482A: return S.r482a;
+    case 0x482B: return S.r482b;
+    case 0x482C: return S.r482c;
+    case 0x482D: return S.r482d;
+    case 0x482E: return S.r482e;
+    case 0x482F: {
+      uint8_t v = S.r482f;
+      S.r482f &= 0x7F;
+      return v;
+    }
+    case 0x4830: return S.r4830;
+    case 0x4831: return S.r4831;
+    case 0x4832: return S.r4832;
+    case 0x4833: return S.r4833;
+    case 0x4834: return S.r4834;
+    default: return OpenBus;
+  }
+}
+
+void SPC7110WriteRegister(uint8_t v, uint16_t address) {
+  if (address > 0x483F) {
+    if (EmulatorSettings.HasSPC7110Clock) WriteClock(v, address);
+    return;
+  }
+  switch (address) {
+    case 0x4801: S.r4801 = v; break;
+    case 0x4802: S.r4802 = v; break;
+    case 0x4803: S.r4803 = v; break;
+    case 0x4804: S.r4804 = v; break;
+    case 0x4805: S.r4805 = v; break;
+    case 0x4806: S.r4806 = v; StartStream(); break;
+    case 0x4807: S.r4807 = v; break;
+    case 0x4808: S.r4808 = v; break;
+    case 0x4809: S.r4809 = v; break;
+    case 0x480A: S.r480a = v; break;
+    case 0x480B: S.r480b = v; break;
+    case 0x4811: S.r4811 = v; S.r481x |= 1; break;
+    case 0x4812: S.r4812 = v; S.r481x |= 2; break;
+    case 0x4813: S.r4813 = v; S.r481x |= 4; break;
+    case 0x4814: S.r4814 = v; S.r4814_latch = 1; OffsetWritten(); break;
+    case 0x4815: S.r4815 = v; S.r4815_latch = 1; OffsetWritten(); break;
+    case 0x4816: S.r4816 = v; break;
+    case 0x4817: S.r4817 = v; break;
+    case 0x4818:
+      if (S.r481x == 7) {
+        S.r4818 = v;
+        S.r4814_latch = S.r4815_latch = 0;
+      }
+      break;
+    case 0x4820: S.r4820 = v; break;
+    case 0x4821: S.r4821 = v; break;
+    case 0x4822: S.r4822 = v; break;
+    case 0x4823: S.r4823 = v; break;
+    case 0x4824: S.r4824 = v; break;
+    case 0x4825: S.r4825 = v; Multiply(); break;
+    case 0x4826: S.r4826 = v; break;
+    case 0x4827: S.r4827 = v; Divide(); break;
+    case 0x482E:
+      memset(&S.r4820, 0, size_t(&S.r482d - &S.r4820) + 1);
+      S.r482e = v;
+      break;
+    case 0x4830: S.r4830 = v; MapBatteryRam((v & 0x80) != 0); break;
+    case 0x4831: S.r4831 = v; S.dx_offset = WindowOffset(v); break;
+    case 0x4832: S.r4832 = v; S.ex_offset = WindowOffset(v); break;
+    case 0x4833: S.r4833 = v; S.fx_offset = WindowOffset(v); break;
+    case 0x4834: S.r4834 = v; break;
+    default: break;
+  }
+}
+
+static uint32_t BankOffset(uint32_t address) {
+  switch ((address >> 16) & 0xF0) {
+    case 0xD0: return S.dx_offset;
+    case 0xE0: return S.ex_offset;
+    case 0xF0: return S.fx_offset;
+    default: return 0;
+  }
+}
+
+uint8_t SPC7110ReadBank(uint32_t address) { return Memory.ROM[BankOffset(address) + (address & 0xFFFFF)]; }
+
+uint8_t *SPC7110GetBasePointer(uint32_t address) { return Memory.ROM + BankOffset(address) + (address & 0xF0000); }
+
+void SPC7110Reset() {
+  const uint32_t keepRtc[3] = {S.rtc_state, S.rtc_mode, S.rtc_index};
+  uint8_t control[3];
+  memcpy(control, S.rtc_control, 3);
+  S = SSPC7110Registers();
+  memcpy(S.rtc_control, control, 3);
+  SPC7110Decompressor.Stop();
+  S.r4832 = 1;
+  S.r4833 = 2;
+  S.dx_offset = WindowOffset(0);
+  S.ex_offset = WindowOffset(1);
+  S.fx_offset = WindowOffset(2);
+  S.rtc_state = keepRtc[0];
+  S.rtc_mode = keepRtc[1];
+  S.rtc_index = keepRtc[2];
+  if (EmulatorSettings.HasSPC7110Clock) {
+    S.rtc_state = 0;
+    S.rtc_mode = 3;
+    S.rtc_index = 0;
+  }
+}
+
+void SPC7110Init() {
+  SPC7110Reset();
+  memset(S.rtc_control, 0, sizeof S.rtc_control);
+  RTCData = SRTCData();
+}
+
+uint8_t SPC7110ReadDecompressedByte() { return SPC7110Decompressor.ReadByte(); }
+
+void SPC7110DmaCountDown(uint16_t count) {
+  const uint16_t counter = uint16_t((S.r480a << 8 | S.r4809) - count);
+  S.r4809 = uint8_t(counter);
+  S.r480a = uint8_t(counter >> 8);
+}
+
+void SPC7110PreSaveState() {
+  SSPC7110SnapshotState &o = SPC7110SnapshotState;
+  const CSPC7110Decompressor &d = SPC7110Decompressor;
+  o.registers = S;
+  o.registers.r4814_latch = S.r4814_latch ? 1 : 0;
+  o.registers.r4815_latch = S.r4815_latch ? 1 : 0;
+  o.decomp_mode = d.decomp_mode;
+  o.decomp_offset = d.decomp_offset;
+  memcpy(o.decomp_buffer, d.decomp_buffer, 64);
+  o.decomp_buffer_rdoffset = d.decomp_buffer_rdoffset;
+  o.decomp_buffer_wroffset = d.decomp_buffer_wroffset;
+  o.decomp_buffer_length = d.decomp_buffer_length;
+  memcpy(o.context, d.context, sizeof o.context);
+  o.value = d.value;
+  o.input = d.input;
+  o.bits_left = d.bits_left;
+  o.span = d.span;
+  o.out = d.out;
+  o.out1 = d.out1;
+  o.inverts = d.inverts;
+  o.lps = d.lps;
+  memcpy(o.pixel_order, d.pixel_order, 16);
+  memcpy(o.holding, d.holding, 16);
+  o.holding_count = d.holding_count;
+}
+
+void SPC7110PostLoadState() {
+  const SSPC7110SnapshotState &o = SPC7110SnapshotState;
+  CSPC7110Decompressor &d = SPC7110Decompressor;
+  S = o.registers;
+  S.r4814_latch = S.r4814_latch ? 1 : 0;
+  S.r4815_latch = S.r4815_latch ? 1 : 0;
+  S.rtc_index &= 15;
+  S.dx_offset = WindowOffset(S.r4831);
+  S.ex_offset = WindowOffset(S.r4832);
+  S.fx_offset = WindowOffset(S.r4833);
+  d.decomp_mode = o.decomp_mode;
+  d.decomp_offset = o.decomp_offset;
+  memcpy(d.decomp_buffer, o.decomp_buffer, 64);
+  d.decomp_buffer_rdoffset = o.decomp_buffer_rdoffset;
+  d.decomp_buffer_wroffset = o.decomp_buffer_wroffset;
+  d.decomp_buffer_length = o.decomp_buffer_length;
+  memcpy(d.context, o.context, sizeof d.context);
+  d.value = o.value;
+  d.input = o.input;
+  d.bits_left = o.bits_left;
+  d.span = o.span;
+  d.out = o.out;
+  d.out1 = o.out1;
+  d.inverts = o.inverts;
+  d.lps = o.lps;
+  memcpy(d.pixel_order, o.pixel_order, 16);
+  memcpy(d.holding, o.holding, 16);
+  d.holding_count = o.holding_count;
+  d.Sanitize();
+  SPC7110UpdateClock(0);
+}
