@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 #include "cart/stream.h"
-#include "state/freeze_registry.h"
+#include "state/freeze_internal.h"
 
 RetiredFieldValues RetiredValues;
 
