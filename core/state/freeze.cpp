@@ -136,6 +136,22 @@ bool ReadPayloadGrowing(CStream *stream, uint32_t length, std::vector<uint8_t> &
   return true;
 }
 
+// The stored pointers of a decoded record against their bounds.
+bool PointersInBounds(const FreezeBlock &b, const uint8_t *record) {
+  for (int32_t i = 0; i < b.pointer_bound_count; i++) {
+    const StatePointerBound &bound = b.pointer_bounds[i];
+    const StateFieldSpec *f = nullptr;
+    for (int32_t k = 0; k < b.field_count; k++)
+      if (b.fields[k].kind == FieldPointerOffset && b.fields[k].record_offset == bound.record_offset) f = &b.fields[k];
+    if (!f) continue;
+    const uint8_t *p, *ref;
+    memcpy(&p, record + f->record_offset, sizeof p);
+    memcpy(&ref, record + f->reference_offset, sizeof ref);
+    if (!QvlFreezePointerInRange(p, ref, bound.size)) return false;
+  }
+  return true;
+}
+
 bool SameGame(const char *stored) {
   return strcmp(QvlStateBasename(stored), QvlStateBasename(Memory.RomFileName)) == 0;
 }
@@ -293,14 +309,14 @@ int QvlReadFreezeState(CStream *stream) {
     const FreezeBlock &b = blocks[i];
     if (!b.name || (b.present && !b.present())) continue;
     if (!copies[i].block) return FREEZE_ABSENT;
-    if (!b.check) continue;
-    if (b.fields) {
+    if (b.fields && (b.check || b.pointer_bound_count > 0)) {
       std::vector<uint8_t> record(b.record_size);
       memcpy(record.data(), b.record, b.record_size);
       ApplyRecordCopy(record.data(), b.fields, b.field_count, copies[i].data.data(),
                       uint32_t(copies[i].data.size()), version);
-      if (!b.check(record.data(), version)) return FREEZE_WRONG_FORMAT;
-    } else if (!b.check(copies[i].data.data(), version)) {
+      if (!PointersInBounds(b, record.data())) return FREEZE_WRONG_FORMAT;
+      if (b.check && !b.check(record.data(), version)) return FREEZE_WRONG_FORMAT;
+    } else if (b.check && !b.check(copies[i].data.data(), version)) {
       return FREEZE_WRONG_FORMAT;
     }
   }
@@ -379,9 +395,10 @@ class CCountingBufferStream : public CMemoryStream {
 };
 }  // namespace
 
-int QvlFreezeToBuffer(uint8_t *buffer, uint32_t size) {
+int QvlFreezeToBuffer(uint8_t *buffer, uint32_t size, uint32_t *written) {
   CCountingBufferStream stream(buffer, size);
   QvlWriteFreezeState(&stream);
+  if (written) *written = uint32_t(stream.Tell());
   // A state larger than the buffer would be cut short: report it.
   return stream.Overflowed ? 0 : 1;
 }

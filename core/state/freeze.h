@@ -10,6 +10,7 @@ int QvlReadFreezeState(CStream *stream);
 bool QvlFreezeGame(const char *filename);
 bool QvlUnfreezeGame(const char *filename);
 uint32_t QvlFreezeStateSize();
-int QvlFreezeToBuffer(uint8_t *buffer, uint32_t size);
+// 0 when the state did not fit; written: the bytes the state took.
+int QvlFreezeToBuffer(uint8_t *buffer, uint32_t size, uint32_t *written = nullptr);
 int QvlUnfreezeFromBuffer(const uint8_t *buffer, uint32_t size);
 void QvlReportFreezeError(int code, const char *name);

@@ -94,6 +94,13 @@ enum FreezeOrder : int32_t {
   OrderMSU = 260, OrderSHO = 270, OrderMOV = 280,
 };
 
+// The pointer field at record_offset must lie in [reference, reference +
+// size), reference being the pointer its descriptor is stored against.
+struct StatePointerBound {
+  int32_t record_offset;
+  uint32_t size;
+};
+
 // One block of a freeze state. Record blocks give record, record_size and
 // the descriptor table; raw blocks give raw (and raw_size bytes of it).
 // A block without a name carries no data, only hooks.
@@ -120,6 +127,11 @@ struct FreezeBlock {
   // After every block was applied, in block order; only for blocks that were
   // read (hook-only entries: whenever present() holds).
   void (*post_load)(int version);
+  // Where the stored pointers (FieldPointerOffset) may point: the reader
+  // refuses a state whose pointer leaves its range. Pointers not listed
+  // here are the check hook's to verify.
+  const StatePointerBound *pointer_bounds;
+  int32_t pointer_bound_count;
 };
 
 // Adds a block; a second block of the same name replaces the first.

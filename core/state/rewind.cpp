@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include "frontend.h"
 #include "ppu/ppu.h"
 #include "settings.h"
 #include "state/freeze.h"
@@ -25,6 +26,11 @@ void CRewindBuffer::Release() {
   ready = false;
 }
 
+// A slot with this index carries the change of the state's length (XOR of
+// the old and new byte counts), so a state that grows or shrinks, with a
+// movie say, is stored and restored whole.
+static const uint32_t kLengthSlot = 0xFFFFFFFFu;
+
 bool CRewindBuffer::Init(uint32_t budget) {
   Release();
   budget_bytes = budget;
@@ -36,26 +42,34 @@ bool CRewindBuffer::Init(uint32_t budget) {
   mask = slot_count - 1;
   ring = new (std::nothrow) Slot[slot_count];
   if (!ring) return false;
-  return Reallocate();
+  return Reallocate(QvlFreezeStateSize());
 }
 
-// Sizes the two state arrays for the state as it is now and empties the
-// history (a state that grew, with a movie say, must not be cut).
-bool CRewindBuffer::Reallocate() {
-  delete[] current_state;
-  delete[] scratch_state;
-  current_state = scratch_state = nullptr;
-  ready = false;
-  state_size = QvlFreezeStateSize();
-  state_words = (state_size + 3) / 4;
-  if (state_size >= budget_bytes || !ring) return false;
-  current_state = new (std::nothrow) uint32_t[state_words]();
-  scratch_state = new (std::nothrow) uint32_t[state_words]();
-  if (!current_state || !scratch_state) return false;
+void CRewindBuffer::Restart() {
   head = 1;
   tail = 0;
   ring[0] = Slot{0, 0};
   pushed = false;
+}
+
+// Sizes the two state arrays for needed bytes and some room to grow, and
+// empties the history.
+bool CRewindBuffer::Reallocate(uint32_t needed) {
+  delete[] current_state;
+  delete[] scratch_state;
+  current_state = scratch_state = nullptr;
+  ready = false;
+  if (needed >= budget_bytes || !ring) {
+    if (ring) QvlShowMessage(MSG_WARNING, 0, "Rewind buffer too small for the state: rewinding is off");
+    return false;
+  }
+  uint64_t room = uint64_t(needed) + needed / 8 + 65536;
+  state_words = uint32_t((room + 3) / 4);
+  current_state = new (std::nothrow) uint32_t[state_words]();
+  scratch_state = new (std::nothrow) uint32_t[state_words]();
+  if (!current_state || !scratch_state) return false;
+  state_size = 0;  // the zeroed array: a state of no bytes
+  Restart();
   ready = true;
   return true;
 }
@@ -71,42 +85,39 @@ bool CRewindBuffer::RecomputeTail() {
 bool CRewindBuffer::Push() {
   if (!ready) return false;
   uint8_t *bytes = reinterpret_cast<uint8_t *>(scratch_state);
-  memset(bytes + (state_words * 4 - 4), 0, 4);
-  if (!QvlFreezeToBuffer(bytes, state_size)) {
-    // The state grew: start over at its new size.
-    if (!Reallocate()) return false;
+  const uint32_t capacity = state_words * 4;
+  uint32_t length = 0;
+  if (!QvlFreezeToBuffer(bytes, capacity, &length)) {
+    // Grown past the room: start over with more.
+    if (!Reallocate(QvlFreezeStateSize())) return false;
     bytes = reinterpret_cast<uint8_t *>(scratch_state);
-    if (!QvlFreezeToBuffer(bytes, state_size)) return false;
+    if (!QvlFreezeToBuffer(bytes, state_words * 4, &length)) return false;
   }
+  memset(bytes + length, 0, state_words * 4 - length);
   bool wrapped = false;
-  ring[head] = Slot{0, 0};
-  head = Next(head);
-  if (head == tail) wrapped = true;
-  uint32_t written = 1;
-  for (uint32_t i = 0; i < state_words; i++) {
-    uint32_t diff = scratch_state[i] ^ current_state[i];
-    if (!diff) continue;
-    ring[head] = Slot{i, diff};
+  uint32_t written = 0;
+  auto put = [&](uint32_t index, uint32_t value) {
+    ring[head] = Slot{index, value};
     head = Next(head);
     if (head == tail) wrapped = true;
-    if (++written >= slot_count) break;  // a group longer than the ring
+    written++;
+  };
+  put(0, 0);
+  if (length != state_size) put(kLengthSlot, length ^ state_size);
+  for (uint32_t i = 0; i < state_words && written < slot_count; i++) {
+    uint32_t diff = scratch_state[i] ^ current_state[i];
+    if (diff) put(i, diff);
   }
+  std::swap(scratch_state, current_state);
+  state_size = length;
   if (written >= slot_count) {
-    // One state's changes do not fit: the history cannot hold it, so it
-    // starts again from this state alone.
-    std::swap(scratch_state, current_state);
-    head = 1;
-    tail = 0;
-    ring[0] = Slot{0, 0};
+    // One state's changes do not fit the ring: the history starts again
+    // from this state alone.
+    Restart();
     pushed = true;
     return true;
   }
-  if (wrapped && !RecomputeTail()) {
-    head = 1;
-    tail = 0;
-    ring[0] = Slot{0, 0};
-  }
-  std::swap(scratch_state, current_state);
+  if (wrapped && !RecomputeTail()) Restart();
   pushed = true;
   return true;
 }
@@ -125,10 +136,12 @@ int CRewindBuffer::Pop() {
   }
   for (uint32_t n = 0; !IsMarker(head) && n < slot_count; n++) {
     const Slot &s = ring[head];
-    if (s.index < state_words) current_state[s.index] ^= s.value;
+    if (s.index == kLengthSlot) state_size ^= s.value;
+    else if (s.index < state_words) current_state[s.index] ^= s.value;
     head = Prev(head);
   }
   if (head == tail) head = Next(head);
+  if (state_size > state_words * 4) state_size = state_words * 4;
   return QvlUnfreezeFromBuffer(bytes, state_size);
 }
 

@@ -30,7 +30,8 @@ class CRewindBuffer {
   int32_t Prev(int32_t at) const { return int32_t((uint32_t(at) - 1) & mask); }
   // Moves tail to the first marker after head; false when there is none.
   bool RecomputeTail();
-  bool Reallocate();
+  bool Reallocate(uint32_t needed);
+  void Restart();
 
   Slot *ring;
   uint32_t slot_count;
@@ -39,8 +40,8 @@ class CRewindBuffer {
   uint32_t *scratch_state;
   int32_t head;
   int32_t tail;
-  uint32_t state_words;
-  uint32_t state_size;
+  uint32_t state_words;  // words of the two state arrays (the state and room to grow)
+  uint32_t state_size;   // bytes of the current state
   uint32_t budget_bytes;
   bool ready;
   bool pushed;

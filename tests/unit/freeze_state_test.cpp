@@ -13,6 +13,7 @@
 #include "cart/stream.h"
 #include "state/freeze.h"
 #include "state/freeze_registry.h"
+#include "state/movie.h"
 #include "state/rewind.h"
 #include "state/snapshot.h"
 #include "state_fixture.h"
@@ -107,6 +108,20 @@ TEST_F(FreezeState, RewindHistoryEndsAndSmallRingsStayBounded) {
   EXPECT_EQ(RewindBuffer.Pop(), 1);
   RewindBuffer.Release();
 
+  // A state that grows (a movie opens) is stored whole at its new size.
+  ASSERT_TRUE(RewindBuffer.Init(8u << 20));
+  ASSERT_TRUE(RewindBuffer.Push());
+  TempDir dir;
+  ASSERT_EQ(QvlMovieCreate(dir.File("m.qmv").c_str(), 0xFF, 0, nullptr, 0), 1);
+  for (int i = 0; i < 3; i++) {
+    QvlRunFrame();
+    ASSERT_TRUE(RewindBuffer.Push());
+  }
+  EXPECT_EQ(RewindBuffer.Pop(), 1);
+  EXPECT_EQ(RewindBuffer.Pop(), 1);
+  EXPECT_TRUE(QvlMovieIsRecording());
+  QvlMovieStop(1);
+
   // A budget the state does not fit leaves rewinding off.
   EXPECT_FALSE(RewindBuffer.Init(size));
   EXPECT_FALSE(RewindBuffer.Push());
@@ -196,6 +211,53 @@ TEST_F(FreezeState, BlockFramingAndLayouts) {
   ApplyRecordCopy(&back, fields, 2, buf.data() + 11, 6, 12);
   EXPECT_EQ(back.v, 0x1234);
   EXPECT_EQ(back.p, other + 0x40);  // rebuilt against the live reference
+}
+
+// Stored pointers outside the range their unit gives refuse the state.
+struct PointerRecord {
+  uint8_t *base;
+  uint8_t *p;
+};
+PointerRecord TestPointers;
+uint8_t TestArea[64];
+bool TestBlockOn;
+const StateFieldSpec TestPointerFields[] = {QVL_POINTER(PointerRecord, p, base)};
+const StatePointerBound TestBounds[] = {{int32_t(offsetof(PointerRecord, p)), sizeof TestArea}};
+
+TEST_F(FreezeState, StoredPointersStayInTheirRange) {
+  FreezeBlock b{};
+  b.name = "TPB";
+  b.order = OrderMOV + 5;
+  b.record = &TestPointers;
+  b.record_size = sizeof TestPointers;
+  b.fields = TestPointerFields;
+  b.field_count = 1;
+  b.present = [] { return TestBlockOn; };
+  b.pointer_bounds = TestBounds;
+  b.pointer_bound_count = 1;
+  QvlRegisterFreezeBlock(b);
+  TestBlockOn = true;
+  TestPointers.base = TestArea;
+  TestPointers.p = TestArea + 60;
+  ASSERT_TRUE(Load("demo"));
+  std::vector<uint8_t> s = SaveState();
+  size_t at = 0;
+  for (size_t i = 14; i + 15 <= s.size(); i++)
+    if (memcmp(&s[i], "TPB:000004:", 11) == 0) at = i + 11;
+  ASSERT_NE(at, 0u);
+  EXPECT_EQ(s[at + 3], 60);
+  TestPointers.p = nullptr;
+  EXPECT_EQ(QvlUnfreezeFromBuffer(s.data(), uint32_t(s.size())), 1);
+  EXPECT_EQ(TestPointers.p, TestArea + 60);
+  for (uint8_t bad : {64, 200}) {
+    s[at + 3] = bad;
+    EXPECT_EQ(QvlUnfreezeFromBuffer(s.data(), uint32_t(s.size())), -1);
+  }
+  s[at] = 0xFF;  // negative
+  s[at + 3] = 0xF0;
+  EXPECT_EQ(QvlUnfreezeFromBuffer(s.data(), uint32_t(s.size())), -1);
+  EXPECT_EQ(TestPointers.p, TestArea + 60);
+  TestBlockOn = false;
 }
 
 // Every refused state leaves the running machine exactly as it was.
