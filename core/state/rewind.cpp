@@ -31,8 +31,9 @@ void CRewindBuffer::Release() {
 // movie say, is stored and restored whole.
 static const uint32_t kLengthSlot = 0xFFFFFFFFu;
 
-bool CRewindBuffer::Init(uint32_t budget) {
+bool CRewindBuffer::Init(uint64_t budget) {
   Release();
+  if (budget > (1u << 30)) budget = 1u << 30;  // 1024 MB at most
   budget_bytes = budget;
   if (budget < 16) return false;
   uint64_t p = 1;
@@ -148,9 +149,7 @@ int CRewindBuffer::Pop() {
 bool QvlRewindInit(uint32_t megabytes) {
   if (megabytes == 0) return false;
   if (megabytes > 1024) megabytes = 1024;
-  uint64_t budget = uint64_t(megabytes) * 1048576;
-  if (budget > 0xFFFFFFFFu) budget = 0x80000000u;
-  return RewindBuffer.Init(uint32_t(budget));
+  return RewindBuffer.Init(uint64_t(megabytes) * 1048576);
 }
 
 void QvlRewindFrameStep() {

@@ -11,7 +11,7 @@ class CRewindBuffer {
   CRewindBuffer &operator=(const CRewindBuffer &) = delete;
 
   // Sizes the ring for a byte budget; false leaves rewinding off.
-  bool Init(uint32_t budget);
+  bool Init(uint64_t budget);
   // Stores the running state as a new group.
   bool Push();
   // Steps back one group and loads it: 0 when nothing is left, else the
@@ -42,7 +42,7 @@ class CRewindBuffer {
   int32_t tail;
   uint32_t state_words;  // words of the two state arrays (the state and room to grow)
   uint32_t state_size;   // bytes of the current state
-  uint32_t budget_bytes;
+  uint64_t budget_bytes;
   bool ready;
   bool pushed;
 };
