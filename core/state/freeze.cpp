@@ -486,7 +486,13 @@ void QvlAutoSaveOops(int onlyRestart) {
     return;
   }
   QvlShowMessage(MSG_INFO, 24, "Auto-saving 'oops' snapshot");
-  if (SaveStateFile(name)) ShowSaved(name);
+  if (SaveStateFile(name)) {
+    ShowSaved(name);
+  } else {
+    static char text[1100];
+    snprintf(text, sizeof text, "Failed to save snapshot %s", QvlStateBasename(name));
+    QvlShowMessage(MSG_ERROR, 24, text);
+  }
   OopsTimer = int32_t(QvlStateClock());
 }
 
