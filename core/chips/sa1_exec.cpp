@@ -5,6 +5,8 @@
 #include "chips/chips.h"
 #include "chips/sa1_binding.h"
 #include "mem/memmap.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 QvlOpcodeHandler SA1OpcodeTableSet[6][256] = QVL_OPCODE_TABLE_SET_ORDERED(QvlSA1Binding, 0, 1, 2, 3, 5, 4);
 
@@ -175,3 +177,70 @@ void SA1PostLoadState() {
   SA1SetCodePage(r.PBPC);
   for (int slot = 0; slot < 4; slot++) SA1MapRomBank(slot, R[0x2220 + slot]);
 }
+
+// ---- freeze-state blocks "SA1" and "SAR" -------------------------------------
+
+namespace {
+
+const StateFieldSpec SA1Fields[] = {
+    QVL_SKIPPED("CPUExecuting", 1, 6, 7),
+    QVL_INT(SSA1State, ShiftedPB),
+    QVL_INT(SSA1State, ShiftedDB),
+    QVL_INT(SSA1State, Flags),
+    QVL_SKIPPED("IRQActive", 1, 6, 7),
+    QVL_SKIPPED("Waiting", 1, 6, 7),
+    QVL_INT(SSA1State, WaitingForInterrupt),
+    QVL_SKIPPED("WaitAddress", 4, 6, 7),
+    QVL_SKIPPED("WaitCounter", 4, 6, 7),
+    QVL_SKIPPED("PBPCAtOpcodeStart", 4, 6, 7),
+    QVL_SKIPPED("Executing", 1, 6, 7),
+    QVL_INT(SSA1State, overflow),
+    QVL_INT(SSA1State, in_char_dma),
+    QVL_INT(SSA1State, op1),
+    QVL_INT(SSA1State, op2),
+    QVL_INT(SSA1State, arithmetic_op),
+    QVL_INT(SSA1State, sum),
+    QVL_INT(SSA1State, VirtualBitmapFormat),
+    QVL_INT(SSA1State, variable_bit_pos),
+    QVL_INT_V(SSA1State, Cycles, 7),
+    QVL_INT_V(SSA1State, PrevCycles, 7),
+    QVL_INT_V(SSA1State, TimerIRQLastState, 7),
+    QVL_INT_V(SSA1State, HTimerIRQPos, 7),
+    QVL_INT_V(SSA1State, VTimerIRQPos, 7),
+    QVL_INT_V(SSA1State, HCounter, 7),
+    QVL_INT_V(SSA1State, VCounter, 7),
+    QVL_INT_V(SSA1State, PrevHCounter, 7),
+    QVL_INT_V(SSA1State, MemSpeed, 7),
+    QVL_INT_V(SSA1State, MemSpeedx2, 7),
+    // The counter latch of $2302 has fields of its own.
+    QVL_INT_V(SSA1State, HCounterLatch, 12),
+    QVL_INT_V(SSA1State, VCounterLatch, 12),
+};
+
+const StateFieldSpec SA1RegisterFields[] = {
+    QVL_INT(SCpuRegisters, PB),  QVL_INT(SCpuRegisters, DB),  QVL_INT(SCpuRegisters, P.W),
+    QVL_INT(SCpuRegisters, A.W), QVL_INT(SCpuRegisters, D.W), QVL_INT(SCpuRegisters, S.W),
+    QVL_INT(SCpuRegisters, X.W), QVL_INT(SCpuRegisters, Y.W), QVL_INT(SCpuRegisters, PCw),
+};
+
+bool SA1Present() { return EmulatorSettings.HasSA1; }
+
+QvlFreezeBlockRegistrar SA1Block([] {
+  FreezeBlock b{};
+  b.name = "SA1", b.order = OrderSA1, b.present = SA1Present;
+  b.record = &SA1State, b.record_size = sizeof SA1State;
+  b.fields = SA1Fields, b.field_count = QVL_FIELD_COUNT(SA1Fields);
+  b.post_load = [](int) { SA1PostLoadState(); };
+  return b;
+}());
+
+QvlFreezeBlockRegistrar SA1RegisterBlock([] {
+  FreezeBlock b{};
+  b.name = "SAR", b.order = OrderSAR, b.present = SA1Present;
+  b.record = &SA1Registers, b.record_size = sizeof SA1Registers;
+  b.fields = SA1RegisterFields, b.field_count = QVL_FIELD_COUNT(SA1RegisterFields);
+  b.pre_save = SA1PackStatus;
+  return b;
+}());
+
+}  // namespace

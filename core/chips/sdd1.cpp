@@ -3,6 +3,8 @@
 #include "chips/sdd1.h"
 #include <cstring>
 #include "mem/memmap.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 void SDD1SetBankMap(int window, uint8_t unit) {
   const uint8_t *base = Memory.ROM + uint32_t(unit & 7) * 0x100000;
@@ -164,3 +166,13 @@ void SDD1Decompress(uint8_t *out, const uint8_t *in, int length) {
     within(Memory.WorkRAM, sizeof Memory.WorkRAM, available);
   SDD1DecompressBounded(out, in, available, length);
 }
+
+// The S-DD1 keeps its registers in the register space; after a load its
+// windows follow them again.
+static QvlFreezeBlockRegistrar SDD1Block([] {
+  FreezeBlock b{};
+  b.order = OrderSDD1;
+  b.present = [] { return EmulatorSettings.HasSDD1; };
+  b.post_load = [](int) { SDD1PostLoadState(); };
+  return b;
+}());

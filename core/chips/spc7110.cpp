@@ -1,12 +1,16 @@
 // The SPC7110's registers $4800-$4842: streams, data ports, arithmetic, the
 // data ROM windows, battery RAM mapping and the clock chip behind it.
 #include "chips/spc7110.h"
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "chips/srtc.h"
 #include "cart/cartridge.h"
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
 #include "settings.h"
+#include "state/freeze_format.h"
 
 SSPC7110Registers SPC7110Registers;
 SSPC7110SnapshotState SPC7110SnapshotState;
@@ -442,6 +446,11 @@ void SPC7110PreSaveState() {
 }
 
 void SPC7110PostLoadState() {
+  SPC7110RestoreSnapshot();
+  SPC7110UpdateClock(0);
+}
+
+void SPC7110RestoreSnapshot() {
   const SSPC7110SnapshotState &o = SPC7110SnapshotState;
   CSPC7110Decompressor &d = SPC7110Decompressor;
   S = o.registers;
@@ -470,5 +479,74 @@ void SPC7110PostLoadState() {
   memcpy(d.holding, o.holding, 16);
   d.holding_count = o.holding_count;
   d.Sanitize();
-  SPC7110UpdateClock(0);
 }
+
+// ---- freeze-state block "S71" --------------------------------------------------
+
+namespace {
+
+struct S71Table {
+  std::vector<StateFieldSpec> fields;
+  std::vector<std::string> names;
+};
+
+const S71Table &S71Fields() {
+  static S71Table *table = nullptr;
+  if (table) return *table;
+  table = new S71Table;
+  S71Table &t = *table;
+  t.names.reserve(160);
+  auto add = [&t](size_t offset, size_t size, int32_t kind, const std::string &name, uint16_t from = 6) {
+    t.names.push_back(name);
+    t.fields.push_back(StateFieldSpec{int32_t(offset), 0, int32_t(size), kind, from, FREEZE_STILL_CURRENT,
+                                      t.names.back().c_str()});
+  };
+  typedef SSPC7110SnapshotState O;
+#define S71_REG(F) add(offsetof(O, registers) + offsetof(SSPC7110Registers, F), sizeof(SSPC7110Registers::F), FieldInteger, #F)
+  S71_REG(r4801); S71_REG(r4802); S71_REG(r4803); S71_REG(r4804); S71_REG(r4805); S71_REG(r4806);
+  S71_REG(r4807); S71_REG(r4808); S71_REG(r4809); S71_REG(r480a); S71_REG(r480b); S71_REG(r480c);
+  S71_REG(r4811); S71_REG(r4812); S71_REG(r4813); S71_REG(r4814); S71_REG(r4815); S71_REG(r4816);
+  S71_REG(r4817); S71_REG(r4818); S71_REG(r481x); S71_REG(r4814_latch); S71_REG(r4815_latch);
+  S71_REG(r4820); S71_REG(r4821); S71_REG(r4822); S71_REG(r4823); S71_REG(r4824); S71_REG(r4825);
+  S71_REG(r4826); S71_REG(r4827); S71_REG(r4828); S71_REG(r4829); S71_REG(r482a); S71_REG(r482b);
+  S71_REG(r482c); S71_REG(r482d); S71_REG(r482e); S71_REG(r482f); S71_REG(r4830); S71_REG(r4831);
+  S71_REG(r4832); S71_REG(r4833); S71_REG(r4834); S71_REG(dx_offset); S71_REG(ex_offset);
+  S71_REG(fx_offset); S71_REG(r4840); S71_REG(r4841); S71_REG(r4842); S71_REG(rtc_state);
+  S71_REG(rtc_mode); S71_REG(rtc_index);
+#undef S71_REG
+#define S71_INT(F, V) add(offsetof(O, F), sizeof(O::F), FieldInteger, #F, V)
+  S71_INT(decomp_mode, 6);
+  S71_INT(decomp_offset, 6);
+  add(offsetof(O, decomp_buffer), 64, FieldBytes, "decomp_buffer");
+  S71_INT(decomp_buffer_rdoffset, 6);
+  S71_INT(decomp_buffer_wroffset, 6);
+  S71_INT(decomp_buffer_length, 6);
+  for (int n = 0; n < 32; n++) {
+    const size_t at = offsetof(O, context) + size_t(n) * sizeof(CSPC7110Decompressor::Context);
+    const std::string c = "context[" + std::to_string(n) + "].";
+    add(at + offsetof(CSPC7110Decompressor::Context, index), 1, FieldInteger, c + "index");
+    add(at + offsetof(CSPC7110Decompressor::Context, invert), 1, FieldInteger, c + "invert");
+  }
+  // The running stream's decoder registers, so that it continues after a load.
+  S71_INT(value, 12); S71_INT(input, 12); S71_INT(bits_left, 12); S71_INT(span, 12);
+  S71_INT(out, 12); S71_INT(out1, 12); S71_INT(inverts, 12); S71_INT(lps, 12);
+  add(offsetof(O, pixel_order), 16, FieldBytes, "pixel_order", 12);
+  add(offsetof(O, holding), 16, FieldBytes, "holding", 12);
+  S71_INT(holding_count, 12);
+  add(offsetof(O, registers) + offsetof(SSPC7110Registers, rtc_control), 3, FieldBytes, "rtc_control", 12);
+#undef S71_INT
+  return t;
+}
+
+QvlFreezeBlockRegistrar SPC7110Block([] {
+  FreezeBlock b{};
+  b.name = "S71", b.order = OrderS71;
+  b.present = [] { return EmulatorSettings.HasSPC7110; };
+  b.record = &SPC7110SnapshotState, b.record_size = sizeof SPC7110SnapshotState;
+  b.fields = S71Fields().fields.data(), b.field_count = int32_t(S71Fields().fields.size());
+  b.pre_save = SPC7110PreSaveState;
+  b.post_load = [](int) { SPC7110RestoreSnapshot(); };
+  return b;
+}());
+
+}  // namespace

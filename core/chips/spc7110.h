@@ -32,6 +32,8 @@ void SPC7110Reset();
 void SPC7110UpdateClock(int32_t adjustment);
 void SPC7110PreSaveState();
 void SPC7110PostLoadState();
+// The snapshot made live, without the clock update.
+void SPC7110RestoreSnapshot();
 
 // The DMA's view of the data port: the next decompressed byte, and the
 // counter step of a transfer of count bytes.

@@ -3,7 +3,10 @@
 #include "chips/srtc.h"
 #include <ctime>
 #include "cart/cartridge.h"
+#include "chips/spc7110.h"
 #include "ppu/ppu.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 SSRTCState SRTCState;
 SSRTCState SRTCSnapshot;
@@ -192,10 +195,51 @@ void SRTCInit() {
 
 void SRTCPreSaveState() { SRTCSnapshot = SRTCState; }
 
-void SRTCPostLoadState(int) {
+void SRTCPostLoadState(int version) {
+  SRTCRestoreSnapshot(version);
+  SRTCUpdateTime();
+}
+
+void SRTCRestoreSnapshot(int) {
   SRTCState = SRTCSnapshot;
   // Values from a file: a mode the port knows, an index it can use.
   if (SRTCState.rtc_mode < SRTC_READY || SRTCState.rtc_mode > SRTC_WRITE) SRTCState.rtc_mode = SRTC_READY;
   if (SRTCState.rtc_index < -1 || SRTCState.rtc_index > 13) SRTCState.rtc_index = -1;
-  SRTCUpdateTime();
 }
+
+// ---- freeze-state blocks "SRT" and "CLK" --------------------------------------
+
+namespace {
+
+const StateFieldSpec SRTCFields[] = {QVL_INT(SSRTCState, rtc_mode), QVL_INT(SSRTCState, rtc_index)};
+
+QvlFreezeBlockRegistrar SRTCBlock([] {
+  FreezeBlock b{};
+  b.name = "SRT", b.order = OrderSRT;
+  b.present = [] { return EmulatorSettings.HasSRTC; };
+  b.record = &SRTCSnapshot, b.record_size = sizeof SRTCSnapshot;
+  b.fields = SRTCFields, b.field_count = QVL_FIELD_COUNT(SRTCFields);
+  b.pre_save = SRTCPreSaveState;
+  b.post_load = SRTCRestoreSnapshot;
+  return b;
+}());
+
+// The clock record as the ".rtc" file holds it; the clocks move on once it is back.
+uint8_t ClockBytes[QVL_RTC_FILE_BYTES];
+
+QvlFreezeBlockRegistrar ClockBlock([] {
+  FreezeBlock b{};
+  b.name = "CLK", b.order = OrderCLK;
+  b.present = [] { return EmulatorSettings.HasSRTC || EmulatorSettings.HasSPC7110Clock; };
+  b.raw = [] { return ClockBytes; };
+  b.raw_size = QVL_RTC_FILE_BYTES;
+  b.pre_save = [] { QvlPackRTCData(RTCData, ClockBytes); };
+  b.post_load = [](int) {
+    QvlUnpackRTCData(ClockBytes, RTCData);
+    if (EmulatorSettings.HasSRTC) SRTCUpdateTime();
+    if (EmulatorSettings.HasSPC7110Clock) SPC7110UpdateClock(0);
+  };
+  return b;
+}());
+
+}  // namespace

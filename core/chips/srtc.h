@@ -26,6 +26,9 @@ void SRTCInit();
 void SRTCReset();
 void SRTCPreSaveState();
 void SRTCPostLoadState(int version);
+// The snapshot copy made live, without the clock update (the clock record
+// may not be back yet).
+void SRTCRestoreSnapshot(int version);
 
 // A broken-down date and time as the clocks keep it.
 struct SQvlClockTime {
