@@ -43,6 +43,9 @@ struct SSA1State {
   uint8_t overflow;
   uint8_t VirtualBitmapFormat;  // 2 or 4 bits per pixel
   uint8_t variable_bit_pos;
+  // 1 while the SA-1 is halted or held in reset and its timer is idle: after
+  // each main-processor instruction its count only follows the target.
+  uint8_t Parked;
 };
 
 extern SCpuRegisters SA1Registers;
@@ -113,15 +116,25 @@ void SA1RunArithmetic();
 // Runs the SA-1 up to three times the main processor's Cycles.
 void SA1ExecuteRun();
 // Called after every main-processor instruction. A halted or reset SA-1
-// stays at its target, so releasing it brings no catch-up burst.
+// keeps its count at the target, so releasing it brings no catch-up burst;
+// while its timer is idle its counters catch up at each line end and before
+// anything reads or changes them.
 inline void SA1Execute() {
-  if (Memory.RegisterSpace[0x2200] & 0x60) {
-    int32_t target = 3 * CpuState.Cycles;
-    if (SA1State.Cycles < target) SA1State.Cycles = target;
-    SA1AdvanceCounters();
+  if (SA1State.Parked) {
+    SA1State.Cycles = 3 * CpuState.Cycles;
     return;
   }
   SA1ExecuteRun();
+}
+// Recomputes Parked from $2200, $2210 and the timer's last state.
+void SA1UpdateParked();
+// Steps the counters over all the cycles since their last step.
+void SA1CatchUpCounters();
+// The line end: the count and its reference move back by a line.
+inline void SA1EndLine(int32_t cycles) {
+  if (SA1State.Parked) SA1CatchUpCounters();
+  SA1State.Cycles -= cycles;
+  SA1State.PrevCycles -= cycles;
 }
 void SA1EnterIRQ();
 void SA1EnterNMI();

@@ -72,10 +72,22 @@ static bool TakeInterrupt() {
   return true;
 }
 
+void SA1UpdateParked() {
+  const uint8_t *R = Memory.RegisterSpace;
+  SA1State.Parked = (R[0x2200] & 0x60) && !((R[0x2210] & 3) | SA1State.TimerIRQLastState) ? 1 : 0;
+}
+
 void SA1ExecuteRun() {
   SSA1State &s = SA1State;
   SCpuRegisters &r = SA1Registers;
   const uint8_t *control = &Memory.RegisterSpace[0x2200];
+  if (*control & 0x60) {
+    // Held with its timer running: the counters step with the main processor.
+    const int32_t target = 3 * CpuState.Cycles;
+    if (s.Cycles < target) s.Cycles = target;
+    SA1AdvanceCounters();
+    return;
+  }
   const bool taken = TakeInterrupt();
   const int32_t target = 3 * CpuState.Cycles;
   if (!(taken && (*control & 0x60))) {
@@ -145,6 +157,7 @@ void SA1Reset() {
   s.Overflow = 0;
   s.BwRamWindowBase = Memory.SRAM;
   CpuState.IRQExternal = 0;
+  SA1UpdateParked();
 }
 
 void SA1PostLoadState() {
@@ -176,6 +189,7 @@ void SA1PostLoadState() {
   // The PC's page may be the window, now rebuilt.
   SA1SetCodePage(r.PBPC);
   for (int slot = 0; slot < 4; slot++) SA1MapRomBank(slot, R[0x2220 + slot]);
+  SA1UpdateParked();
 }
 
 // ---- freeze-state blocks "SA1" and "SAR" -------------------------------------

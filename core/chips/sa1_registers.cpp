@@ -55,6 +55,7 @@ void CharConversion2() {
 
 void WriteControl(uint8_t v) {
   uint8_t *R = Reg();
+  if (R[0x2200] & 0x60) SA1CatchUpCounters();
   if (v & 0x80) {
     RequestSA1(0x80);
   } else if (R[0x2200] & 0x20) {
@@ -62,6 +63,7 @@ void WriteControl(uint8_t v) {
   }
   if (v & 0x10) RequestSA1(0x10);
   R[0x2200] = v;
+  SA1UpdateParked();
 }
 
 }  // namespace
@@ -227,7 +229,13 @@ void SA1WriteRegister(uint8_t v, uint32_t address) {
     case 0x220B:
       R[0x2301] &= uint8_t(~(v & 0xF0));
       break;
+    case 0x2210:
+      SA1CatchUpCounters();
+      R[0x2210] = v;
+      SA1UpdateParked();
+      return;
     case 0x2211:
+      SA1CatchUpCounters();
       s.HCounter = s.VCounter = 0;
       break;
     case 0x2212:
@@ -316,6 +324,7 @@ uint8_t SA1ReadRegister(uint32_t address) {
     case 0x2301: return uint8_t((R[0x2301] & 0xF0) | (R[0x2200] & 0x0F));
     // The counter latch has fields of its own: the timer positions stay.
     case 0x2302:
+      SA1CatchUpCounters();
       s.HCounterLatch = uint16_t(s.HCounter / 4);
       s.VCounterLatch = uint16_t(s.VCounter);
       return uint8_t(s.HCounterLatch);
@@ -335,14 +344,12 @@ uint8_t SA1ReadRegister(uint32_t address) {
   }
 }
 
-void SA1AdvanceCounters() {
+// One counter step over delta cycles, with at most one wrap.
+static void StepCounters(int32_t delta) {
   SSA1State &s = SA1State;
-  const uint8_t *R = Reg();
   s.PrevHCounter = s.HCounter;
-  s.HCounter = int16_t(uint16_t(s.HCounter + (s.Cycles - s.PrevCycles)));
-  s.PrevCycles = s.Cycles;
-  const uint8_t control = R[0x2210];
-  if (control & 0x80) {
+  s.HCounter = int16_t(uint16_t(s.HCounter + delta));
+  if (Reg()[0x2210] & 0x80) {
     if (s.HCounter > 0x7FF) {
       s.HCounter = int16_t(s.HCounter - 0x800);
       s.PrevHCounter = int16_t(s.PrevHCounter - 0x800);
@@ -353,6 +360,27 @@ void SA1AdvanceCounters() {
     s.PrevHCounter = int16_t(s.PrevHCounter - TimingState.H_Max_Master);
     if (++s.VCounter >= TimingState.V_Max_Master) s.VCounter = 0;
   }
+}
+
+// As many steps as the many calls would have made: none wraps twice.
+void SA1CatchUpCounters() {
+  SSA1State &s = SA1State;
+  int32_t delta = s.Cycles - s.PrevCycles;
+  s.PrevCycles = s.Cycles;
+  const int32_t chunk = (Reg()[0x2210] & 0x80) ? 0x400 : (TimingState.H_Max_Master > 1 ? TimingState.H_Max_Master / 2 : 1);
+  while (delta > chunk) {
+    StepCounters(chunk);
+    delta -= chunk;
+  }
+  if (delta) StepCounters(delta);
+}
+
+void SA1AdvanceCounters() {
+  SSA1State &s = SA1State;
+  const uint8_t *R = Reg();
+  StepCounters(s.Cycles - s.PrevCycles);
+  s.PrevCycles = s.Cycles;
+  const uint8_t control = R[0x2210];
   uint8_t fire = control & 3;
   if (fire == 0 && s.TimerIRQLastState == 0) return;
   const int32_t h = 4 * int32_t(s.HTimerIRQPos);
@@ -361,4 +389,5 @@ void SA1AdvanceCounters() {
   if ((control & 2) && s.VCounter != int32_t(s.VTimerIRQPos)) fire = 0;
   if (s.TimerIRQLastState == 0 && fire) RequestSA1(0x40);
   s.TimerIRQLastState = fire;
+  if (!fire) SA1UpdateParked();
 }

@@ -182,15 +182,35 @@ TEST_F(SA1System, HaltedSA1StaysAtItsTarget) {
   for (int line = 0; line < 5000; line++) {
     CpuState.Cycles = 1364;
     SA1Execute();
-    SA1State.Cycles -= 3 * 1364;  // the line end
-    SA1State.PrevCycles -= 3 * 1364;
+    SA1EndLine(3 * 1364);
     CpuState.Cycles = 0;
   }
   EXPECT_EQ(SA1State.Cycles, 0);
+  EXPECT_EQ(SA1State.PrevCycles, 0) << "the counters caught up at each line end";
+  EXPECT_EQ(SA1State.HCounter, 0) << "three lines of the SA-1's clock per wrap pair";
   Start({0xEA, 0x80, 0xFD});
   CpuState.Cycles = 10;
   SA1Execute();
   EXPECT_LT(SA1State.Cycles, 30 + 24);
+}
+
+TEST_F(SA1System, HeldSA1KeepsItsTimerRunning) {
+  TimingState.H_Max_Master = 1364;
+  TimingState.V_Max_Master = 262;
+  EXPECT_EQ(SA1State.Parked, 1);
+  W(0x2212, 0x40);  // counter 256
+  W(0x2210, 0x01);
+  EXPECT_EQ(SA1State.Parked, 0) << "the timer needs the counters stepped";
+  for (int i = 1; i <= 40 && !(Reg()[0x2301] & 0x40); i++) {
+    CpuState.Cycles = i * 6;
+    SA1Execute();
+  }
+  EXPECT_EQ(Reg()[0x2301] & 0x40, 0x40);
+  EXPECT_EQ(SA1State.Cycles, 3 * CpuState.Cycles);
+  W(0x2210, 0x00);
+  CpuState.Cycles += 6;
+  SA1Execute();
+  EXPECT_EQ(SA1State.Parked, 1) << "idle again once the timer is off and its edge has passed";
 }
 
 TEST_F(SA1System, InterruptsTowardsTheSA1) {
