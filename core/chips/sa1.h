@@ -115,6 +115,8 @@ void SA1RunArithmetic();
 
 // Runs the SA-1 up to three times the main processor's Cycles.
 void SA1ExecuteRun();
+// Fetches and runs one SA-1 instruction (no interrupt test).
+void SA1ExecuteOne();
 // Called after every main-processor instruction. A halted or reset SA-1
 // keeps its count at the target, so releasing it brings no catch-up burst;
 // while its timer is idle its counters catch up at each line end and before

@@ -77,9 +77,32 @@ void SA1UpdateParked() {
   SA1State.Parked = (R[0x2200] & 0x60) && !((R[0x2210] & 3) | SA1State.TimerIRQLastState) ? 1 : 0;
 }
 
-void SA1ExecuteRun() {
+void SA1ExecuteOne() {
   SSA1State &s = SA1State;
   SCpuRegisters &r = SA1Registers;
+  uint8_t opcode;
+  QvlOpcodeHandler *table;
+  if (s.PCBase) {
+    opcode = qvlcpu::CodeByte(s.PCBase, r.PCw);
+    s.Cycles += s.MemSpeed;
+    SA1OpenBus = opcode;
+    table = s.OpcodeTable;
+  } else {
+    opcode = SA1ReadByte(r.PBPC);
+    table = SA1OpcodeTableSet[4];
+  }
+  // An instruction that runs past its 4 KB block: a fresh code page, and
+  // the handler that tests the modes and fetches through the bus.
+  if ((r.PCw & 0xFFF) + s.LengthTable[opcode] > 0xFFF) {
+    SA1SetCodePage(r.PBPC);
+    table = SA1OpcodeTableSet[4];
+  }
+  r.PCw++;
+  table[opcode]();
+}
+
+void SA1ExecuteRun() {
+  SSA1State &s = SA1State;
   const uint8_t *control = &Memory.RegisterSpace[0x2200];
   if (*control & 0x60) {
     // Held with its timer running: the counters step with the main processor.
@@ -92,23 +115,7 @@ void SA1ExecuteRun() {
   const int32_t target = 3 * CpuState.Cycles;
   if (!(taken && (*control & 0x60))) {
     while (s.Cycles < target) {
-      uint8_t opcode;
-      QvlOpcodeHandler *table;
-      if (s.PCBase) {
-        opcode = qvlcpu::CodeByte(s.PCBase, r.PCw);
-        s.Cycles += s.MemSpeed;
-        SA1OpenBus = opcode;
-        table = s.OpcodeTable;
-      } else {
-        opcode = SA1ReadByte(r.PBPC);
-        table = SA1OpcodeTableSet[4];
-      }
-      if ((r.PCw & 0xFFF) + s.LengthTable[opcode] > 0xFFF) {
-        SA1SetCodePage(r.PBPC);
-        table = SA1OpcodeTableSet[4];
-      }
-      r.PCw++;
-      table[opcode]();
+      SA1ExecuteOne();
       if (*control & 0x60) break;
     }
   }

@@ -419,30 +419,40 @@ void SPC7110DmaCountDown(uint16_t count) {
   S.r480a = uint8_t(counter >> 8);
 }
 
+namespace {
+
+// The decompressor's saved fields, one way or the other: the snapshot image
+// and the decompressor name them alike.
+template <class To, class From>
+void CopyStream(To &to, const From &from) {
+  to.decomp_mode = from.decomp_mode;
+  to.decomp_offset = from.decomp_offset;
+  memcpy(to.decomp_buffer, from.decomp_buffer, 64);
+  to.decomp_buffer_rdoffset = from.decomp_buffer_rdoffset;
+  to.decomp_buffer_wroffset = from.decomp_buffer_wroffset;
+  to.decomp_buffer_length = from.decomp_buffer_length;
+  memcpy(to.context, from.context, sizeof to.context);
+  to.value = from.value;
+  to.input = from.input;
+  to.bits_left = from.bits_left;
+  to.span = from.span;
+  to.out = from.out;
+  to.out1 = from.out1;
+  to.inverts = from.inverts;
+  to.lps = from.lps;
+  memcpy(to.pixel_order, from.pixel_order, 16);
+  memcpy(to.holding, from.holding, 16);
+  to.holding_count = from.holding_count;
+}
+
+}  // namespace
+
 void SPC7110PreSaveState() {
   SSPC7110SnapshotState &o = SPC7110SnapshotState;
-  const CSPC7110Decompressor &d = SPC7110Decompressor;
   o.registers = S;
   o.registers.r4814_latch = S.r4814_latch ? 1 : 0;
   o.registers.r4815_latch = S.r4815_latch ? 1 : 0;
-  o.decomp_mode = d.decomp_mode;
-  o.decomp_offset = d.decomp_offset;
-  memcpy(o.decomp_buffer, d.decomp_buffer, 64);
-  o.decomp_buffer_rdoffset = d.decomp_buffer_rdoffset;
-  o.decomp_buffer_wroffset = d.decomp_buffer_wroffset;
-  o.decomp_buffer_length = d.decomp_buffer_length;
-  memcpy(o.context, d.context, sizeof o.context);
-  o.value = d.value;
-  o.input = d.input;
-  o.bits_left = d.bits_left;
-  o.span = d.span;
-  o.out = d.out;
-  o.out1 = d.out1;
-  o.inverts = d.inverts;
-  o.lps = d.lps;
-  memcpy(o.pixel_order, d.pixel_order, 16);
-  memcpy(o.holding, d.holding, 16);
-  o.holding_count = d.holding_count;
+  CopyStream(o, SPC7110Decompressor);
 }
 
 void SPC7110PostLoadState() {
@@ -451,34 +461,15 @@ void SPC7110PostLoadState() {
 }
 
 void SPC7110RestoreSnapshot() {
-  const SSPC7110SnapshotState &o = SPC7110SnapshotState;
-  CSPC7110Decompressor &d = SPC7110Decompressor;
-  S = o.registers;
+  S = SPC7110SnapshotState.registers;
   S.r4814_latch = S.r4814_latch ? 1 : 0;
   S.r4815_latch = S.r4815_latch ? 1 : 0;
   S.rtc_index &= 15;
   S.dx_offset = WindowOffset(S.r4831);
   S.ex_offset = WindowOffset(S.r4832);
   S.fx_offset = WindowOffset(S.r4833);
-  d.decomp_mode = o.decomp_mode;
-  d.decomp_offset = o.decomp_offset;
-  memcpy(d.decomp_buffer, o.decomp_buffer, 64);
-  d.decomp_buffer_rdoffset = o.decomp_buffer_rdoffset;
-  d.decomp_buffer_wroffset = o.decomp_buffer_wroffset;
-  d.decomp_buffer_length = o.decomp_buffer_length;
-  memcpy(d.context, o.context, sizeof d.context);
-  d.value = o.value;
-  d.input = o.input;
-  d.bits_left = o.bits_left;
-  d.span = o.span;
-  d.out = o.out;
-  d.out1 = o.out1;
-  d.inverts = o.inverts;
-  d.lps = o.lps;
-  memcpy(d.pixel_order, o.pixel_order, 16);
-  memcpy(d.holding, o.holding, 16);
-  d.holding_count = o.holding_count;
-  d.Sanitize();
+  CopyStream(SPC7110Decompressor, SPC7110SnapshotState);
+  SPC7110Decompressor.Sanitize();
 }
 
 // ---- freeze-state block "S71" --------------------------------------------------

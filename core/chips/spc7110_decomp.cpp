@@ -17,12 +17,7 @@ uint8_t SPC7110DataByte(uint32_t offset) {
   return d ? Memory.ROM[0x100000 + offset % d] : 0;
 }
 
-namespace {
-
-struct State {
-  uint8_t probability, nextLps, nextMps, toggle;
-};
-const State kStates[53] = {
+const SSPC7110ProbabilityState SPC7110ProbabilityTable[53] = {
     {90, 1, 1, 1},   {37, 6, 2, 0},   {17, 8, 3, 0},   {8, 10, 4, 0},   {3, 12, 5, 0},   {1, 15, 5, 0},
     {90, 7, 7, 1},   {63, 19, 8, 0},  {44, 21, 9, 0},  {32, 22, 10, 0}, {23, 23, 11, 0}, {17, 25, 12, 0},
     {12, 26, 13, 0}, {9, 28, 14, 0},  {7, 29, 15, 0},  {5, 31, 16, 0},  {4, 32, 17, 0},  {3, 34, 18, 0},
@@ -33,8 +28,10 @@ const State kStates[53] = {
     {59, 49, 43, 0}, {52, 50, 44, 0}, {46, 51, 45, 0}, {41, 44, 46, 0}, {37, 45, 24, 0}, {86, 47, 48, 1},
     {79, 47, 49, 0}, {71, 48, 50, 0}, {65, 49, 51, 0}, {60, 50, 52, 0}, {55, 51, 43, 0},
 };
-const uint8_t kMode2Next[15][2] = {{1, 2},   {3, 8},   {13, 14}, {15, 16}, {17, 18}, {19, 20}, {21, 22}, {23, 24},
+const uint8_t SPC7110Mode2NextContext[15][2] = {{1, 2},   {3, 8},   {13, 14}, {15, 16}, {17, 18}, {19, 20}, {21, 22}, {23, 24},
                                    {25, 26}, {25, 26}, {25, 26}, {25, 26}, {25, 26}, {27, 28}, {29, 30}};
+
+namespace {
 
 inline int Rank(unsigned a, unsigned b, unsigned c) {
   if (a == b) return b != c ? 1 : 0;
@@ -48,6 +45,16 @@ inline void MoveToFront(uint8_t *order, int n, uint8_t v) {
   while (i < n - 1 && order[i] != v) i++;
   for (; i > 0; i--) order[i] = order[i - 1];
   order[0] = v;
+}
+
+// Moves a to the front of the recency list; the working order is a copy
+// with c, then b, then a moved to its front.
+inline void RankPixels(uint8_t *order, uint8_t *work, int n, unsigned a, unsigned b, unsigned c) {
+  MoveToFront(order, n, uint8_t(a));
+  memcpy(work, order, size_t(n));
+  MoveToFront(work, n, uint8_t(c));
+  MoveToFront(work, n, uint8_t(b));
+  MoveToFront(work, n, uint8_t(a));
 }
 
 }  // namespace
@@ -88,7 +95,7 @@ void CSPC7110Decompressor::Sanitize() {
 
 unsigned CSPC7110Decompressor::Symbol(int k, unsigned &iv) {
   Context &c = context[k];
-  const State &s = kStates[c.index];
+  const SSPC7110ProbabilityState &s = SPC7110ProbabilityTable[c.index];
   iv = c.invert;
   unsigned flag;
   if (value <= span - s.probability) {
@@ -143,12 +150,8 @@ void CSPC7110Decompressor::Mode1Row() {
   for (int x = 0; x < 8; x++) {
     const unsigned a = (out >> 2) & 3, b = (out >> 14) & 3, c = (out >> 16) & 3;
     int k = Rank(a, b, c);
-    MoveToFront(pixel_order, 4, uint8_t(a));
     uint8_t work[4];
-    memcpy(work, pixel_order, 4);
-    MoveToFront(work, 4, uint8_t(c));
-    MoveToFront(work, 4, uint8_t(b));
-    MoveToFront(work, 4, uint8_t(a));
+    RankPixels(pixel_order, work, 4, a, b, c);
     unsigned iv;
     const unsigned first = Symbol(k, iv);
     k = 5 + 2 * k + int(first ^ iv);
@@ -169,18 +172,14 @@ void CSPC7110Decompressor::Mode2Row() {
   for (int x = 0; x < 8; x++) {
     const unsigned a = out & 0xF, b = (out >> 28) & 0xF, c = out1 & 0xF;
     const int r = Rank(a, b, c);
-    MoveToFront(pixel_order, 16, uint8_t(a));
     uint8_t work[16];
-    memcpy(work, pixel_order, 16);
-    MoveToFront(work, 16, uint8_t(c));
-    MoveToFront(work, 16, uint8_t(b));
-    MoveToFront(work, 16, uint8_t(a));
+    RankPixels(pixel_order, work, 16, a, b, c);
     int k = 0;
     for (int i = 0; i < 4; i++) {
       unsigned iv;
       const unsigned flag = Symbol(k, iv);
       // The next context only between symbols: the fourth has none.
-      if (i < 3) k = kMode2Next[k][flag ^ iv] + (k == 1 ? r : 0);
+      if (i < 3) k = SPC7110Mode2NextContext[k][flag ^ iv] + (k == 1 ? r : 0);
     }
     out1 = out1 * 16 + (out >> 28);
     out = out * 16 + work[(lps ^ inverts) & 0xF];

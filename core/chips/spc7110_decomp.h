@@ -8,6 +8,15 @@
 uint32_t SPC7110DataRomSize();
 uint8_t SPC7110DataByte(uint32_t offset);
 
+// The 53 probability states: LPS probability, next state after an LPS, after
+// a renormalising MPS, and whether an LPS toggles the context's invert bit.
+struct SSPC7110ProbabilityState {
+  uint8_t probability, nextLps, nextMps, toggle;
+};
+extern const SSPC7110ProbabilityState SPC7110ProbabilityTable[53];
+// Mode 2's next context by the current one (0-14) and the decoded symbol.
+extern const uint8_t SPC7110Mode2NextContext[15][2];
+
 class CSPC7110Decompressor {
  public:
   CSPC7110Decompressor();

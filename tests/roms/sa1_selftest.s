@@ -156,15 +156,7 @@ FailAtX:
         sta f:QVL_FAILCODE
         sep #$20
         .a8
-        lda #'F'
-        sta f:QVL_VERDICT
-        lda #'A'
-        sta f:QVL_VERDICT+1
-        lda #'I'
-        sta f:QVL_VERDICT+2
-        lda #'L'
-        sta f:QVL_VERDICT+3
-:       bra :-
+        QVL_MARK_FAIL
 
 IrqHandler:
         pha

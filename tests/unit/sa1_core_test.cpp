@@ -3,15 +3,12 @@
 // host memory everywhere), and what its binding alone changes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 #include "chips/sa1_binding.h"
-#include "tools/cputest/vectors.h"
+#include "cpu_vector_runner.h"
 
 namespace {
 
@@ -49,68 +46,19 @@ class SA1Core : public ::testing::Test {
     else SA1SelectOpcodeTable();
   }
 
-  // One instruction with the SA-1's dispatch steps.
-  static void Step(bool modeTesting) {
-    SCpuRegisters &r = SA1Registers;
-    SSA1State &s = SA1State;
-    uint8_t opcode;
-    QvlOpcodeHandler *table;
-    if (s.PCBase && !modeTesting) {
-      opcode = qvlcpu::CodeByte(s.PCBase, r.PCw);
-      s.Cycles += s.MemSpeed;
-      table = s.OpcodeTable;
-    } else {
-      opcode = SA1ReadByte(r.PBPC);
-      table = SA1OpcodeTableSet[4];
-    }
-    if ((r.PCw & 0xFFF) + s.LengthTable[opcode] > 0xFFF) {
-      SA1SetCodePage(r.PBPC);
-      table = SA1OpcodeTableSet[4];
-    }
-    r.PCw++;
-    table[opcode]();
-  }
-
   // Runs every case; emulation-mode cases only from the mode-testing table,
-  // since the SA-1 runs the native M1X1 handlers in emulation mode.
+  // since the SA-1 runs the native M1X1 handlers in emulation mode. Without
+  // a code page the SA-1 fetches through its bus and takes that table.
   int RunAll(bool modeTesting) {
-    std::vector<std::string> files;
-    for (const auto &entry : std::filesystem::directory_iterator(QVL_TEST_DATA_DIR "/cpu"))
-      if (entry.path().extension() == ".json") files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    int failures = 0, cases = 0;
-    std::string text;
-    qvltest::Case c;
-    for (const std::string &path : files) {
-      EXPECT_TRUE(qvltest::ReadWholeFile(path.c_str(), text)) << path;
-      qvltest::Reader in(text.data(), text.data() + text.size());
-      in.Expect('[');
-      if (in.Take(']')) continue;
-      do {
-        if (!qvltest::ReadCase(in, c)) break;
-        if ((c.initial.reg.e & 1) && !modeTesting) continue;
-        cases++;
-        std::fill(ram_.begin(), ram_.end(), 0);
-        for (const auto &m : c.initial.ram) ram_[m.first] = m.second;
-        Load(c.initial.reg);
-        Step(modeTesting);
-        SA1PackStatus();
-        const SCpuRegisters &r = SA1Registers;
-        const qvltest::FlatRegisters &w = c.final.reg;
-        bool same = r.PCw == (w.pc & 0xFFFF) && r.PB == (w.pbr & 0xFF) && (r.P.H & 1) == (w.e & 1) &&
-                    r.P.L == (w.p & 0xFF) && r.A.W == (w.a & 0xFFFF) && r.X.W == (w.x & 0xFFFF) &&
-                    r.Y.W == (w.y & 0xFFFF) && r.S.W == (w.s & 0xFFFF) && r.D.W == (w.d & 0xFFFF) &&
-                    r.DB == (w.dbr & 0xFF);
-        for (const auto &m : c.final.ram) same = same && ram_[m.first] == m.second;
-        if (!same) {
-          failures++;
-          ADD_FAILURE() << path << ": " << c.name << (modeTesting ? " (mode-testing table)" : "");
-        }
-      } while (!in.failed() && in.Take(','));
-      EXPECT_FALSE(in.failed()) << path << ": " << in.error();
-    }
-    EXPECT_GT(cases, 100);
-    return failures;
+    return qvltest::RunCpuVectorFiles(
+        ram_, SA1Registers, Load,
+        [modeTesting] {
+          if (modeTesting) SA1State.PCBase = nullptr;
+          SA1ExecuteOne();
+          SA1PackStatus();
+        },
+        [modeTesting](const qvltest::Case &c) { return modeTesting || !(c.initial.reg.e & 1); },
+        modeTesting ? " (mode-testing table)" : "");
   }
 
   // One instruction at $00:1000 from the given table; returns its charge.

@@ -16,21 +16,6 @@
 
 namespace {
 
-// Probability, next state after an LPS, after a renormalising MPS, toggle.
-const uint8_t kStates[53][4] = {
-    {90, 1, 1, 1},   {37, 6, 2, 0},   {17, 8, 3, 0},   {8, 10, 4, 0},   {3, 12, 5, 0},   {1, 15, 5, 0},
-    {90, 7, 7, 1},   {63, 19, 8, 0},  {44, 21, 9, 0},  {32, 22, 10, 0}, {23, 23, 11, 0}, {17, 25, 12, 0},
-    {12, 26, 13, 0}, {9, 28, 14, 0},  {7, 29, 15, 0},  {5, 31, 16, 0},  {4, 32, 17, 0},  {3, 34, 18, 0},
-    {2, 35, 5, 0},   {90, 20, 20, 1}, {72, 39, 21, 0}, {58, 40, 22, 0}, {46, 42, 23, 0}, {38, 44, 24, 0},
-    {31, 45, 25, 0}, {25, 46, 26, 0}, {21, 25, 27, 0}, {17, 26, 28, 0}, {14, 26, 29, 0}, {11, 27, 30, 0},
-    {9, 28, 31, 0},  {8, 29, 32, 0},  {7, 30, 33, 0},  {5, 31, 34, 0},  {4, 33, 35, 0},  {4, 33, 36, 0},
-    {3, 34, 37, 0},  {2, 35, 38, 0},  {2, 36, 5, 0},   {88, 39, 40, 1}, {77, 47, 41, 0}, {67, 48, 42, 0},
-    {59, 49, 43, 0}, {52, 50, 44, 0}, {46, 51, 45, 0}, {41, 44, 46, 0}, {37, 45, 24, 0}, {86, 47, 48, 1},
-    {79, 47, 49, 0}, {71, 48, 50, 0}, {65, 49, 51, 0}, {60, 50, 52, 0}, {55, 51, 43, 0},
-};
-const uint8_t kNext[15][2] = {{1, 2},   {3, 8},   {13, 14}, {15, 16}, {17, 18}, {19, 20}, {21, 22}, {23, 24},
-                              {25, 26}, {25, 26}, {25, 26}, {25, 26}, {25, 26}, {27, 28}, {29, 30}};
-
 // The encoder keeps the interval's low end as a growing bit string: the
 // decoder's value is always the code's window less that low end.
 class Spc7110Encoder {
@@ -73,7 +58,7 @@ class Spc7110Encoder {
           for (int i = 0; i < 4; i++) {
             unsigned bit = (j >> (3 - i)) & 1;
             Symbol(k, bit ^ inv_[k]);
-            if (i < 3) k = kNext[k][bit] + (k == 1 ? r : 0);
+            if (i < 3) k = SPC7110Mode2NextContext[k][bit] + (k == 1 ? r : 0);
           }
           out1_ = out1_ * 16 + (out_ >> 28);
           out_ = out_ * 16 + pixel;
@@ -100,13 +85,13 @@ class Spc7110Encoder {
     }
   }
   void Symbol(int k, unsigned flag) {
-    const uint8_t *s = kStates[idx_[k]];
+    const SSPC7110ProbabilityState &s = SPC7110ProbabilityTable[idx_[k]];
     unsigned iv = inv_[k];
     if (!flag) {
-      span_ -= s[0];
+      span_ -= s.probability;
     } else {
-      Add(span_ - s[0] + 1);
-      span_ = s[0] - 1u;
+      Add(span_ - s.probability + 1);
+      span_ = s.probability - 1u;
     }
     bool renorm = false;
     while (span_ < 0x7F) {
@@ -117,10 +102,10 @@ class Spc7110Encoder {
     lps_ = lps_ * 2 + flag;
     inverts_ = inverts_ * 2 + iv;
     if (flag) {
-      if (s[3]) inv_[k] ^= 1;
-      idx_[k] = s[1];
+      if (s.toggle) inv_[k] ^= 1;
+      idx_[k] = s.nextLps;
     } else if (renorm) {
-      idx_[k] = s[2];
+      idx_[k] = s.nextMps;
     }
   }
 
