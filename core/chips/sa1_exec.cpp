@@ -77,7 +77,7 @@ void SA1UpdateParked() {
   SA1State.Parked = (R[0x2200] & 0x60) && !((R[0x2210] & 3) | SA1State.TimerIRQLastState) ? 1 : 0;
 }
 
-void SA1ExecuteOne() {
+static QVL_INLINE void ExecuteOne() {
   SSA1State &s = SA1State;
   SCpuRegisters &r = SA1Registers;
   uint8_t opcode;
@@ -101,6 +101,8 @@ void SA1ExecuteOne() {
   table[opcode]();
 }
 
+void SA1ExecuteOne() { ExecuteOne(); }
+
 void SA1ExecuteRun() {
   SSA1State &s = SA1State;
   const uint8_t *control = &Memory.RegisterSpace[0x2200];
@@ -115,7 +117,7 @@ void SA1ExecuteRun() {
   const int32_t target = 3 * CpuState.Cycles;
   if (!(taken && (*control & 0x60))) {
     while (s.Cycles < target) {
-      SA1ExecuteOne();
+      ExecuteOne();
       if (*control & 0x60) break;
     }
   }

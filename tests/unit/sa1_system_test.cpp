@@ -239,6 +239,70 @@ TEST_F(SA1System, InterruptsTowardsTheSA1) {
   EXPECT_EQ(Reg()[0x3000 + 0x1FE], 0x02);  // PC low: behind the WAI
 }
 
+TEST_F(SA1System, NmiWakesAWaitWithInterruptsMasked) {
+  Reg()[0x2205] = 0x00;
+  Reg()[0x2206] = 0x02;
+  Reg()[0x3200] = 0x40;  // the NMI handler: RTI
+  Start({0x78, 0xCB, 0xEA, 0x80, 0xFE});  // SEI; WAI; NOP; BRA *
+  CpuState.Cycles = 20;
+  SA1Execute();
+  EXPECT_EQ(SA1State.WaitingForInterrupt, 1);
+  W(0x220A, 0x80);
+  W(0x2200, 0x80);  // an IRQ request: masked by I, the wait goes on
+  CpuState.Cycles = 40;
+  SA1Execute();
+  EXPECT_EQ(SA1State.WaitingForInterrupt, 1);
+  W(0x2200, 0x90);  // NMI: taken whatever I says, and marked in $220B
+  CpuState.Cycles = 60;
+  SA1Execute();
+  EXPECT_EQ(SA1State.WaitingForInterrupt, 0);
+  EXPECT_EQ(Reg()[0x220B] & 0x10, 0x10);
+  EXPECT_EQ(R(0x2301) & 0x10, 0x10);
+  CpuState.Cycles = 100;
+  SA1Execute();
+  EXPECT_GE(SA1Registers.PCw, 0x0003) << "back behind the WAI";
+  EXPECT_LE(SA1Registers.PCw, 0x0005);
+}
+
+TEST_F(SA1System, PendingIrqSourcesOnePerRunTimerFirst) {
+  Reg()[0x2207] = 0x00;
+  Reg()[0x2208] = 0x02;
+  Reg()[0x3200] = 0xEA;  // the handler: NOP; BRA *
+  Reg()[0x3201] = 0x80;
+  Reg()[0x3202] = 0xFE;
+  Start({0x58, 0x80, 0xFE});  // CLI; BRA *
+  CpuState.Cycles = 10;
+  SA1Execute();
+  W(0x220A, 0xC0);
+  W(0x2200, 0x80);
+  Reg()[0x2301] |= 0x40;
+  Reg()[0x220B] = 0x00;  // both pending
+  SA1Registers.P.L &= uint8_t(~0x04);
+  CpuState.Cycles = 30;
+  SA1Execute();
+  EXPECT_EQ(SA1Registers.PCw & 0xFF00, 0x0200);
+  EXPECT_EQ(Reg()[0x2301] & 0xC0, 0xC0);
+  // The handler runs with I set; clear it and the main processor's request is next.
+  uint16_t s = SA1Registers.S.W;
+  SA1Registers.P.L &= uint8_t(~0x04);
+  W(0x220B, 0x40);
+  CpuState.Cycles = 50;
+  SA1Execute();
+  EXPECT_EQ(uint16_t(s - SA1Registers.S.W), 3) << "a second entry";
+}
+
+TEST_F(SA1System, InstructionRunningPastItsBlockUsesTheModeTestingTable) {
+  // LDA $1234 at $00:0FFE crosses into block $1xxx (write-protected for the
+  // SA-1): the operand bytes there read as open bus through the bus.
+  Reg()[0x3000 + 0xFFE] = 0xAD;
+  SA1SetProgramBase(0x000FFE);
+  SA1Registers.P.W = 0x0134;
+  SA1OpenBus = 0x77;
+  SA1ExecuteOne();
+  EXPECT_EQ(SA1Registers.PCw, 0x1001);
+  EXPECT_EQ(SA1State.MemSpeed, 6);
+}
+
 TEST_F(SA1System, EmulationStackWrapsInPageOne) {
   SA1Registers.S.W = 0x0100;
   SA1Registers.PBPC = 0x001234;
