@@ -12,6 +12,8 @@
 ;   24  SA-1 DMA of 16 ROM bytes to BW-RAM
 ;   40  a 2-bit character from conversion type 2, moved by I-RAM DMA
 ; $7E:0040 the SA-1's IRQ count (at least 1), $7E:0041 the main IRQ count.
+; Last, character conversion type 1 by DMA: VRAM word $1000 on gets a 2-bit
+; character whose rows read $55/$33 (pixels 0, 1, 2, 3, 0, 1, 2, 3).
 ; Failed checks: 1-3 timeouts (SA-1 results, SA-1 IRQ, main IRQ), 100 + i a
 ; result byte i that differs.
 
@@ -144,6 +146,32 @@ Reset:
         inx
         cpx #RESULT_COUNT
         bne @compare
+
+        ; Character conversion type 1: a 2-bit bitmap in BW-RAM, armed through
+        ; $2230/$2236, reaches VRAM word $1000 as a planar character by DMA.
+        lda #$80
+        sta INIDISP
+        lda #$E4                ; pixels 0, 1, 2, 3 in a byte, first lowest
+        ldx #$0000
+@bitmap:
+        sta f:$400400,x
+        inx
+        cpx #16
+        bne @bitmap
+        lda #$02                ; 2 bits per pixel, one character per line
+        sta CDMA
+        lda #$B0
+        sta DCNT
+        stz DDA
+        lda #$03
+        sta DDA+1               ; arms the conversion
+        lda #$80
+        sta VMAIN
+        ldx #$1000
+        stx VMADDL
+        QVL_DMA0 $01, $18, $400400, 16
+        lda #$80
+        sta CDMA                ; ends it
         QVL_PASS
 
 ; Check 100 + X failed.
