@@ -132,31 +132,33 @@ void SA1MapBWRAMWindow(uint8_t v) {
   s.BwRamWindowBase = bitmap ? Memory.SRAM + (v & 0x7F) * 0x800 : Memory.SRAM + (v & 0x1F) * 0x2000;
 }
 
+// Units past the image mirror it as the layout's banks do, so images smaller
+// than the units they are banked by keep answering.
 void SA1MapRomBank(int slot, uint8_t v) {
   const SMultiCartInfo &M = MultiCartInfo;
   const bool twoSlots = M.Kind == MULTICART_SATELLITE_SA1;
-  auto base = [&](uint32_t u) -> const uint8_t * {
-    if (!twoSlots) return Memory.ROM + u * 0x100000;
-    if (u < 4) return Memory.ROM + M.OffsetA + u * 0x100000;
-    return Memory.ROM + M.OffsetB + (u - 4) * 0x100000;
+  // The host address of byte pos of 1 MB unit u.
+  auto at = [&](uint32_t u, uint32_t pos) -> const uint8_t * {
+    if (!twoSlots) return Memory.ROM + QvlMirror(Memory.RomSize, u * 0x100000 + pos);
+    if (u < 4) return Memory.ROM + M.OffsetA + QvlMirror(uint32_t(M.SizeA), u * 0x100000 + pos);
+    return Memory.ROM + M.OffsetB + QvlMirror(uint32_t(M.SizeB), (u - 4) * 0x100000 + pos);
   };
   MapEntry *mainMap = Memory.ReadMap;
   MapEntry *own = SA1State.ReadBlockMap;
 
-  const uint8_t *high = base(v & 7);
   for (uint32_t k = 0; k < 16; k++) {
-    MapEntry e = PointerEntry(high + k * 0x10000);
+    MapEntry e = PointerEntry(at(v & 7, k * 0x10000));
     uint32_t bank = 0xC0 + 16 * uint32_t(slot) + k;
     for (uint32_t blk = 0; blk < 16; blk++) mainMap[(bank << 4) | blk] = own[(bank << 4) | blk] = e;
   }
 
+  // Bit 7 clear: the low banks show the slot's own unit (with two slots,
+  // from the image that V & 7 chooses).
   static const uint32_t kLowStart[4] = {0x00, 0x20, 0x80, 0xA0};
-  const uint8_t *low;
-  if (v & 0x80) low = base(v & 7);
-  else if (twoSlots) low = (v & 7) >= 4 ? Memory.ROM + M.OffsetB + uint32_t(slot) * 0x100000 : base(uint32_t(slot));
-  else low = base(uint32_t(slot));
+  uint32_t unit = (v & 0x80) ? (v & 7) : uint32_t(slot);
+  if (!(v & 0x80) && twoSlots && (v & 7) >= 4) unit = uint32_t(slot) + 4;
   for (uint32_t k = 0; k < 32; k++) {
-    MapEntry e = QvlHostEntry(low + k * 0x8000, 0x8000);
+    MapEntry e = QvlHostEntry(at(unit, k * 0x8000), 0x8000);
     uint32_t bank = kLowStart[slot] + k;
     for (uint32_t blk = 8; blk < 16; blk++) mainMap[(bank << 4) | blk] = own[(bank << 4) | blk] = e;
   }

@@ -128,6 +128,14 @@ TEST_F(SA1System, RomBankRegisters) {
   SA1Reset();
   EXPECT_EQ(romByte(Memory.ReadMap, 0xD00000), 0x10);
   EXPECT_EQ(romByte(Memory.ReadMap, 0x208000), 0x10);
+  // A smaller image: units past it mirror it, as the layout's banks do.
+  Memory.RomSize = 0x180000;
+  W(0x2221, 0x83);
+  EXPECT_EQ(QvlEntryPointer(Memory.ReadMap[0xD00], 0xD00000), Memory.ROM + 0x100000);
+  EXPECT_EQ(QvlEntryPointer(Memory.ReadMap[0xD80], 0xD80000), Memory.ROM + QvlMirror(0x180000, 0x380000))
+      << "past the end: mirrored";
+  EXPECT_LT(QvlMirror(0x180000, 0x380000), 0x180000u);
+  EXPECT_EQ(QvlEntryPointer(Memory.ReadMap[0x208], 0x208000), Memory.ROM + 0x100000);
 }
 
 TEST_F(SA1System, InterruptsTowardsTheMainProcessor) {
