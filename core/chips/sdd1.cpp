@@ -2,15 +2,17 @@
 // (eight Golomb run generators, 32 adaptive contexts, bit-plane histories).
 #include "chips/sdd1.h"
 #include <cstring>
+#include "cart/cartridge.h"
 #include "mem/memmap.h"
 #include "settings.h"
 #include "state/freeze_format.h"
 
+// Units past a smaller image mirror it, as the layout's banks do.
 void SDD1SetBankMap(int window, uint8_t unit) {
-  const uint8_t *base = Memory.ROM + uint32_t(unit & 7) * 0x100000;
   for (uint32_t k = 0; k < 16; k++) {
     const uint32_t bank = 0xC0 + 16 * uint32_t(window & 3) + k;
-    const MapEntry e = reinterpret_cast<MapEntry>(base + k * 0x10000);
+    const uint32_t at = QvlMirror(Memory.RomSize, uint32_t(unit & 7) * 0x100000 + k * 0x10000);
+    const MapEntry e = reinterpret_cast<MapEntry>(Memory.ROM + at);
     for (uint32_t b = 0; b < 16; b++) Memory.ReadMap[(bank << 4) | b] = e;
   }
 }

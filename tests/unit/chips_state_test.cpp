@@ -67,6 +67,8 @@ TEST_F(ChipStates, SpcSdd1AndClockBlocksRoundTrip) {
   ASSERT_TRUE(run.loaded);
   SEmulatorSettings &S = EmulatorSettings;
   S.HasSDD1 = S.HasSPC7110 = S.HasSPC7110Clock = S.HasSRTC = true;
+  const uint32_t romSize = Memory.RomSize;
+  Memory.RomSize = 0x600000;  // room for the S-DD1's unit 5
   Memory.RegisterSpace[0x4806] = 5;
   SDD1PostLoadState();
   SPC7110Registers.r4811 = 0x12;
@@ -91,8 +93,9 @@ TEST_F(ChipStates, SpcSdd1AndClockBlocksRoundTrip) {
   EXPECT_EQ(SRTCState.rtc_mode, SRTC_WRITE);
   EXPECT_EQ(SRTCState.rtc_index, 4);
   EXPECT_EQ(RTCData.Digits[3], 7);
-  EXPECT_EQ(QvlEntryPointer(Memory.ReadMap[0xE00], 0xE00000), Memory.ROM + 0x500000)
+  EXPECT_EQ(QvlEntryPointer(Memory.ReadMap[0xE10], 0xE10000), Memory.ROM + 0x510000)
       << "the S-DD1 window of $4806 = 5 again";
+  Memory.RomSize = romSize;
 }
 
 }  // namespace

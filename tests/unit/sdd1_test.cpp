@@ -183,6 +183,7 @@ class SDD1Chip : public cartfix::CartTest {
  protected:
   void SetUp() override {
     CartTest::SetUp();
+    Memory.RomSize = 0x400000;
     EmulatorSettings.HasSDD1 = true;
   }
   void TearDown() override { EmulatorSettings.HasSDD1 = false; }
@@ -200,6 +201,8 @@ TEST_F(SDD1Chip, BankWindowsFollowTheRegisters) {
   EXPECT_EQ(QvlEntryPointer(Memory.ReadMap[0xD00], 0xD00000), Memory.ROM + 0x300000);
   SDD1Reset();
   EXPECT_EQ(Memory.RegisterSpace[0x4805], 1);
+  QvlWriteCPURegister(0x06, 0x4806);
+  EXPECT_EQ(QvlEntryPointer(Memory.ReadMap[0xE00], 0xE00000), Memory.ROM + 0x200000) << "unit 6 of 4 mirrors";
 }
 
 TEST_F(SDD1Chip, DmaInputStopsAtTheEndOfItsMemory) {
