@@ -67,6 +67,7 @@ uint8_t SA1ReadSpecial(MapEntry e, uint32_t a) {
   }
 }
 
+// BW-RAM writes mark the battery RAM written, so that it gets saved.
 void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
   switch (e) {
     case BlockPpuRegisters:
@@ -76,13 +77,16 @@ void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
     case BlockHiRomSram:
     case BlockSramUnmaskedWrite:
       BwRamByte(a) = v;
+      CpuState.SramWritten = 1;
       break;
     case BlockBwRamWindow:
       SA1State.BwRamWindowBase[a & 0x1FFF] = v;
+      CpuState.SramWritten = 1;
       break;
     case BlockBwRamBitmap:
     case BlockBwRamWindowBitmap:
       WritePixel(PixelBase(e), PixelIndex(e, a), v);
+      CpuState.SramWritten = 1;
       break;
     default:
       break;

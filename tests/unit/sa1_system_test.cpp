@@ -95,6 +95,7 @@ TEST_F(SA1System, PixelViewsTouchOnlyTheirField) {
   SA1WriteByte(0x0A, 0x600003);
   EXPECT_EQ(Memory.SRAM[1], 0xA3);
   EXPECT_EQ(SA1ReadByte(0x600003), 0x0A);
+  EXPECT_EQ(CpuState.SramWritten, 1) << "BW-RAM written: the battery RAM is due to be saved";
 }
 
 TEST_F(SA1System, BwRamWindowRegisters) {
@@ -410,7 +411,7 @@ TEST_F(SA1System, ArithmeticAgainstWideOracles) {
   W(0x2254, 0x00);
   EXPECT_EQ(R(0x230B), 0x80);
   EXPECT_EQ(R(0x230A), 0xFF);
-  // The Parts' cases.
+  // Two cases by hand: a negative dividend, the most negative product.
   EXPECT_EQ(run(1, uint16_t(-7), 2) & 0xFFFFFFFF, 0x1FFFCu);
   EXPECT_EQ(run(0, 0x8000, 0x8000), 0x40000000u);
 }
