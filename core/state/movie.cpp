@@ -289,6 +289,7 @@ bool QvlMoviePlaying() { return Movie.state == MOVIE_PLAYING; }
 bool QvlMovieIsRecording() { return Movie.state == MOVIE_RECORDING; }
 bool QvlMovieIsReadOnly() { return Movie.state != MOVIE_CLOSED && Movie.read_only; }
 uint32_t QvlMovieGetFrameCounter() { return Movie.state != MOVIE_CLOSED ? Movie.current_frame : 0; }
+uint32_t QvlMovieGetFrame() { return QvlMovieGetFrameCounter(); }
 uint32_t QvlMovieFrameTotal() { return Movie.state != MOVIE_CLOSED ? Movie.frame_count : 0; }
 
 void QvlMovieToggleReadOnly() {
@@ -397,8 +398,8 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
   return FREEZE_OK;
 }
 
-int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const wchar_t *metadata,
-                   int metadataLength, bool overwrite) {
+static int CreateMovie(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                       int metadataLength, bool overwrite) {
   if (controllerMask == 0) return FREEZE_WRONG_FORMAT;
   struct stat st;
   if (!overwrite && stat(filename, &st) == 0) {
@@ -430,7 +431,6 @@ int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options
   EncodeHeader(prefix.data());
   for (int i = 0; i < metadataLength; i++) {
     prefix[HEADER_SIZE + 2 * i] = uint8_t(metadata[i]);
-    prefix[HEADER_SIZE + 2 * i + 1] = uint8_t(uint32_t(metadata[i]) >> 8);
   }
   uint8_t *info = &prefix[Movie.state_offset - ROM_INFO_SIZE];
   Put32(info + 3, Movie.rom_crc32);
@@ -495,6 +495,16 @@ int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options
   QvlUpdateFrameCounterText(-1);
   ShowMovieMessage("Movie record");
   return FREEZE_OK;
+}
+
+int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                   int metadataLength) {
+  return CreateMovie(filename, controllerMask, options, metadata, metadataLength, false);
+}
+
+int QvlMovieCreateReplacing(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                            int metadataLength) {
+  return CreateMovie(filename, controllerMask, options, metadata, metadataLength, true);
 }
 
 void QvlMovieUpdate(int newFrame) {

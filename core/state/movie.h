@@ -4,9 +4,13 @@
 #include <cstdint>
 
 int QvlMovieOpen(const char *filename, bool readOnly);
-// Refuses (-3) to replace an existing file unless overwrite is set.
-int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const wchar_t *metadata,
-                   int metadataLength, bool overwrite = false);
+// Refuses (-3) to replace an existing file; the metadata characters are
+// stored as 16-bit characters.
+int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                   int metadataLength);
+// The same, replacing an existing file (the user chose to overwrite it).
+int QvlMovieCreateReplacing(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                            int metadataLength);
 void QvlMovieUpdate(int newFrame);
 void QvlMovieStop(int quiet);
 void QvlMovieShutdown();
@@ -16,6 +20,7 @@ bool QvlMoviePlaying();
 bool QvlMovieIsRecording();
 bool QvlMovieIsReadOnly();
 uint32_t QvlMovieGetFrameCounter();
+uint32_t QvlMovieGetFrame();  // the same
 uint32_t QvlMovieFrameTotal();
 void QvlMovieToggleReadOnly();
 // The "MID" payload of a freeze state (malloc'ed; untouched when closed).

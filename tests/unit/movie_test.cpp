@@ -145,7 +145,7 @@ TEST_F(Movies, CreatingOverAFileIsRefusedUnlessAsked) {
   WriteAll(movie, {1, 2, 3});
   EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), -3);
   EXPECT_EQ(ReadAll(movie), std::vector<uint8_t>({1, 2, 3}));
-  EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0, true), 1);
+  EXPECT_EQ(QvlMovieCreateReplacing(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
   EXPECT_EQ(QvlMovieCreate(dir.File("x.qmv").c_str(), 0, 1, nullptr, 0), -1);  // no joypad
 }
 

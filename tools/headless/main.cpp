@@ -250,7 +250,7 @@ const std::vector<OptionSpec> &Options() {
        [](HeadlessRun &r, const char *v) {
          std::string path = v;
          r.beforeRun.push_back([path] {
-           int result = QvlMovieCreate(path.c_str(), 0xFF, 1, nullptr, 0, true);
+           int result = QvlMovieCreateReplacing(path.c_str(), 0xFF, 1, nullptr, 0);
            if (result != 1) fprintf(stderr, "quorvel-headless: cannot record the movie %s (%d)\n", path.c_str(), result);
            return result == 1;
          });
