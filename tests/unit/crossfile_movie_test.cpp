@@ -39,21 +39,22 @@ bool WriteAll(const std::string &path, const std::vector<uint8_t> &d) {
   return ok;
 }
 
-TEST(CrossHostFiles, MoviePlaysTheSame) {
+TEST(CrossHostMovie, PlaysTheSame) {
   QvlSetStartupDefaults();
   EmulatorSettings.DontSaveOopsSnapshot = true;
   ASSERT_TRUE(RunRom(RomPath("joypad_log"), 5).loaded);
+  PlugJoypads();
   TempDir dir;
   const std::string movie = dir.File("movie.qmv");
   if (const char *out = getenv("QVL_WRITE_CROSS_FIXTURES")) {
     ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0x03, 0, nullptr, 0), 1);
     for (int f = 1; f <= kFrames; f++) {
-      ControllerStandIn.Buttons[0] = uint16_t((f * 0x2345) & 0xFFF0);
-      ControllerStandIn.Buttons[1] = uint16_t(f << 4);
+      QvlSetJoypadButtons(0, uint16_t((f * 0x2345) & 0xFFF0));
+      QvlSetJoypadButtons(1, uint16_t(f << 4));
       QvlRunFrame();
     }
     QvlMovieStop(1);
-    ControllerStandIn.Buttons[0] = ControllerStandIn.Buttons[1] = 0;
+    QvlSetJoypadButtons(0, 0), QvlSetJoypadButtons(1, 0);
     ASSERT_TRUE(WriteAll(std::string(out) + "/movie.qmv", ReadAll(movie)));
     ASSERT_TRUE(WriteAll(std::string(out) + "/movie.ram",
                          std::vector<uint8_t>(Memory.WorkRAM, Memory.WorkRAM + kResults)));

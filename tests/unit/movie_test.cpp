@@ -47,20 +47,21 @@ class Movies : public ::testing::Test {
   void SetUp() override {
     QvlSetStartupDefaults();
     EmulatorSettings.DontSaveOopsSnapshot = true;
-    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
     ASSERT_TRUE(RunRom(RomPath("joypad_log"), 0).loaded);
+    PlugJoypads();
     movie = dir.File("run.qmv");
   }
   void TearDown() override {
     QvlMovieStop(1);
-    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
   }
   // Records frames with the scripted input and a console reset at resetAt.
   RunCapture Record(int frames, int resetAt = -1) {
     EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
     RunCapture c;
     for (int f = 1; f <= frames; f++) {
-      ControllerStandIn.Buttons[0] = Script(f);
+      QvlSetJoypadButtons(0, Script(f));
       if (f == resetAt) {
         QvlMovieRecordReset();
         QvlSoftReset();
@@ -68,7 +69,7 @@ class Movies : public ::testing::Test {
       c = RunAndCapture(1);
     }
     QvlMovieStop(1);
-    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
     return c;
   }
   TempDir dir;
@@ -116,7 +117,7 @@ TEST_F(Movies, ReadOnlyPlaybackNeverCutsTheFile) {
 TEST_F(Movies, FreezeStatesInsideAMovie) {
   ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
   for (int f = 1; f <= 10; f++) {
-    ControllerStandIn.Buttons[0] = Script(f);
+    QvlSetJoypadButtons(0, Script(f));
     RunAndCapture(1);
   }
   std::vector<uint8_t> inMovie(QvlFreezeStateSize());

@@ -12,6 +12,7 @@
 
 #include "apu/dsp.h"
 #include "apu/resampler.h"
+#include "input/controls.h"
 #include "rom_harness.h"
 #include "settings.h"
 
@@ -22,13 +23,18 @@ struct RunCapture {
   std::vector<int16_t> sound;
 };
 
+// Joypads 1 and 2 in the two ports, for scripted input.
+inline void PlugJoypads() {
+  QvlSetController(0, 1, 0, -1, -1, -1);
+  QvlSetController(1, 1, 1, -1, -1, -1);
+}
+
 inline void StartSoundCapture() {
-  if (!MainResampler.Buffer) {
-    if (EmulatorSettings.SoundRate <= 0) EmulatorSettings.SoundRate = 48000;
-    QvlAllocateResampler(MainResampler, 1 << 16);
-    SoundDsp.Output = &MainResampler;
-    QvlComputeSoundSteps();
-  }
+  if (EmulatorSettings.SoundRate <= 0) EmulatorSettings.SoundRate = 48000;
+  EmulatorSettings.SoundMute = 0;
+  if (!MainResampler.Buffer) QvlAllocateResampler(MainResampler, 1 << 16);
+  SoundDsp.Output = &MainResampler;
+  QvlComputeSoundSteps();
   QvlEmptyResampler(MainResampler);
 }
 
