@@ -373,11 +373,14 @@ int main(int argc, char **argv) {
         }
         const std::string file = argv[++i];
         const long at = run.freezeAt;
-        auto failed = std::make_shared<bool>(false);
-        run.afterFrame.push_back([at, file, failed](long frame) {
-          if (frame == at && !QvlFreezeGame(file.c_str())) *failed = true;
+        auto written = std::make_shared<bool>(false);
+        run.afterFrame.push_back([at, file, written](long frame) {
+          if (frame == at) *written = QvlFreezeGame(file.c_str());
         });
-        run.afterRun.push_back([failed] { return !*failed; });
+        run.afterRun.push_back([at, file, written] {
+          if (!*written) fprintf(stderr, "quorvel-headless: no freeze state written to %s after frame %ld\n", file.c_str(), at);
+          return *written;
+        });
       }
       continue;
     }
