@@ -58,6 +58,27 @@ TEST_F(FreezeState, LoadedStateRunsOnLikeTheUninterruptedRun) {
   }
 }
 
+// A state taken after any frame is accepted (no check refuses a real one),
+// and a run saved and reloaded after every frame stays the straight run.
+TEST_F(FreezeState, EveryFrameReloadsIntoTheSameRun) {
+  const int N = 30;
+  for (const std::string &rom : TestRomNames()) {
+    SCOPED_TRACE(rom);
+    ASSERT_TRUE(Load(rom));
+    RunAndCapture(N);
+    RunCapture straight = RunAndCapture(1);
+    ASSERT_TRUE(Load(rom));
+    for (int f = 1; f <= N; f++) {
+      QvlRunFrame();
+      std::vector<uint8_t> s = SaveState();
+      ASSERT_EQ(QvlUnfreezeFromBuffer(s.data(), uint32_t(s.size())), 1) << "frame " << f;
+    }
+    RunCapture reloaded = RunAndCapture(1);
+    EXPECT_EQ(straight.wram, reloaded.wram);
+    EXPECT_EQ(straight.frame, reloaded.frame);
+  }
+}
+
 TEST_F(FreezeState, RewindStepsBackToTheStoredFrames) {
   EmulatorSettings.SnapshotScreenshots = false;
   const int K = 12, N = 30;
