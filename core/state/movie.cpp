@@ -14,6 +14,7 @@
 #include "frontend.h"
 #include "input/controls.h"
 #include "mem/memmap.h"
+#include "ppu/ppu.h"
 #include "settings.h"
 #include "state/freeze.h"
 #include "state/freeze_internal.h"
@@ -633,4 +634,65 @@ void QvlUpdateFrameCounterText(int offset) {
   else if (Movie.state == MOVIE_PLAYING)
     snprintf(MovieStatusText, sizeof MovieStatusText, "Playing frame: %lld / %u", static_cast<long long>(n),
              unsigned(Movie.frame_count));
+}
+
+int QvlMovieReadInfo(const char *filename, SMovieInfo *info) {
+  FILE *f = fopen(filename, "r+b");
+  bool readOnly = false;
+  if (!f) {
+    f = fopen(filename, "rb");
+    readOnly = true;
+  }
+  if (!f) return FREEZE_FILE_NOT_FOUND;
+  // The header reader fills the live record: keep it as it was.
+  const SMovieControl saved = Movie;
+  uint8_t h[HEADER_SIZE];
+  size_t got = fread(h, 1, HEADER_SIZE, f);
+  int result = DecodeHeader(h, got);
+  const SMovieControl read = Movie;
+  Movie = saved;
+  if (result != FREEZE_OK) {
+    fclose(f);
+    return result;
+  }
+  info->movie_id = read.movie_id;
+  info->rerecord_count = read.rerecord_count;
+  info->frame_count = read.frame_count;
+  info->controller_mask = read.controller_mask;
+  info->options = read.options;
+  info->sync_flags = read.sync_flags;
+  info->read_only = readOnly;
+  info->rom_crc32 = 0;
+  memset(info->rom_name, 0, sizeof info->rom_name);
+  info->metadata.clear();
+  uint32_t base = (read.sync_flags & 0x40) ? HEADER_SIZE + ROM_INFO_SIZE : HEADER_SIZE;
+  uint32_t count = read.state_offset > base ? (read.state_offset - base) / 2 : 0;
+  if (count > 511) count = 511;
+  std::vector<uint8_t> chars(size_t(count) * 2);
+  if (count && fseek(f, long(HEADER_SIZE), SEEK_SET) == 0 && fread(chars.data(), 1, chars.size(), f) == chars.size())
+    for (uint32_t i = 0; i < count; i++) info->metadata.push_back(uint16_t(chars[2 * i] | chars[2 * i + 1] << 8));
+  uint8_t rom[ROM_INFO_SIZE];
+  if ((read.sync_flags & 0x40) && read.state_offset >= HEADER_SIZE + ROM_INFO_SIZE &&
+      fseek(f, long(read.state_offset - ROM_INFO_SIZE), SEEK_SET) == 0 && fread(rom, 1, ROM_INFO_SIZE, f) == ROM_INFO_SIZE) {
+    info->rom_crc32 = Get32(rom + 3);
+    memcpy(info->rom_name, rom + 7, 23);
+  }
+  fclose(f);
+  return FREEZE_OK;
+}
+
+void QvlMovieClear() {
+  if (Movie.file) fclose(Movie.file);
+  Movie = SMovieControl{};
+  Input.clear();
+  InputPosition = 0;
+}
+
+uint8_t QvlMovieGetControllerMask() { return Movie.controller_mask; }
+uint32_t QvlMovieIdentifier() { return Movie.state != MOVIE_CLOSED ? Movie.movie_id : 0; }
+
+void QvlToggleFrameCounterDisplay() {
+  EmulatorSettings.DisplayFrameCount = !EmulatorSettings.DisplayFrameCount;
+  QvlUpdateFrameCounterText(-1);
+  QvlRedisplayIfPaused();
 }

@@ -2,6 +2,7 @@
 // played back into the controllers.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 int QvlMovieOpen(const char *filename, bool readOnly);
 // Refuses (-3) to replace an existing file; the metadata characters are
@@ -29,3 +30,18 @@ int QvlMovieApplyStateBlock(const uint8_t *data, uint32_t size);
 void QvlUpdateFrameCounterText(int offset);
 // Samples of a movie: bytes per sample for a mask and the two port types.
 uint32_t QvlMovieSampleSize(uint8_t mask, const uint8_t portType[2]);
+
+// What a movie file holds, read without opening the movie.
+struct SMovieInfo {
+  uint32_t movie_id, rerecord_count, frame_count;
+  uint8_t controller_mask, options, sync_flags;
+  std::vector<uint16_t> metadata;  // at most 511 characters
+  uint32_t rom_crc32;
+  char rom_name[24];
+  bool read_only;  // the file cannot be opened for update
+};
+int QvlMovieReadInfo(const char *filename, SMovieInfo *info);
+void QvlMovieClear();
+uint8_t QvlMovieGetControllerMask();
+uint32_t QvlMovieIdentifier();
+void QvlToggleFrameCounterDisplay();

@@ -190,6 +190,22 @@ TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
   EXPECT_FALSE(QvlMovieActive());
 }
 
+TEST_F(Movies, InformationReadWithoutOpening) {
+  const char title[] = "Any%";
+  ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0x03, 1, title, 4), 1);
+  RunAndCapture(4);
+  QvlMovieStop(1);
+  SMovieInfo info;
+  ASSERT_EQ(QvlMovieReadInfo(movie.c_str(), &info), 1);
+  EXPECT_EQ(info.frame_count, 3u);
+  EXPECT_EQ(info.controller_mask, 0x03);
+  EXPECT_EQ(info.metadata, std::vector<uint16_t>({'A', 'n', 'y', '%'}));
+  EXPECT_EQ(info.rom_crc32, Memory.RomCRC32);
+  EXPECT_EQ(std::string(info.rom_name), std::string(Memory.RomName, strnlen(Memory.RomName, 23)));
+  EXPECT_FALSE(QvlMovieActive());
+  EXPECT_EQ(QvlMovieReadInfo(dir.File("none.qmv").c_str(), &info), -3);
+}
+
 TEST(MovieFormat, SampleSizes) {
   const uint8_t joypads[2] = {1, 1}, pointers[2] = {2, 3}, justifier[2] = {4, 0};
   EXPECT_EQ(QvlMovieSampleSize(0xFF, joypads), 16u);
