@@ -356,7 +356,7 @@ int QvlReadFreezeState(CStream *stream) {
     bool run = b.name ? copies[i].block != nullptr : (!b.present || b.present());
     if (run && b.post_load) b.post_load(version);
   }
-  if (haveMovieData && QvlMovieActive()) QvlUpdateFrameCounterText(-1);
+  if (haveMovieData && QvlMovieActive()) QvlMovieTextAfterLoad();
   if (shot) ApplyScreenshot(*shot);
   return FREEZE_OK;
 }

@@ -20,6 +20,17 @@
 #include "state/freeze_internal.h"
 #include "state/snapshot.h"
 
+#if __has_include("input/ports.h")
+#include "input/ports.h"
+// Whether the game read its controllers this frame, and the frame before.
+static uint8_t &PadRead() { return ControllerPorts.PadRead; }
+static uint8_t PadReadLast() { return ControllerPorts.PadReadLast; }
+#else
+static uint8_t PadReadStandIn = 1;
+static uint8_t &PadRead() { return PadReadStandIn; }
+static uint8_t PadReadLast() { return 1; }
+#endif
+
 bool MovieStandInActive;
 char MovieStatusText[64];
 
@@ -630,7 +641,8 @@ void QvlUpdateFrameCounterText(int offset) {
   int64_t n = int64_t(offset) + 1 + Movie.current_frame;
   if (n < 0) n = 0;
   if (Movie.state == MOVIE_RECORDING)
-    snprintf(MovieStatusText, sizeof MovieStatusText, "Recording frame: %lld", static_cast<long long>(n));
+    snprintf(MovieStatusText, sizeof MovieStatusText, "Recording frame: %lld%s", static_cast<long long>(n),
+             EmulatorSettings.MovieNotifyIgnored && !PadRead() ? " (ignored)" : "");
   else if (Movie.state == MOVIE_PLAYING)
     snprintf(MovieStatusText, sizeof MovieStatusText, "Playing frame: %lld / %u", static_cast<long long>(n),
              unsigned(Movie.frame_count));
@@ -695,4 +707,13 @@ void QvlToggleFrameCounterDisplay() {
   EmulatorSettings.DisplayFrameCount = !EmulatorSettings.DisplayFrameCount;
   QvlUpdateFrameCounterText(-1);
   QvlRedisplayIfPaused();
+}
+
+void QvlMovieTextAfterLoad() {
+  // The loaded state's frame counts as read when the frame before it was.
+  uint8_t &flag = PadRead();
+  const uint8_t now = flag;
+  flag = PadReadLast();
+  QvlUpdateFrameCounterText(-1);
+  flag = now;
 }

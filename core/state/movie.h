@@ -28,6 +28,8 @@ void QvlMovieToggleReadOnly();
 void QvlMovieWriteStateBlock(uint8_t **data, uint32_t *size);
 int QvlMovieApplyStateBlock(const uint8_t *data, uint32_t size);
 void QvlUpdateFrameCounterText(int offset);
+// The frame-counter text after a freeze state with movie input was loaded.
+void QvlMovieTextAfterLoad();
 // Samples of a movie: bytes per sample for a mask and the two port types.
 uint32_t QvlMovieSampleSize(uint8_t mask, const uint8_t portType[2]);
 
