@@ -152,6 +152,23 @@ bool PointersInBounds(const FreezeBlock &b, const uint8_t *record) {
   return true;
 }
 
+// The text header and the name block; name gets up to 1024 bytes and a
+// terminator.
+int ReadStateStart(CStream *stream, int *version, uint8_t name[1025]) {
+  uint8_t header[14];
+  if (stream->Read(header, 14) != 14 || memcmp(header, kMagic, 8) != 0) return FREEZE_WRONG_FORMAT;
+  int v = 0;
+  for (int i = 9; i < 13; i++) {
+    if (!isdigit(header[i])) return FREEZE_WRONG_FORMAT;
+    v = v * 10 + (header[i] - '0');
+  }
+  if (v > FREEZE_VERSION || v < FREEZE_OLDEST_VERSION) return FREEZE_WRONG_VERSION;
+  *version = v;
+  int result = ReadBlock(stream, "NAM", name, 1024);
+  name[1024] = 0;
+  return result;
+}
+
 bool SameGame(const char *stored) {
   return strcmp(QvlStateBasename(stored), QvlStateBasename(Memory.RomFileName)) == 0;
 }
@@ -230,19 +247,10 @@ void QvlWriteFreezeState(CStream *stream) {
 
 int QvlReadFreezeState(CStream *stream) {
   QvlRegisterConsoleFreezeBlocks();
-  uint8_t header[14];
-  if (stream->Read(header, 14) != 14 || memcmp(header, kMagic, 8) != 0) return FREEZE_WRONG_FORMAT;
   int version = 0;
-  for (int i = 9; i < 13; i++) {
-    if (!isdigit(header[i])) return FREEZE_WRONG_FORMAT;
-    version = version * 10 + (header[i] - '0');
-  }
-  if (version > FREEZE_VERSION || version < FREEZE_OLDEST_VERSION) return FREEZE_WRONG_VERSION;
-
   uint8_t name[1025];
-  int result = ReadBlock(stream, "NAM", name, 1024);
+  int result = ReadStateStart(stream, &version, name);
   if (result != FREEZE_OK) return result;
-  name[1024] = 0;
 
   std::vector<FreezeBlock> &blocks = QvlFreezeBlocks();
   std::vector<ReadCopy> copies(blocks.size());
@@ -362,16 +370,9 @@ int QvlReadFreezeState(CStream *stream) {
 }
 
 int QvlReadFreezeScreenshot(CStream *stream, std::vector<uint16_t> *image, uint32_t *width, uint32_t *height) {
-  uint8_t header[14];
-  if (stream->Read(header, 14) != 14 || memcmp(header, kMagic, 8) != 0) return FREEZE_WRONG_FORMAT;
   int version = 0;
-  for (int i = 9; i < 13; i++) {
-    if (!isdigit(header[i])) return FREEZE_WRONG_FORMAT;
-    version = version * 10 + (header[i] - '0');
-  }
-  if (version > FREEZE_VERSION || version < FREEZE_OLDEST_VERSION) return FREEZE_WRONG_VERSION;
   uint8_t name[1025];
-  int result = ReadBlock(stream, "NAM", name, 1024);
+  int result = ReadStateStart(stream, &version, name);
   if (result != FREEZE_OK) return result;
   char found[4];
   uint32_t length;

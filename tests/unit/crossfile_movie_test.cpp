@@ -21,24 +21,6 @@ namespace {
 const int kFrames = 30;
 const size_t kResults = 0x300;  // sum, mix, frame count and the log
 
-std::vector<uint8_t> ReadAll(const std::string &path) {
-  std::vector<uint8_t> d;
-  if (FILE *f = fopen(path.c_str(), "rb")) {
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
-    fclose(f);
-  }
-  return d;
-}
-
-bool WriteAll(const std::string &path, const std::vector<uint8_t> &d) {
-  FILE *f = fopen(path.c_str(), "wb");
-  bool ok = f && fwrite(d.data(), 1, d.size(), f) == d.size();
-  if (f && fclose(f) != 0) ok = false;
-  return ok;
-}
-
 TEST(CrossHostMovie, PlaysTheSame) {
   QvlSetStartupDefaults();
   EmulatorSettings.DontSaveOopsSnapshot = true;

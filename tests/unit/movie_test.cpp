@@ -15,24 +15,6 @@
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string &path) {
-  std::vector<uint8_t> d;
-  if (FILE *f = fopen(path.c_str(), "rb")) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
-    fclose(f);
-  }
-  return d;
-}
-
-void WriteAll(const std::string &path, const std::vector<uint8_t> &d) {
-  FILE *f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(d.data(), 1, d.size(), f);
-  fclose(f);
-}
-
 uint32_t Le32(const std::vector<uint8_t> &d, size_t at) {
   return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
@@ -105,7 +87,7 @@ TEST_F(Movies, ReadOnlyPlaybackNeverCutsTheFile) {
   Record(10);
   std::vector<uint8_t> file = ReadAll(movie);
   file.resize(file.size() + 48, 0x77);  // a tail past the input
-  WriteAll(movie, file);
+  ASSERT_TRUE(WriteAll(movie, file));
   EmulatorSettings.MovieTruncateAtEnd = true;
   ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
   RunAndCapture(20);  // past the end: the movie closes itself
@@ -143,7 +125,7 @@ TEST_F(Movies, FreezeStatesInsideAMovie) {
 }
 
 TEST_F(Movies, CreatingOverAFileIsRefusedUnlessAsked) {
-  WriteAll(movie, {1, 2, 3});
+  ASSERT_TRUE(WriteAll(movie, {1, 2, 3}));
   EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), -3);
   EXPECT_EQ(ReadAll(movie), std::vector<uint8_t>({1, 2, 3}));
   EXPECT_EQ(QvlMovieCreateReplacing(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
@@ -173,7 +155,9 @@ TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
     SCOPED_TRACE(c.what);
     const std::string path = dir.File("bad.qmv");
     unlink(path.c_str());
-    if (!c.file.empty()) WriteAll(path, c.file);
+    if (!c.file.empty()) {
+      ASSERT_TRUE(WriteAll(path, c.file));
+    }
     EXPECT_EQ(QvlMovieOpen(path.c_str(), true), c.result);
     EXPECT_FALSE(QvlMovieActive());
   }
@@ -183,7 +167,7 @@ TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
   PutLe32(huge, 16, 0xFFFFFFFFu);
   PutLe32(huge, 32, 0xFFFFFFFFu);
   huge.resize(input + 5 * 16 + 7);
-  WriteAll(movie, huge);
+  ASSERT_TRUE(WriteAll(movie, huge));
   ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
   EXPECT_EQ(QvlMovieFrameTotal(), 4u);
   RunAndCapture(5);

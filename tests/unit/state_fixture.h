@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,6 +76,24 @@ inline std::vector<std::string> TestRomNames() {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+inline std::vector<uint8_t> ReadAll(const std::string &path) {
+  std::vector<uint8_t> d;
+  if (FILE *f = fopen(path.c_str(), "rb")) {
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
+    fclose(f);
+  }
+  return d;
+}
+
+inline bool WriteAll(const std::string &path, const std::vector<uint8_t> &d) {
+  FILE *f = fopen(path.c_str(), "wb");
+  bool ok = f && fwrite(d.data(), 1, d.size(), f) == d.size();
+  if (f && fclose(f) != 0) ok = false;
+  return ok;
 }
 
 // A scratch directory removed with everything in it.
