@@ -311,6 +311,8 @@ void QvlMovieToggleReadOnly() {
 }
 
 int QvlMovieOpen(const char *filename, bool readOnly) {
+  // The open movie itself: finish writing it before reading it back.
+  if (Movie.state != MOVIE_CLOSED && strcmp(filename, Movie.file_name) == 0) SetState(MOVIE_CLOSED);
   FILE *f = fopen(filename, "r+b");
   if (!f) {
     f = fopen(filename, "rb");

@@ -83,6 +83,13 @@ TEST_F(Movies, PlaybackReproducesTheRecordedRun) {
   EXPECT_EQ(ReadAll(movie), file);  // playback never changes the file
 }
 
+TEST_F(Movies, OpeningTheMovieBeingRecordedPlaysAllOfIt) {
+  ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+  RunAndCapture(8);
+  ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+  EXPECT_EQ(QvlMovieFrameTotal(), 7u);
+}
+
 TEST_F(Movies, ReadOnlyPlaybackNeverCutsTheFile) {
   Record(10);
   std::vector<uint8_t> file = ReadAll(movie);
