@@ -177,7 +177,10 @@ uint32_t RememberedCpuFlags;
 // Checks: values that size a loop, pick a table entry or index memory.
 bool CheckCpu(const void *copy, int) {
   const SCpuState &c = *static_cast<const SCpuState *>(copy);
-  return c.V_Counter >= 0 && c.V_Counter < 1024 && c.Cycles >= 0 && c.NextEvent >= 0;
+  // The line machine only knows these events; any other would never move on.
+  if (c.WhichEvent < EVENT_HBLANK_START || c.WhichEvent > EVENT_WRAM_REFRESH) return false;
+  return c.V_Counter >= 0 && c.V_Counter < 1024 && c.Cycles > -(1 << 20) && c.Cycles < (1 << 20) &&
+         c.NextEvent > -(1 << 20) && c.NextEvent < (1 << 20);
 }
 
 bool CheckPpu(const void *copy, int) {
@@ -185,11 +188,11 @@ bool CheckPpu(const void *copy, int) {
   if (p.BGMode > 7 || p.Brightness > 15 || p.OBJSizeSelect > 7 || p.Mosaic > 16) return false;
   if (p.FirstSprite > 127 || p.LastSprite > 127 || p.OAMAddr > 0x1FF || p.SavedOAMAddr > 0x1FF) return false;
   if (p.ScreenHeight != SNES_HEIGHT && p.ScreenHeight != SNES_HEIGHT_EXTENDED) return false;
-  if (p.WRAM > 0x1FFFF || p.VMA.Shift > 7 || p.OAMTileAddress > 0x7FFF) return false;
+  if (p.WRAM > 0x1FFFF || p.VMA.Shift > 7) return false;
   for (int n = 0; n < 6; n++)
-    if (p.ClipCounts[n] > 5 || p.ClipWindowOverlapLogic[n] > 3) return false;
+    if (p.ClipWindowOverlapLogic[n] > 3) return false;
   for (int n = 0; n < 4; n++)
-    if (p.BG[n].SCSize > 3 || p.BGMosaic[n] > 1) return false;
+    if (p.BG[n].SCSize > 3) return false;
   for (const SPpuObj &o : p.OBJ)
     if (o.Name > 0x1FF || o.Priority > 3 || o.Palette > 7) return false;
   return true;
@@ -204,10 +207,17 @@ bool CheckDma(const void *copy, int) {
 
 bool CheckTiming(const void *copy, int) {
   const STimingState &t = *static_cast<const STimingState *>(copy);
-  // The line machine steps through these; nonsense would never end a line.
-  if (t.H_Max_Master <= 0 || t.H_Max_Master > 4096 || t.H_Max <= 0 || t.H_Max > 4096) return false;
-  if (t.V_Max_Master <= 0 || t.V_Max_Master > 1024 || t.V_Max <= 0 || t.V_Max > 1024) return false;
-  return true;
+  // Every event of a line must fall inside the line, and a line must be long
+  // enough to pay for the refresh pause, or the line machine never ends one.
+  if (t.H_Max_Master < 256 || t.H_Max_Master > 4096 || t.H_Max < t.H_Max_Master - 4 || t.H_Max > t.H_Max_Master)
+    return false;
+  if (t.V_Max_Master < 64 || t.V_Max_Master > 1024 || t.V_Max < t.V_Max_Master || t.V_Max > t.V_Max_Master + 1)
+    return false;
+  const int32_t positions[] = {t.HBlankStart, t.HBlankEnd, t.HDMAInit, t.HDMAStart, t.WRAMRefreshPos, t.RenderPos};
+  for (int32_t p : positions)
+    if (p < 0 || p >= t.H_Max_Master - 4) return false;
+  if (t.DMACPUSync < 0 || t.DMACPUSync > 1024 || t.NMIDMADelay < 0 || t.NMIDMADelay > 1024) return false;
+  return t.IRQTriggerCycles >= 0 && t.IRQTriggerCycles < 1024;
 }
 
 void SaveTiming() {

@@ -164,9 +164,8 @@ struct QvlFreezeBlockRegistrar {
 // True when p lies inside [base, base + size); for the check hooks of
 // records with stored pointers.
 inline bool QvlFreezePointerInRange(const void *p, const void *base, size_t size) {
-  const uint8_t *q = static_cast<const uint8_t *>(p);
-  const uint8_t *b = static_cast<const uint8_t *>(base);
-  return q >= b && q < b + size;
+  const uintptr_t q = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(base);
+  return q >= b && q - b < size;
 }
 
 // Payload length of a record block in version v.
