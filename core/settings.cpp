@@ -18,4 +18,8 @@ void QvlSetStartupDefaults() {
   s.MaxSpriteTilesPerLine = 34;
   s.MouseMaster = s.SuperScopeMaster = s.JustifierMaster = s.MultiPlayer5Master = s.MacsRifleMaster = true;
   s.TurboFrameSkip = 15;
+  s.SnapshotScreenshots = true;
+  s.WrongMovieStateProtection = true;
+  s.StretchScreenshots = 1;
+  s.RewindGranularity = 1;
 }

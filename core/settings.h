@@ -107,6 +107,7 @@ struct SEmulatorSettings {
   uint32_t SuperFXClockMultiplier;
   uint32_t RewindBufferSize;   // megabytes
   uint32_t RewindGranularity;  // frames
+  uint32_t DumpMaxFrames;
 };
 
 extern SEmulatorSettings EmulatorSettings;

@@ -245,7 +245,7 @@ void QvlMain(int argc, char **argv) {
     const bool running = !s.Paused || s.FramesToSeek != 0;
     if (running && s.RewindBufferSize && !s.NetPlay) {
       if (s.Rewinding) {
-        s.Rewinding = RewindBuffer.Pop() != 0;
+        s.Rewinding = RewindBuffer.Pop() == FREEZE_OK;  // a failed load ends the rewind
       } else {
         const uint32_t granularity = s.RewindGranularity ? s.RewindGranularity : 1;
         if (PpuInternalState.TotalFrames % granularity == 0) RewindBuffer.Push();

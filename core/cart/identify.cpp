@@ -18,8 +18,6 @@ uint32_t DspBoundary;
 // cartridge, clock or MSU-1 data is present, and the real units replace them.
 __attribute__((weak)) void BSXInit() {}
 __attribute__((weak)) void SuperFXClearState() {}
-__attribute__((weak)) void SRTCInit() {}
-__attribute__((weak)) void SPC7110Init() {}
 __attribute__((weak)) bool MSU1DataPresent() { return false; }
 __attribute__((weak)) CStream *MSU1OpenFile(const char *, bool) { return nullptr; }
 

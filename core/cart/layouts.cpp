@@ -22,12 +22,6 @@ uint32_t QvlMirror(uint32_t size, uint32_t pos) {
   }
 }
 
-// The SA-1's own maps; kept here until the SA-1 unit holds them.
-static MapEntry SA1ReadMapTable[CMemory::NUM_BLOCKS];
-static MapEntry SA1WriteMapTable[CMemory::NUM_BLOCKS];
-__attribute__((weak)) MapEntry *QvlSA1ReadMap() { return SA1ReadMapTable; }
-__attribute__((weak)) MapEntry *QvlSA1WriteMap() { return SA1WriteMapTable; }
-
 namespace {
 
 enum Flag { NONE = 0, RAM = 1, ROMF = 2 };

@@ -17,7 +17,6 @@ struct SSuperFXInfo {
 extern SSuperFXInfo SuperFXInfo;
 
 void SuperFXRun();
-void SA1Execute();
 
 void BSXReset();
 void DSPResetAll();

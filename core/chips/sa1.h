@@ -1,27 +1,147 @@
-// The SA-1 coprocessor's system state, as far as the core reaches it.
+// The SA-1 coprocessor: its register file, system record, bus and entry points.
 #pragma once
 #include <cstdint>
 #include "cpu/cpu.h"
+#include "mem/memmap.h"
 
-// The SA-1 system state; the leading fields repeat CpuExecState's.
+// The SA-1 system record. The leading fields repeat CpuExecState's and the
+// handler fields follow with CpuState's names, so the instruction core binds
+// to it unchanged.
 struct SSA1State {
   QvlOpcodeHandler *OpcodeTable;
   const uint8_t *LengthTable;
   uint8_t Carry;
-  uint8_t Zero;
+  uint8_t Zero;  // 0 exactly when Z is set
   uint8_t Negative;
   uint8_t Overflow;
   uint32_t ShiftedPB;
   uint32_t ShiftedDB;
-  uint32_t Flags;
-  int32_t Cycles;
+  uint32_t Flags;  // STP sets 0x1001; nothing tests it
+  int32_t Cycles;  // in units of three times the main processor's
   int32_t PrevCycles;
-  uint8_t *PCBase;
-  uint8_t WaitingForInterrupt;
+  uint8_t *PCBase;  // code-page pointer, or null: fetch through the bus
   int32_t MemSpeed;
   int32_t MemSpeedx2;
-  // Set while a character-conversion DMA is pending; the next general DMA
-  // from banks $40-$4F to $2118 then takes converted characters.
+  uint8_t WaitingForInterrupt;
+  MapEntry ReadBlockMap[CMemory::NUM_BLOCKS];
+  MapEntry WriteBlockMap[CMemory::NUM_BLOCKS];
+  uint8_t *BwRamWindowBase;
+  // Character conversion: 1 while type 1 is armed; during type 2 the row counter.
   uint8_t in_char_dma;
+  uint8_t TimerIRQLastState;
+  uint16_t HTimerIRQPos;
+  uint16_t VTimerIRQPos;
+  int16_t HCounter;
+  int16_t VCounter;
+  int16_t PrevHCounter;
+  uint16_t HCounterLatch;  // the counters as the last read of $2302 found them
+  uint16_t VCounterLatch;
+  uint32_t arithmetic_op;  // 0 multiply, 1 divide, 2/3 cumulative sum
+  uint16_t op1;
+  uint16_t op2;
+  uint64_t sum;
+  uint8_t overflow;
+  uint8_t VirtualBitmapFormat;  // 2 or 4 bits per pixel
+  uint8_t variable_bit_pos;
+  // 1 while the SA-1 is halted or held in reset and its timer is idle: after
+  // each main-processor instruction its count only follows the target.
+  uint8_t Parked;
 };
+
+extern SCpuRegisters SA1Registers;
 extern SSA1State SA1State;
+extern uint8_t SA1OpenBus;
+
+// Positions 0-3 native by M and X, 4 mode-testing, 5 emulation (never selected).
+extern QvlOpcodeHandler SA1OpcodeTableSet[6][256];
+
+// ---- bus (sa1_bus.cpp) --------------------------------------------------------
+
+uint8_t SA1ReadSpecial(MapEntry e, uint32_t address);  // charges its own access time
+void SA1WriteSpecial(MapEntry e, uint8_t value, uint32_t address);
+
+inline uint8_t SA1ReadByte(uint32_t address) {
+  MapEntry e = SA1State.ReadBlockMap[(address >> 12) & 0xFFF];
+  if (QvlIsHostEntry(e)) {
+    SA1State.Cycles += SA1State.MemSpeed;
+    return *QvlEntryPointer(e, address);
+  }
+  return SA1ReadSpecial(e, address);
+}
+inline void SA1WriteByte(uint8_t value, uint32_t address) {
+  MapEntry e = SA1State.WriteBlockMap[(address >> 12) & 0xFFF];
+  if (QvlIsHostEntry(e)) *QvlEntryPointer(e, address) = value;
+  else SA1WriteSpecial(e, value, address);
+}
+inline uint32_t SA1NextAddress(uint32_t address, int wrap) {
+  if (wrap == WRAP_PAGE) return (address & 0xFFFF00) | ((address + 1) & 0xFF);
+  if (wrap == WRAP_BANK) return (address & 0xFF0000) | ((address + 1) & 0xFFFF);
+  return address + 1;
+}
+inline uint16_t SA1ReadWord(uint32_t address, int wrap) {
+  uint8_t lo = SA1ReadByte(address);
+  SA1OpenBus = lo;
+  return uint16_t(lo | (SA1ReadByte(SA1NextAddress(address, wrap)) << 8));
+}
+// order 0: low byte first; otherwise high byte first.
+inline void SA1WriteWord(uint16_t value, uint32_t address, int wrap, int order) {
+  uint32_t next = SA1NextAddress(address, wrap);
+  if (order == 0) {
+    SA1WriteByte(uint8_t(value), address);
+    SA1WriteByte(uint8_t(value >> 8), next);
+  } else {
+    SA1WriteByte(uint8_t(value >> 8), next);
+    SA1WriteByte(uint8_t(value), address);
+  }
+}
+void SA1SetProgramBase(uint32_t address);
+// Fills MemSpeed, MemSpeedx2 and PCBase for address, touching nothing else.
+void SA1SetCodePage(uint32_t address);
+void SA1MapBWRAMWindow(uint8_t value);
+// The ROM bank register $2220 + slot with value v, in both read maps.
+void SA1MapRomBank(int slot, uint8_t v);
+
+// ---- registers (sa1_registers.cpp) ----------------------------------------------
+
+void SA1WriteRegister(uint8_t value, uint32_t address);
+uint8_t SA1ReadRegister(uint32_t address);
+void SA1AdvanceCounters();
+void SA1RunDMA();
+void SA1ReadVariableBits(bool advance, bool reset);
+// The arithmetic unit's operation, started by a write of $2254.
+void SA1RunArithmetic();
+
+// ---- execution (sa1_exec.cpp) ---------------------------------------------------
+
+// Runs the SA-1 up to three times the main processor's Cycles.
+void SA1ExecuteRun();
+// Fetches and runs one SA-1 instruction (no interrupt test).
+void SA1ExecuteOne();
+// Called after every main-processor instruction. A halted or reset SA-1
+// keeps its count at the target, so releasing it brings no catch-up burst;
+// while its timer is idle its counters catch up at each line end and before
+// anything reads or changes them.
+inline void SA1Execute() {
+  if (SA1State.Parked) {
+    SA1State.Cycles = 3 * CpuState.Cycles;
+    return;
+  }
+  SA1ExecuteRun();
+}
+// Recomputes Parked from $2200, $2210 and the timer's last state.
+void SA1UpdateParked();
+// Steps the counters over all the cycles since their last step.
+void SA1CatchUpCounters();
+// The line end: the count and its reference move back by a line.
+inline void SA1EndLine(int32_t cycles) {
+  if (SA1State.Parked) SA1CatchUpCounters();
+  SA1State.Cycles -= cycles;
+  SA1State.PrevCycles -= cycles;
+}
+void SA1EnterIRQ();
+void SA1EnterNMI();
+void SA1Reset();
+void SA1PostLoadState();
+void SA1SelectOpcodeTable();
+// Packs the unpacked flags into P (before the register file is saved).
+void SA1PackStatus();

@@ -264,10 +264,7 @@ bool QvlRunDMATransfer(int channel) {
     // The buffer holds the whole transfer: a count of 0 is 65536 bytes.
     for (uint32_t i = 0; i < n; i++) Spc7110DmaBuffer[i] = SPC7110ReadDecompressedByte();
     d.AAddress = uint16_t(d.AAddress - n);
-    uint8_t *R = Memory.RegisterSpace;
-    uint16_t counter = uint16_t((R[0x4809] | (R[0x480A] << 8)) - d.DMACount_Or_HDMAIndirectAddress);
-    R[0x4809] = uint8_t(counter);
-    R[0x480A] = uint8_t(counter >> 8);
+    SPC7110DmaCountDown(d.DMACount_Or_HDMAIndirectAddress);
     inc = 1;
     special = reinterpret_cast<uintptr_t>(Spc7110DmaBuffer);
   }

@@ -50,3 +50,4 @@ extern uint8_t UniracersHack;
 // Cartridge chips that replace the A-bus source of a transfer.
 void SDD1Decompress(uint8_t *out, const uint8_t *in, int length);  // length 0 = 65536
 uint8_t SPC7110ReadDecompressedByte();
+void SPC7110DmaCountDown(uint16_t count);  // the chip's byte counter

@@ -59,7 +59,7 @@ static void EndLine() {
   if (t.NextIRQTimer != 0x0FFFFFFF) t.NextIRQTimer -= t.H_Max;
   QvlSetAPUReferenceTime(CpuState.Cycles);
 
-  if (EmulatorSettings.HasSA1) SA1State.Cycles -= 3 * t.H_Max;
+  if (EmulatorSettings.HasSA1) SA1EndLine(3 * t.H_Max);
 
   CpuState.V_Counter++;
   if (CpuState.V_Counter >= t.V_Max) {

@@ -40,11 +40,8 @@ extern SWatchEntry WatchList[16];
 // from 0x30000.
 extern uint8_t WatchCopy[0x32000];
 
-// What the stand-in movie code reports until the real one exists.
+// Tests set it to show the movie line of the display without a movie.
 extern bool MovieStandInActive;
-// The stand-in freeze calls answer FreezeStandInResult and keep the name.
-extern bool FreezeStandInResult;
-extern char FreezeStandInLastName[1025];
 
 // Cheat groups: a negative index when the code text is not a cheat code.
 int QvlAddCheatGroup(const char *name, const char *code);
@@ -52,14 +49,8 @@ void QvlEnableCheatGroup(int index);
 void QvlEnableCheats();
 bool QvlSaveCheatFile(const char *filename);
 
-// Movies and freeze states started from the command line or the hot keys.
-void QvlMovieShutdown();
-
-// The in-memory rewind ring.
-class CRewindBuffer {
- public:
-  void Init(uint64_t bytes);
-  int Pop();  // non-zero while an earlier state was restored
-  void Push();
-};
-extern CRewindBuffer RewindBuffer;
+// The operations the front end and the hot keys call.
+#include "state/freeze.h"
+#include "state/movie.h"
+#include "state/rewind.h"
+#include "state/screenshot.h"

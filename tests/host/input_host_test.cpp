@@ -3,6 +3,7 @@
 // joysticks) pushed through the event loop into joypad 1, the pointer
 // devices and the hot keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <SDL.h>
 #include <unistd.h>
@@ -344,23 +345,30 @@ TEST_F(HostEvents, HotKeys) {
 TEST_F(HostEvents, QuickSlotKeys) {
   EmulatorSettings.MessageDisplayTime = 120;
   GraphicsState.InfoMessage = nullptr;
-  FreezeStandInResult = false;
-  Tap(SDLK_3, KMOD_LSHIFT | KMOD_CAPS);  // a lock key does not turn the save into a load
-  EXPECT_NE(std::string(FreezeStandInLastName).find("/demo003"), std::string::npos) << FreezeStandInLastName;
-  EXPECT_EQ(GraphicsState.InfoMessage, nullptr);  // nothing was saved
-  FreezeStandInResult = true;
+  const std::string slots = WorkDir + "/slots";
+  ASSERT_EQ(mkdir(slots.c_str(), 0755), 0);
+  auto exists = [&](const char *name) { return access((slots + "/" + name).c_str(), F_OK) == 0; };
+  // A directory that does not exist: the save fails and "saved" is not shown.
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/missing", slots.c_str());
   Tap(SDLK_3, KMOD_LSHIFT);
+  EXPECT_TRUE(GraphicsState.InfoMessage == nullptr || std::string(GraphicsState.InfoMessage) != "demo saved");
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", slots.c_str());
+  Tap(SDLK_3, KMOD_LSHIFT | KMOD_CAPS);  // a lock key does not turn the save into a load
+  EXPECT_TRUE(exists("demo003"));
   EXPECT_STREQ(GraphicsState.InfoMessage, "demo saved");
-  FreezeStandInLastName[0] = 0;
   Key(SDLK_4, true, KMOD_LSHIFT, true);  // a repeat saves nothing
   QvlProcessEvents();
-  EXPECT_EQ(FreezeStandInLastName[0], 0);
+  EXPECT_FALSE(exists("demo004"));
+  Tap(SDLK_4, KMOD_LSHIFT);
+  ASSERT_TRUE(exists("demo004"));
   Tap(SDLK_4, KMOD_RSHIFT);
   EXPECT_STREQ(GraphicsState.InfoMessage, "demo004 loaded");
-  FreezeStandInResult = false;
   testing::internal::CaptureStdout();
   Tap(SDLK_5);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Snapshot005 file not found\n");
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Snapshot005 file not found\n"), std::string::npos);
+  for (const char *name : {"demo003", "demo004", "demo.oops"}) unlink((slots + "/" + name).c_str());
+  rmdir(slots.c_str());
+  FrontendBaseDirectory[0] = 0;
 }
 
 // The default map plays the demo from the keyboard: the cursor keys move

@@ -14,6 +14,7 @@
 #include "cpu/cpu_ops.h"
 #include "mem/memmap.h"
 #include "cpu/timing.h"
+#include "cpu_vector_runner.h"
 #include "tools/cputest/vectors.h"
 
 namespace {
@@ -28,9 +29,6 @@ class CpuVectors : public ::testing::Test {
       uint32_t a = b << 12;
       Memory.ReadMap[b] = Memory.WriteMap[b] = QvlHostEntry(ram_.data() + a, a & 0xFFFF);
     }
-    for (const auto &entry : std::filesystem::directory_iterator(QVL_TEST_DATA_DIR "/cpu"))
-      if (entry.path().extension() == ".json") files_.push_back(entry.path().string());
-    std::sort(files_.begin(), files_.end());
   }
   void TearDown() override {
     memcpy(Memory.ReadMap, savedRead_, sizeof savedRead_);
@@ -82,42 +80,16 @@ class CpuVectors : public ::testing::Test {
 
   // Runs every case of every file; returns the number of failures.
   int RunAll(bool modeTesting) {
-    int failures = 0, cases = 0;
-    std::string text;
-    qvltest::Case c;
-    for (const std::string &path : files_) {
-      EXPECT_TRUE(qvltest::ReadWholeFile(path.c_str(), text)) << path;
-      qvltest::Reader in(text.data(), text.data() + text.size());
-      in.Expect('[');
-      if (in.Take(']')) continue;
-      do {
-        if (!qvltest::ReadCase(in, c)) break;
-        cases++;
-        std::fill(ram_.begin(), ram_.end(), 0);
-        for (const auto &m : c.initial.ram) ram_[m.first] = m.second;
-        Load(c.initial.reg);
-        Step(modeTesting);
-        QvlPackStatus();
-        const SCpuRegisters &r = CpuRegisters;
-        const qvltest::FlatRegisters &w = c.final.reg;
-        bool same = r.PCw == (w.pc & 0xFFFF) && r.PB == (w.pbr & 0xFF) && (r.P.H & 1) == (w.e & 1) &&
-                    r.P.L == (w.p & 0xFF) && r.A.W == (w.a & 0xFFFF) && r.X.W == (w.x & 0xFFFF) &&
-                    r.Y.W == (w.y & 0xFFFF) && r.S.W == (w.s & 0xFFFF) && r.D.W == (w.d & 0xFFFF) &&
-                    r.DB == (w.dbr & 0xFF);
-        for (const auto &m : c.final.ram) same = same && ram_[m.first] == m.second;
-        if (!same) {
-          failures++;
-          ADD_FAILURE() << path << ": " << c.name << (modeTesting ? " (mode-testing table)" : "");
-        }
-      } while (!in.failed() && in.Take(','));
-      EXPECT_FALSE(in.failed()) << path << ": " << in.error();
-    }
-    EXPECT_GT(cases, 100);
-    return failures;
+    return qvltest::RunCpuVectorFiles(
+        ram_, CpuRegisters, [this](const qvltest::FlatRegisters &v) { Load(v); },
+        [modeTesting] {
+          Step(modeTesting);
+          QvlPackStatus();
+        },
+        [](const qvltest::Case &) { return true; }, modeTesting ? " (mode-testing table)" : "");
   }
 
   std::vector<uint8_t> ram_;
-  std::vector<std::string> files_;
 
  private:
   MapEntry savedRead_[CMemory::NUM_BLOCKS];

@@ -1,6 +1,7 @@
 // General DMA: transfer modes, address steps, block boundaries, special
 // destinations, reverse transfers, timing and HDMA on the same channel.
 #include "ppu_fixture.h"
+#include "chips/spc7110.h"
 
 class DmaTransfer : public PpuBusTest {
  protected:
@@ -297,8 +298,16 @@ TEST_F(DmaTransfer, TraceCountsTheBytesThatMove) {
 // address ends where it started.
 TEST_F(DmaTransfer, Spc7110SourceWithAZeroCount) {
   EmulatorSettings.HasSPC7110 = true;
-  Memory.RegisterSpace[0x4809] = 0x34;
-  Memory.RegisterSpace[0x480A] = 0x12;
+  const uint32_t romSize = Memory.RomSize;
+  Memory.RomSize = 0x200000;
+  for (uint32_t i = 0; i < 0x1000; i++) Memory.ROM[0x100000 + i] = uint8_t(i * 37 + (i >> 3));
+  // The stream's bytes as the port hands them out, then the same stream by DMA.
+  std::vector<uint8_t> want(0x10000);
+  SPC7110Decompressor.Initialize(0, 0, 0);
+  for (uint8_t &b : want) b = SPC7110Decompressor.ReadByte();
+  SPC7110Decompressor.Initialize(0, 0, 0);
+  SPC7110Registers.r4809 = 0x34;
+  SPC7110Registers.r480a = 0x12;
   W(0x2181, 0x00);
   W(0x2182, 0x00);
   W(0x2183, 0x00);
@@ -306,12 +315,12 @@ TEST_F(DmaTransfer, Spc7110SourceWithAZeroCount) {
   CpuState.Cycles = 0;
   Start(0x01);
   EmulatorSettings.HasSPC7110 = false;
-  // The stand-in decompressor counts 0, 1, 2, ...: every byte is one of its.
-  const uint8_t first = Memory.WorkRAM[0];
-  for (int i = 0; i < 0x10000; i++) ASSERT_EQ(Memory.WorkRAM[i], uint8_t(first + i)) << i;
+  Memory.RomSize = romSize;
+  for (int i = 0; i < 0x10000; i++) ASSERT_EQ(Memory.WorkRAM[i], want[size_t(i)]) << i;
   EXPECT_EQ(PpuState.WRAM, 0x10000u);
   EXPECT_EQ(dma[0].AAddress, 0x4800);
   EXPECT_EQ(dma[0].DMACount_Or_HDMAIndirectAddress, 0);
   EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 65536);
-  EXPECT_EQ(Memory.RegisterSpace[0x4809], 0x34);  // the counter less the count field, 0
+  EXPECT_EQ(SPC7110Registers.r4809, 0x34);  // the counter less the count field, 0
+  SPC7110Decompressor.Stop();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "rom_harness.h"
 #include "frontend.h"
 #include "input/controls.h"
 #include "mem/memmap.h"
@@ -287,29 +289,47 @@ TEST_F(Devices, FrameSkipTurboAndFrameTimeSteps) {
   s.TakeScreenshot = false;
 }
 
+// Files in dir, the "oops" state left out.
+std::vector<std::string> StateFiles(const std::string &dir) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != ".." && n.find(".oops") == std::string::npos) names.push_back(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
 TEST_F(Devices, QuickSlotsAndSwap) {
-  snprintf(Memory.RomFileName, sizeof Memory.RomFileName, "/roms/Game.sfc");
-  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "/saves");
+  RomRun run = RunRom(RomPath("demo"), 1);
+  ASSERT_TRUE(run.loaded);
+  char pattern[] = "/tmp/qvl-slots-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
   EmulatorSettings.MessageDisplayTime = 120;
   GraphicsState.InfoMessage = nullptr;
-  FreezeStandInResult = false;
+  // A directory that does not exist: the save fails and says nothing of saving.
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/missing", dir.c_str());
   Exec("QuickSave003");
-  EXPECT_EQ(std::string(FreezeStandInLastName), "/saves/Game.003");
-  EXPECT_EQ(Shown(), "");  // a failed save says nothing about saving
-  FreezeStandInResult = true;
+  EXPECT_EQ(Shown().find("saved"), std::string::npos) << Shown();
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", dir.c_str());
   Exec("QuickSave003");
-  EXPECT_EQ(Shown(), "Game.003 saved");
-  Exec("QuickLoad010");
-  EXPECT_EQ(Shown(), "Game.010 loaded");
-  FreezeStandInResult = false;
+  EXPECT_EQ(Shown(), "demo.003 saved");
+  EXPECT_EQ(StateFiles(dir), std::vector<std::string>{"demo.003"});
+  Exec("QuickLoad003");
+  EXPECT_EQ(Shown(), "demo.003 loaded");
   testing::internal::CaptureStdout();
   Exec("QuickLoad001");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Freeze file not found\n");
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Freeze file not found"), std::string::npos);
   // A chooser that gives no name stops the command: nothing is loaded or saved.
-  FreezeStandInLastName[0] = 0;
   Exec("LoadFreezeFile");
   Exec("SaveFreezeFile");
-  EXPECT_EQ(FreezeStandInLastName[0], 0);
+  EXPECT_EQ(StateFiles(dir), std::vector<std::string>{"demo.003"});
+  for (const std::string &n : StateFiles(dir)) unlink((dir + "/" + n).c_str());
+  std::remove((dir + "/demo.oops").c_str());
+  rmdir(dir.c_str());
   FrontendBaseDirectory[0] = 0;
 
   Set(0, 1, 0);

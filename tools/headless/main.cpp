@@ -30,6 +30,8 @@
 #include "state/cheat.h"
 #include "cpu/timing.h"
 #include "input/controls.h"
+#include "state/freeze.h"
+#include "state/movie.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ struct HeadlessRun {
   bool stats = false;
   long pngEvery = 0;  // --png-every K DIR: K, then the directory argument
   std::vector<std::string> cheats;  // --cheat CODE, in order
+  long freezeAt = 0;  // --freeze-at K FILE: K, then the file argument
   std::vector<std::function<bool()>> beforeRun;       // false stops with exit code 1
   std::vector<std::function<void(long)>> beforeFrame; // frame number from 1
   std::vector<std::function<void(long)>> afterFrame;  // frame number from 1
@@ -335,6 +338,46 @@ const std::vector<OptionSpec> &Options() {
          return true;
        }},
 
+      {"--freeze-at", "K", "with FILE: write a freeze state to FILE after frame K",
+       [](HeadlessRun &r, const char *v) { return ParseCount(v, r.freezeAt) && r.freezeAt >= 1; }},
+
+      {"--unfreeze", "FILE", "load the freeze state FILE before the first frame",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.beforeRun.push_back([path] { return QvlUnfreezeGame(path.c_str()); });
+         return true;
+       }},
+
+      {"--record-movie", "FILE", "record the controllers' input of the run as the movie FILE",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.beforeRun.push_back([path] {
+           int result = QvlMovieCreateReplacing(path.c_str(), 0xFF, 1, nullptr, 0);
+           if (result != 1) fprintf(stderr, "quorvel-headless: cannot record the movie %s (%d)\n", path.c_str(), result);
+           return result == 1;
+         });
+         r.afterRun.push_back([] {
+           QvlMovieStop(1);
+           return true;
+         });
+         return true;
+       }},
+
+      {"--play-movie", "FILE", "play the movie FILE back over the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.beforeRun.push_back([path] {
+           int result = QvlMovieOpen(path.c_str(), true);
+           if (result != 1) fprintf(stderr, "quorvel-headless: cannot play the movie %s (%d)\n", path.c_str(), result);
+           return result == 1;
+         });
+         r.afterRun.push_back([] {
+           QvlMovieStop(1);
+           return true;
+         });
+         return true;
+       }},
+
       {"--stats", nullptr, "print the run time and speed as the last line",
        [](HeadlessRun &r, const char *) {
          r.stats = true;
@@ -422,6 +465,23 @@ int main(int argc, char **argv) {
           char name[40];
           snprintf(name, sizeof name, "/frame-%06ld.png", frame);
           WritePng(dir + name);
+        });
+      }
+      // --freeze-at K FILE: the option's second value.
+      if (!strcmp(arg, "--freeze-at")) {
+        if (i + 1 >= argc) {
+          fprintf(stderr, "quorvel-headless: %s needs K and FILE\n", arg);
+          return 2;
+        }
+        const std::string file = argv[++i];
+        const long at = run.freezeAt;
+        auto written = std::make_shared<bool>(false);
+        run.afterFrame.push_back([at, file, written](long frame) {
+          if (frame == at) *written = QvlFreezeGame(file.c_str());
+        });
+        run.afterRun.push_back([at, file, written] {
+          if (!*written) fprintf(stderr, "quorvel-headless: no freeze state written to %s after frame %ld\n", file.c_str(), at);
+          return *written;
         });
       }
       continue;

@@ -1,0 +1,169 @@
+// The SA-1's view of the bus: its own read and write maps, the special block
+// types it serves, its code pages, the ROM bank and BW-RAM window registers.
+#include <cstring>
+#include "chips/chips.h"
+#include "chips/sa1.h"
+#include "cart/cartridge.h"
+#include "mem/memmap.h"
+
+SCpuRegisters SA1Registers;
+SSA1State SA1State;
+uint8_t SA1OpenBus;
+
+MapEntry *QvlSA1ReadMap() { return SA1State.ReadBlockMap; }
+MapEntry *QvlSA1WriteMap() { return SA1State.WriteBlockMap; }
+
+namespace {
+
+// BW-RAM reached linearly by the SA-1 (at most 256 KB of it).
+inline uint8_t &BwRamByte(uint32_t offset) { return Memory.SRAM[offset & 0x3FFFF]; }
+
+inline uint8_t *PixelBase(MapEntry e) { return e == BlockBwRamBitmap ? Memory.SRAM : SA1State.BwRamWindowBase; }
+inline uint32_t PixelIndex(MapEntry e, uint32_t a) {
+  return e == BlockBwRamBitmap ? (a & 0xFFFFFF) - 0x600000 : (a & 0xFFFF) - 0x6000;
+}
+
+uint8_t ReadPixel(uint8_t *base, uint32_t p) {
+  if (SA1State.VirtualBitmapFormat == 2) return (base[(p >> 2) & 0x3FFFF] >> ((p & 3) * 2)) & 3;
+  return (base[(p >> 1) & 0x3FFFF] >> ((p & 1) * 4)) & 15;
+}
+
+void WritePixel(uint8_t *base, uint32_t p, uint8_t v) {
+  if (SA1State.VirtualBitmapFormat == 2) {
+    uint8_t &b = base[(p >> 2) & 0x3FFFF];
+    int s = (p & 3) * 2;
+    b = uint8_t((b & ~(3 << s)) | ((v & 3) << s));
+  } else {
+    uint8_t &b = base[(p >> 1) & 0x3FFFF];
+    int s = (p & 1) * 4;
+    b = uint8_t((b & ~(15 << s)) | ((v & 15) << s));
+  }
+}
+
+inline MapEntry PointerEntry(const uint8_t *p) { return reinterpret_cast<MapEntry>(p); }
+
+}  // namespace
+
+uint8_t SA1ReadSpecial(MapEntry e, uint32_t a) {
+  switch (e) {
+    case BlockPpuRegisters:
+      SA1State.Cycles += 6;
+      return SA1ReadRegister(a & 0xFFFF);
+    case BlockLoRomSram:
+    case BlockHiRomSram:
+    case BlockSramUnmaskedWrite:
+      SA1State.Cycles += 12;
+      return BwRamByte(a);
+    case BlockBwRamWindow:
+      SA1State.Cycles += 12;
+      return SA1State.BwRamWindowBase[a & 0x1FFF];
+    case BlockBwRamBitmap:
+    case BlockBwRamWindowBitmap:
+      SA1State.Cycles += 12;
+      return ReadPixel(PixelBase(e), PixelIndex(e, a));
+    default:
+      SA1State.Cycles += 6;
+      return SA1OpenBus;
+  }
+}
+
+// BW-RAM writes mark the battery RAM written, so that it gets saved.
+void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
+  switch (e) {
+    case BlockPpuRegisters:
+      SA1WriteRegister(v, a & 0xFFFF);
+      break;
+    case BlockLoRomSram:
+    case BlockHiRomSram:
+    case BlockSramUnmaskedWrite:
+      BwRamByte(a) = v;
+      CpuState.SramWritten = 1;
+      break;
+    case BlockBwRamWindow:
+      SA1State.BwRamWindowBase[a & 0x1FFF] = v;
+      CpuState.SramWritten = 1;
+      break;
+    case BlockBwRamBitmap:
+    case BlockBwRamWindowBitmap:
+      WritePixel(PixelBase(e), PixelIndex(e, a), v);
+      CpuState.SramWritten = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void SA1SetCodePage(uint32_t a) {
+  SSA1State &s = SA1State;
+  if ((a & 0xC00000) == 0x400000 || (a & 0x40E000) == 0x6000) {
+    s.MemSpeed = 12;
+    s.MemSpeedx2 = 24;
+  } else {
+    s.MemSpeed = 6;
+    s.MemSpeedx2 = 12;
+  }
+  const MapEntry e = s.ReadBlockMap[(a >> 12) & 0xFFF];
+  const uint32_t mask = Memory.SRAMMask;
+  const uintptr_t bw = reinterpret_cast<uintptr_t>(Memory.SRAM);
+  uintptr_t p = 0;
+  if (QvlIsHostEntry(e)) {
+    p = e;
+  } else if (e == BlockLoRomSram) {
+    if ((mask & 0xFFF) == 0xFFF) p = bw + ((((a >> 1) & 0x7F8000) | (a & 0x7FFF)) & mask) - (a & 0xFFFF);
+  } else if (e == BlockHiRomSram) {
+    if ((mask & 0xFFF) == 0xFFF) p = bw + ((((a & 0x7FFF) - 0x6000) + ((a >> 3) & 0x1E000)) & mask) - (a & 0xFFFF);
+  } else if (e == BlockSramUnmaskedWrite) {
+    p = bw;
+  } else if (e == BlockBwRamWindow) {
+    p = reinterpret_cast<uintptr_t>(s.BwRamWindowBase) - 0x6000 - (a & 0x8000);
+  }
+  s.PCBase = reinterpret_cast<uint8_t *>(p);
+}
+
+void SA1SetProgramBase(uint32_t a) {
+  SA1Registers.PBPC = a & 0xFFFFFF;
+  SA1State.ShiftedPB = a & 0xFF0000;
+  SA1SetCodePage(a);
+}
+
+void SA1MapBWRAMWindow(uint8_t v) {
+  SSA1State &s = SA1State;
+  const bool bitmap = (v & 0x80) != 0;
+  const MapEntry type = bitmap ? BlockBwRamWindowBitmap : BlockBwRamWindow;
+  for (uint32_t hb : {0x00u, 0x80u})
+    for (uint32_t b = hb; b < hb + 0x40; b++)
+      for (uint32_t blk = 6; blk <= 7; blk++) s.ReadBlockMap[(b << 4) | blk] = s.WriteBlockMap[(b << 4) | blk] = type;
+  s.BwRamWindowBase = bitmap ? Memory.SRAM + (v & 0x7F) * 0x800 : Memory.SRAM + (v & 0x1F) * 0x2000;
+}
+
+// Units past the image mirror it as the layout's banks do, so images smaller
+// than the units they are banked by keep answering.
+void SA1MapRomBank(int slot, uint8_t v) {
+  const SMultiCartInfo &M = MultiCartInfo;
+  const bool twoSlots = M.Kind == MULTICART_SATELLITE_SA1;
+  // The host address of byte pos of 1 MB unit u.
+  auto at = [&](uint32_t u, uint32_t pos) -> const uint8_t * {
+    if (!twoSlots) return Memory.ROM + QvlMirror(Memory.RomSize, u * 0x100000 + pos);
+    if (u < 4) return Memory.ROM + M.OffsetA + QvlMirror(uint32_t(M.SizeA), u * 0x100000 + pos);
+    return Memory.ROM + M.OffsetB + QvlMirror(uint32_t(M.SizeB), (u - 4) * 0x100000 + pos);
+  };
+  MapEntry *mainMap = Memory.ReadMap;
+  MapEntry *own = SA1State.ReadBlockMap;
+
+  for (uint32_t k = 0; k < 16; k++) {
+    MapEntry e = PointerEntry(at(v & 7, k * 0x10000));
+    uint32_t bank = 0xC0 + 16 * uint32_t(slot) + k;
+    for (uint32_t blk = 0; blk < 16; blk++) mainMap[(bank << 4) | blk] = own[(bank << 4) | blk] = e;
+  }
+
+  // Bit 7 clear: the low banks show the slot's own unit (with two slots,
+  // from the image that V & 7 chooses).
+  static const uint32_t kLowStart[4] = {0x00, 0x20, 0x80, 0xA0};
+  uint32_t unit = (v & 0x80) ? (v & 7) : uint32_t(slot);
+  if (!(v & 0x80) && twoSlots && (v & 7) >= 4) unit = uint32_t(slot) + 4;
+  for (uint32_t k = 0; k < 32; k++) {
+    MapEntry e = QvlHostEntry(at(unit, k * 0x8000), 0x8000);
+    uint32_t bank = kLowStart[slot] + k;
+    for (uint32_t blk = 8; blk < 16; blk++) mainMap[(bank << 4) | blk] = own[(bank << 4) | blk] = e;
+  }
+}
