@@ -66,6 +66,7 @@ struct SEmulatorSettings {
   bool RendererSoftware, RendererOpenGL, RendererCompositing, RendererOmbril;
 
   uint8_t OverclockMode;  // 0-3
+  uint32_t SuperFXClockMultiplier = 80;  // Super FX speed in percent
   int32_t OneClockCycle, OneSlowClockCycle, TwoClockCycles;
 };
 

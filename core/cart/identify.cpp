@@ -17,7 +17,6 @@ uint32_t DspBoundary;
 // No coprocessor unit has been built yet: these report that no satellite
 // cartridge, clock or MSU-1 data is present, and the real units replace them.
 __attribute__((weak)) void BSXInit() {}
-__attribute__((weak)) void SuperFXClearState() {}
 __attribute__((weak)) void SRTCInit() {}
 __attribute__((weak)) void SPC7110Init() {}
 __attribute__((weak)) bool MSU1DataPresent() { return false; }
@@ -236,7 +235,8 @@ void CMemory::InitRomAfterLoad() {
   S.SetaChip = 0;
   S.HasSRTC = false;
   S.HasMSU1 = false;
-  SuperFXInfo.nRomBanks = RomSize / 0x8000;
+  // The Super FX mirrors its ROM banks by the real size, in 64 KB banks.
+  SuperFXInfo.nRomBanks = (RomSize + 0xFFFF) / 0x10000;
   CompanyId = -1;
   memset(RomId, 0, sizeof RomId);
   // The header is where the flags put it before the satellite check.
