@@ -6,6 +6,7 @@
 #include <string>
 #include <zlib.h>
 #include "cart/cartridge.h"
+#include "chips/dsp_access.h"
 #include "frontend.h"
 #include "ppu/ppu.h"
 #include "settings.h"
@@ -246,20 +247,11 @@ void CMemory::InitRomAfterLoad() {
   ParseHeader(h);
 
   // Coprocessor by cartridge type and map mode.
-  int dspVersion = 0;
-  if (RomType == 3 && RomMapMode == 0x30) {
-    dspVersion = 4; DspMapKind = 5; DspBoundary = 0xC000;
-  } else if (RomType == 5 && RomMapMode == 0x20) {
-    dspVersion = 2; DspMapKind = 3; DspBoundary = 0x10000;
-  } else if (RomType == 5 && RomMapMode == 0x30 && h[0x2A] == 0xB2) {
-    dspVersion = 3; DspMapKind = 4; DspBoundary = 0xC000;
-  } else if (RomType == 3 || RomType == 5) {
-    dspVersion = 1;
-    if (HiROM) { DspMapKind = 2; DspBoundary = 0x7000; }
-    else if (RomSize > 0x100000) { DspMapKind = 1; DspBoundary = 0x4000; }
-    else { DspMapKind = 0; DspBoundary = 0xC000; }
+  S.DspVersion = uint8_t(DSPSelectChip(RomMapMode, RomType, h[0x2A], HiROM, RomSize));
+  if (S.DspVersion) {
+    DspMapKind = int32_t(DSPChipLayout.mapType);
+    DspBoundary = DSPChipLayout.boundary;
   }
-  S.DspVersion = uint8_t(dspVersion);
 
   switch (RomType << 8 | RomMapMode) {
     case 0x1320: case 0x1330: case 0x1420: case 0x1430:
