@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include "chips/dsp_access.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 SDSP1State DSP1State;
 
@@ -591,3 +593,71 @@ void DSP1PostLoadState() {
   if (d.out_index > limit) d.out_index = limit;
   if (d.out_count > limit - d.out_index) d.out_count = limit - d.out_index;
 }
+
+// ---- Freeze block "DP1" ------------------------------------------------------
+
+namespace {
+
+#define DP1_INT(F) QVL_INT(SDSP1State, F)
+#define DP1_ARRAY(F) QVL_ARRAY(SDSP1State, F)
+// The matrices are stored row by row across the three of them.
+const StateFieldSpec DSP1Fields[] = {
+    DP1_INT(waiting4command), DP1_INT(first_parameter), DP1_INT(command), DP1_INT(in_count), DP1_INT(in_index),
+    DP1_INT(out_count), DP1_INT(out_index), DP1_ARRAY(parameters), DP1_ARRAY(output), DP1_INT(CentreX),
+    DP1_INT(CentreY), DP1_INT(VOffset), DP1_INT(VPlane_C), DP1_INT(VPlane_E), DP1_INT(SinAas), DP1_INT(CosAas),
+    DP1_INT(SinAzs), DP1_INT(CosAzs), DP1_INT(SinAZS), DP1_INT(CosAZS), DP1_INT(SecAZS_C1), DP1_INT(SecAZS_E1),
+    DP1_INT(SecAZS_C2), DP1_INT(SecAZS_E2), DP1_INT(Nx), DP1_INT(Ny), DP1_INT(Nz), DP1_INT(Gx), DP1_INT(Gy),
+    DP1_INT(Gz), DP1_INT(C_Les), DP1_INT(E_Les), DP1_INT(G_Les), DP1_ARRAY(matrixA[0]), DP1_ARRAY(matrixB[0]),
+    DP1_ARRAY(matrixC[0]), DP1_ARRAY(matrixA[1]), DP1_ARRAY(matrixB[1]), DP1_ARRAY(matrixC[1]),
+    DP1_ARRAY(matrixA[2]), DP1_ARRAY(matrixB[2]), DP1_ARRAY(matrixC[2]), DP1_INT(Op00Multiplicand),
+    DP1_INT(Op00Multiplier), DP1_INT(Op00Result), DP1_INT(Op20Multiplicand), DP1_INT(Op20Multiplier),
+    DP1_INT(Op20Result), DP1_INT(Op10Coefficient), DP1_INT(Op10Exponent), DP1_INT(Op10CoefficientR),
+    DP1_INT(Op10ExponentR), DP1_INT(Op04Angle), DP1_INT(Op04Radius), DP1_INT(Op04Sin), DP1_INT(Op04Cos),
+    DP1_INT(Op0CA), DP1_INT(Op0CX1), DP1_INT(Op0CY1), DP1_INT(Op0CX2), DP1_INT(Op0CY2), DP1_INT(Op02FX),
+    DP1_INT(Op02FY), DP1_INT(Op02FZ), DP1_INT(Op02LFE), DP1_INT(Op02LES), DP1_INT(Op02AAS), DP1_INT(Op02AZS),
+    DP1_INT(Op02VOF), DP1_INT(Op02VVA), DP1_INT(Op02CX), DP1_INT(Op02CY), DP1_INT(Op0AVS), DP1_INT(Op0AA),
+    DP1_INT(Op0AB), DP1_INT(Op0AC), DP1_INT(Op0AD), DP1_INT(Op06X), DP1_INT(Op06Y), DP1_INT(Op06Z), DP1_INT(Op06H),
+    DP1_INT(Op06V), DP1_INT(Op06M), DP1_INT(Op01m), DP1_INT(Op01Zr), DP1_INT(Op01Xr), DP1_INT(Op01Yr),
+    DP1_INT(Op11m), DP1_INT(Op11Zr), DP1_INT(Op11Xr), DP1_INT(Op11Yr), DP1_INT(Op21m), DP1_INT(Op21Zr),
+    DP1_INT(Op21Xr), DP1_INT(Op21Yr), DP1_INT(Op0DX), DP1_INT(Op0DY), DP1_INT(Op0DZ), DP1_INT(Op0DF),
+    DP1_INT(Op0DL), DP1_INT(Op0DU), DP1_INT(Op1DX), DP1_INT(Op1DY), DP1_INT(Op1DZ), DP1_INT(Op1DF), DP1_INT(Op1DL),
+    DP1_INT(Op1DU), DP1_INT(Op2DX), DP1_INT(Op2DY), DP1_INT(Op2DZ), DP1_INT(Op2DF), DP1_INT(Op2DL), DP1_INT(Op2DU),
+    DP1_INT(Op03F), DP1_INT(Op03L), DP1_INT(Op03U), DP1_INT(Op03X), DP1_INT(Op03Y), DP1_INT(Op03Z), DP1_INT(Op13F),
+    DP1_INT(Op13L), DP1_INT(Op13U), DP1_INT(Op13X), DP1_INT(Op13Y), DP1_INT(Op13Z), DP1_INT(Op23F), DP1_INT(Op23L),
+    DP1_INT(Op23U), DP1_INT(Op23X), DP1_INT(Op23Y), DP1_INT(Op23Z), DP1_INT(Op14Zr), DP1_INT(Op14Xr),
+    DP1_INT(Op14Yr), DP1_INT(Op14U), DP1_INT(Op14F), DP1_INT(Op14L), DP1_INT(Op14Zrr), DP1_INT(Op14Xrr),
+    DP1_INT(Op14Yrr), DP1_INT(Op0EH), DP1_INT(Op0EV), DP1_INT(Op0EX), DP1_INT(Op0EY), DP1_INT(Op0BX),
+    DP1_INT(Op0BY), DP1_INT(Op0BZ), DP1_INT(Op0BS), DP1_INT(Op1BX), DP1_INT(Op1BY), DP1_INT(Op1BZ), DP1_INT(Op1BS),
+    DP1_INT(Op2BX), DP1_INT(Op2BY), DP1_INT(Op2BZ), DP1_INT(Op2BS), DP1_INT(Op28X), DP1_INT(Op28Y), DP1_INT(Op28Z),
+    DP1_INT(Op28R), DP1_INT(Op1CX), DP1_INT(Op1CY), DP1_INT(Op1CZ), DP1_INT(Op1CXBR), DP1_INT(Op1CYBR),
+    DP1_INT(Op1CZBR), DP1_INT(Op1CXAR), DP1_INT(Op1CYAR), DP1_INT(Op1CZAR), DP1_INT(Op1CX1), DP1_INT(Op1CY1),
+    DP1_INT(Op1CZ1), DP1_INT(Op1CX2), DP1_INT(Op1CY2), DP1_INT(Op1CZ2), DP1_INT(Op0FRamsize), DP1_INT(Op0FPass),
+    DP1_INT(Op2FUnknown), DP1_INT(Op2FSize), DP1_INT(Op08X), DP1_INT(Op08Y), DP1_INT(Op08Z), DP1_INT(Op08Ll),
+    DP1_INT(Op08Lh), DP1_INT(Op18X), DP1_INT(Op18Y), DP1_INT(Op18Z), DP1_INT(Op18R), DP1_INT(Op18D), DP1_INT(Op38X),
+    DP1_INT(Op38Y), DP1_INT(Op38Z), DP1_INT(Op38R), DP1_INT(Op38D),
+};
+#undef DP1_ARRAY
+#undef DP1_INT
+static_assert(QVL_FIELD_COUNT(DSP1Fields) == 194, "the DP1 block has 194 fields");
+
+bool DSP1Check(const void *copy, int) {
+  const SDSP1State &c = *static_cast<const SDSP1State *>(copy);
+  return c.in_index <= sizeof c.parameters && c.in_count <= sizeof c.parameters && c.out_index <= 2048 &&
+         c.out_count <= 2048;
+}
+
+QvlFreezeBlockRegistrar DSP1Block([] {
+  FreezeBlock b{};
+  b.name = "DP1";
+  b.order = OrderDP1;
+  b.record = &DSP1State;
+  b.record_size = sizeof DSP1State;
+  b.fields = DSP1Fields;
+  b.field_count = QVL_FIELD_COUNT(DSP1Fields);
+  b.present = [] { return EmulatorSettings.DspVersion == 1; };
+  b.check = DSP1Check;
+  b.post_load = [](int) { DSP1PostLoadState(); };
+  return b;
+}());
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The DSP-2: command bytes, parameter stages and the bitmap commands.
 #include "chips/dsp2.h"
 #include <cstring>
+#include "settings.h"
+#include "state/freeze_format.h"
 
 SDSP2State DSP2State;
 
@@ -155,3 +157,42 @@ void DSP2PostLoadState() {
   if (d.Op0DInLen > 255) d.Op0DInLen = 255;
   if (d.Op0DOutLen > 255) d.Op0DOutLen = 255;
 }
+
+// ---- Freeze block "DP2" ------------------------------------------------------
+
+namespace {
+
+#define DP2_INT(F) QVL_INT(SDSP2State, F)
+#define DP2_ARRAY(F) QVL_ARRAY(SDSP2State, F)
+const StateFieldSpec DSP2Fields[] = {
+    DP2_INT(waiting4command), DP2_INT(command), DP2_INT(in_count), DP2_INT(in_index), DP2_INT(out_count),
+    DP2_INT(out_index), DP2_ARRAY(parameters), DP2_ARRAY(output), DP2_INT(Op05HasLen), DP2_INT(Op05Len),
+    DP2_INT(Op05Transparent), DP2_INT(Op06HasLen), DP2_INT(Op06Len), DP2_INT(Op09Word1), DP2_INT(Op09Word2),
+    DP2_INT(Op0DHasLen), DP2_INT(Op0DOutLen), DP2_INT(Op0DInLen),
+};
+#undef DP2_ARRAY
+#undef DP2_INT
+static_assert(QVL_FIELD_COUNT(DSP2Fields) == 18, "the DP2 block has 18 fields");
+
+// The lengths come from single bytes; larger ones would run past the buffers.
+bool DSP2Check(const void *copy, int) {
+  const SDSP2State &c = *static_cast<const SDSP2State *>(copy);
+  return c.in_index <= sizeof c.parameters && c.in_count <= sizeof c.parameters && c.out_count <= sizeof c.output &&
+         c.Op05Len <= 255 && c.Op06Len <= 255 && c.Op0DInLen <= 255 && c.Op0DOutLen <= 255;
+}
+
+QvlFreezeBlockRegistrar DSP2Block([] {
+  FreezeBlock b{};
+  b.name = "DP2";
+  b.order = OrderDP2;
+  b.record = &DSP2State;
+  b.record_size = sizeof DSP2State;
+  b.fields = DSP2Fields;
+  b.field_count = QVL_FIELD_COUNT(DSP2Fields);
+  b.present = [] { return EmulatorSettings.DspVersion == 2; };
+  b.check = DSP2Check;
+  b.post_load = [](int) { DSP2PostLoadState(); };
+  return b;
+}());
+
+}  // namespace

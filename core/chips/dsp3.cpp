@@ -2,6 +2,8 @@
 #include "chips/dsp3.h"
 #include <cstring>
 #include "chips/dsp_access.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 SDSP3State DSP3State;
 void (*DSP3Step)();
@@ -519,3 +521,12 @@ uint8_t DSP3Read(uint16_t address) {
   DSP3Step();
   return v;
 }
+
+// Freeze states hold no DSP-3 block; a hook restarts the chip after a load.
+static QvlFreezeBlockRegistrar DSP3LoadHook([] {
+  FreezeBlock b{};
+  b.order = OrderDP2 + 5;
+  b.present = [] { return EmulatorSettings.DspVersion == 3; };
+  b.post_load = [](int) { DSP3PostLoadState(); };
+  return b;
+}());

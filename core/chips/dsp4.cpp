@@ -4,6 +4,8 @@
 #include "chips/dsp4.h"
 #include <cstring>
 #include "chips/dsp_access.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 SDSP4State DSP4State;
 
@@ -567,3 +569,55 @@ void DSP4PostLoadState() {
   d.OAM_index &= 15;
   d.OAM_bits = int16_t(d.OAM_bits & 14);
 }
+
+// ---- Freeze block "DP4" ------------------------------------------------------
+
+namespace {
+
+#define DP4_INT(F) QVL_INT(SDSP4State, F)
+#define DP4_ARRAY(F) QVL_ARRAY(SDSP4State, F)
+// The polygon pairs are stored polygon by polygon across the arrays.
+const StateFieldSpec DSP4Fields[] = {
+    DP4_INT(waiting4command), DP4_INT(half_command), DP4_INT(command), DP4_INT(in_count), DP4_INT(in_index),
+    DP4_INT(out_count), DP4_INT(out_index), DP4_ARRAY(parameters), DP4_ARRAY(output), DP4_INT(byte),
+    DP4_INT(address), DP4_INT(Logic), DP4_INT(lcv), DP4_INT(distance), DP4_INT(raster), DP4_INT(segments),
+    DP4_INT(world_x), DP4_INT(world_y), DP4_INT(world_dx), DP4_INT(world_dy), DP4_INT(world_ddx),
+    DP4_INT(world_ddy), DP4_INT(world_xenv), DP4_INT(world_yofs), DP4_INT(view_x1), DP4_INT(view_y1),
+    DP4_INT(view_x2), DP4_INT(view_y2), DP4_INT(view_dx), DP4_INT(view_dy), DP4_INT(view_xofs1),
+    DP4_INT(view_yofs1), DP4_INT(view_xofs2), DP4_INT(view_yofs2), DP4_INT(view_yofsenv), DP4_INT(view_turnoff_x),
+    DP4_INT(view_turnoff_dx), DP4_INT(viewport_cx), DP4_INT(viewport_cy), DP4_INT(viewport_left),
+    DP4_INT(viewport_right), DP4_INT(viewport_top), DP4_INT(viewport_bottom), DP4_INT(sprite_x), DP4_INT(sprite_y),
+    DP4_INT(sprite_attr), DP4_INT(sprite_size), DP4_INT(sprite_clipy), DP4_INT(sprite_count),
+    DP4_ARRAY(poly_clipLf[0]), DP4_ARRAY(poly_clipRt[0]), DP4_ARRAY(poly_ptr[0]), DP4_ARRAY(poly_raster[0]),
+    DP4_ARRAY(poly_top[0]), DP4_ARRAY(poly_bottom[0]), DP4_ARRAY(poly_cx[0]), DP4_ARRAY(poly_clipLf[1]),
+    DP4_ARRAY(poly_clipRt[1]), DP4_ARRAY(poly_ptr[1]), DP4_ARRAY(poly_raster[1]), DP4_ARRAY(poly_top[1]),
+    DP4_ARRAY(poly_bottom[1]), DP4_ARRAY(poly_cx[1]), DP4_ARRAY(poly_start), DP4_ARRAY(poly_plane),
+    DP4_ARRAY(OAM_attr), DP4_INT(OAM_index), DP4_INT(OAM_bits), DP4_INT(OAM_RowMax), DP4_ARRAY(OAM_Row),
+};
+#undef DP4_ARRAY
+#undef DP4_INT
+static_assert(QVL_FIELD_COUNT(DSP4Fields) == 70, "the DP4 block has 70 fields");
+
+// Buffer positions wrap on use; the sprite bookkeeping indexes its tables and
+// selects bit positions, so it must be in range (16 words after 128 sprites).
+bool DSP4Check(const void *copy, int) {
+  const SDSP4State &c = *static_cast<const SDSP4State *>(copy);
+  return c.OAM_index >= 0 && c.OAM_index <= 16 && c.OAM_bits >= 0 && c.OAM_bits <= 14 && !(c.OAM_bits & 1) &&
+         c.in_count <= sizeof c.parameters;
+}
+
+QvlFreezeBlockRegistrar DSP4Block([] {
+  FreezeBlock b{};
+  b.name = "DP4";
+  b.order = OrderDP4;
+  b.record = &DSP4State;
+  b.record_size = sizeof DSP4State;
+  b.fields = DSP4Fields;
+  b.field_count = QVL_FIELD_COUNT(DSP4Fields);
+  b.present = [] { return EmulatorSettings.DspVersion == 4; };
+  b.check = DSP4Check;
+  b.post_load = [](int) { DSP4PostLoadState(); };
+  return b;
+}());
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "cpu/timing.h"
 #include "mem/memmap.h"
 #include "settings.h"
+#include "state/freeze_format.h"
 
 SSuperFXInfo SuperFXInfo;
 SSuperFXState SuperFXState;
@@ -52,7 +53,10 @@ void CopySetup() {
 
 }  // namespace
 
-void SuperFXClearState() { memset(&SuperFXState, 0, sizeof SuperFXState); }
+void SuperFXClearState() {
+  memset(&SuperFXState, 0, sizeof SuperFXState);
+  SuperFXState.pvRegisterFile = SuperFXState.avReg;
+}
 
 void SuperFXFlushCache() {
   SuperFXState.vCacheFlags = 0;
@@ -223,6 +227,7 @@ void SuperFXWriteRegister(uint8_t value, uint32_t address) {
 
 void SuperFXPostLoadState() {
   SSuperFXState &g = SuperFXState;
+  g.pvRegisterFile = g.avReg;
   CopySetup();
   BuildRomBankTable();
   // Register pointers come from the file as differences: keep them inside
@@ -246,3 +251,68 @@ void SuperFXPostLoadState() {
   g.vPrevMode = g.vPrevScreenHeight = 0xFFFFFFFF;
   SuperFXLoadRegisters();
 }
+
+// ---- Freeze block "SFX" ------------------------------------------------------
+
+namespace {
+
+#define SFX_INT(F) QVL_INT(SSuperFXState, F)
+#define SFX_PTR(F, REF) QVL_POINTER(SSuperFXState, F, REF)
+#define SFX_SCREEN(i) SFX_PTR(apvScreen[i], pvRamBase)
+const StateFieldSpec SuperFXFields[] = {
+    QVL_ARRAY(SSuperFXState, avReg), SFX_INT(vColorReg), SFX_INT(vPlotOptionReg), SFX_INT(vStatusReg),
+    SFX_INT(vPrgBankReg), SFX_INT(vRomBankReg), SFX_INT(vRamBankReg), SFX_INT(vCacheBaseReg), SFX_INT(vCacheFlags),
+    SFX_INT(vLastRamAdr), SFX_PTR(pvDreg, pvRegisterFile), SFX_PTR(pvSreg, pvRegisterFile), SFX_INT(vRomBuffer),
+    SFX_INT(vPipe), SFX_INT(vPipeAdr), SFX_INT(vSign), SFX_INT(vZero), SFX_INT(vCarry), SFX_INT(vOverflow),
+    SFX_INT(vErrorCode), SFX_INT(vIllegalAddress), SFX_INT(bBreakPoint), SFX_INT(vBreakPoint), SFX_INT(vStepPoint),
+    SFX_INT(nRamBanks), SFX_INT(nRomBanks), SFX_INT(vMode), SFX_INT(vPrevMode), SFX_PTR(pvScreenBase, pvRamBase),
+    SFX_SCREEN(0), SFX_SCREEN(1), SFX_SCREEN(2), SFX_SCREEN(3), SFX_SCREEN(4), SFX_SCREEN(5), SFX_SCREEN(6),
+    SFX_SCREEN(7), SFX_SCREEN(8), SFX_SCREEN(9), SFX_SCREEN(10), SFX_SCREEN(11), SFX_SCREEN(12), SFX_SCREEN(13),
+    SFX_SCREEN(14), SFX_SCREEN(15), SFX_SCREEN(16), SFX_SCREEN(17), SFX_SCREEN(18), SFX_SCREEN(19), SFX_SCREEN(20),
+    SFX_SCREEN(21), SFX_SCREEN(22), SFX_SCREEN(23), SFX_SCREEN(24), SFX_SCREEN(25), SFX_SCREEN(26), SFX_SCREEN(27),
+    SFX_SCREEN(28), SFX_SCREEN(29), SFX_SCREEN(30), SFX_SCREEN(31), QVL_ARRAY(SSuperFXState, x),
+    SFX_INT(vScreenHeight), SFX_INT(vScreenRealHeight), SFX_INT(vPrevScreenHeight), SFX_INT(vScreenSize),
+    SFX_PTR(pvRamBank, apvRamBank[0]), SFX_PTR(pvRomBank, apvRomBankTable[0]),
+    SFX_PTR(pvPrgBank, apvRomBankTable[0]), SFX_PTR(apvRamBank[0], pvRamBase), SFX_PTR(apvRamBank[1], pvRamBase),
+    SFX_PTR(apvRamBank[2], pvRamBase), SFX_PTR(apvRamBank[3], pvRamBase), SFX_INT(bCacheActive),
+    SFX_PTR(pvCache, pvRegisterWindow), QVL_ARRAY(SSuperFXState, avCacheBackup), SFX_INT(vCounter),
+    SFX_INT(vInstCount), SFX_INT(vSCBRDirty),
+};
+#undef SFX_SCREEN
+#undef SFX_PTR
+#undef SFX_INT
+static_assert(QVL_FIELD_COUNT(SuperFXFields) == 79, "the SFX block has 79 fields");
+
+// The only stored pointers used as they stand are the register choices;
+// every other pointer is rebuilt from the bank numbers after the load.
+const StatePointerBound SuperFXBounds[] = {
+    {int32_t(offsetof(SSuperFXState, pvDreg)), sizeof SuperFXState.avReg},
+    {int32_t(offsetof(SSuperFXState, pvSreg)), sizeof SuperFXState.avReg},
+};
+
+bool SuperFXCheck(const void *copy, int) {
+  const SSuperFXState &c = *static_cast<const SSuperFXState *>(copy);
+  auto aligned = [&](const uint32_t *p) {
+    return (reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(SuperFXState.avReg)) % sizeof(uint32_t) == 0;
+  };
+  return aligned(c.pvDreg) && aligned(c.pvSreg);
+}
+
+QvlFreezeBlockRegistrar SuperFXBlock([] {
+  FreezeBlock b{};
+  b.name = "SFX";
+  b.order = OrderSFX;
+  b.record = &SuperFXState;
+  b.record_size = sizeof SuperFXState;
+  b.fields = SuperFXFields;
+  b.field_count = QVL_FIELD_COUNT(SuperFXFields);
+  b.present = [] { return EmulatorSettings.HasSuperFX; };
+  b.pre_save = [] { SuperFXState.pvRegisterFile = SuperFXState.avReg; };
+  b.check = SuperFXCheck;
+  b.post_load = [](int) { SuperFXPostLoadState(); };
+  b.pointer_bounds = SuperFXBounds;
+  b.pointer_bound_count = 2;
+  return b;
+}());
+
+}  // namespace

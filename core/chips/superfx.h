@@ -74,6 +74,9 @@ struct SSuperFXState {
   uint32_t vCounter;
   uint32_t vInstCount;
   uint32_t vSCBRDirty;
+  // Always the address of avReg: the reference of pvDreg and pvSreg in the
+  // freeze block.
+  uint32_t *pvRegisterFile;
 };
 extern SSuperFXState SuperFXState;
 
