@@ -3,7 +3,9 @@
 ; cartridge RAM, waits for it to stop, acknowledges its interrupt, DMAs the
 ; bitmap's first four character columns to video RAM and shows them on BG1.
 ; Results: $7E:0000 word R2 at the end (32), $7E:0002 byte $3031 as first
-; read (bit 7: the stop interrupt), $7E:0004 word the wait-loop count.
+; read (bit 7: the stop interrupt), $7E:0004 word the wait-loop count. After
+; the verdict it keeps restarting the GSU and counts its runs at $7E:0006, so
+; the coprocessor is busy at almost any moment (for freeze-state tests).
         .include "common.inc"
 
 GSU_R2L  = $3004
@@ -115,7 +117,26 @@ Reset:
         sta TM
         lda #$0F
         sta INIDISP
-        QVL_PASS
+        QVL_MARK_PASS
+
+        rep #$20
+        .a16
+        stz $0006
+        sep #$20
+        .a8
+@again: stz GSU_R15L
+        lda #$80
+        sta GSU_R15H
+@busy:  lda GSU_SFR
+        and #$20
+        bne @busy
+        lda GSU_SFRH            ; acknowledge
+        rep #$20
+        .a16
+        inc $0006
+        sep #$20
+        .a8
+        bra @again
 
 Palette:
         .repeat 16, i

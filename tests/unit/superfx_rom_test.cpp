@@ -16,6 +16,8 @@ TEST(SuperFXRom, MainProcessorStartsWaitsAndShowsThePicture) {
   EXPECT_EQ(run.Word(0), 32) << "R2 at the stop";
   EXPECT_EQ(run.wram[2] & 0x80, 0x80) << "stop interrupt pending before the acknowledge";
   EXPECT_GT(run.Word(4), 1) << "the main processor waited";
+  // About 21 lines per run, restarted at once: several hundred runs in 10 frames.
+  EXPECT_GT(run.Word(6), 50) << "runs after the first";
 
   // Video RAM: 4 bpp characters, column-major (16 per column of 128 lines).
   for (uint32_t y = 0; y < 32; y++)
