@@ -4,8 +4,6 @@
 #include <array>
 #include <cstring>
 #include "chips/dsp_access.h"
-#include "settings.h"
-#include "state/freeze_format.h"
 
 SDSP1State DSP1State;
 
@@ -646,18 +644,8 @@ bool DSP1Check(const void *copy, int) {
          c.out_count <= 2048;
 }
 
-QvlFreezeBlockRegistrar DSP1Block([] {
-  FreezeBlock b{};
-  b.name = "DP1";
-  b.order = OrderDP1;
-  b.record = &DSP1State;
-  b.record_size = sizeof DSP1State;
-  b.fields = DSP1Fields;
-  b.field_count = QVL_FIELD_COUNT(DSP1Fields);
-  b.present = [] { return EmulatorSettings.DspVersion == 1; };
-  b.check = DSP1Check;
-  b.post_load = [](int) { DSP1PostLoadState(); };
-  return b;
-}());
+QvlFreezeBlockRegistrar DSP1Block(DSPFreezeBlock("DP1", OrderDP1, 1, &DSP1State, sizeof DSP1State, DSP1Fields,
+                                                 QVL_FIELD_COUNT(DSP1Fields), DSP1Check,
+                                                 [](int) { DSP1PostLoadState(); }));
 
 }  // namespace

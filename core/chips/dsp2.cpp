@@ -1,8 +1,7 @@
 // The DSP-2: command bytes, parameter stages and the bitmap commands.
 #include "chips/dsp2.h"
 #include <cstring>
-#include "settings.h"
-#include "state/freeze_format.h"
+#include "chips/dsp_access.h"
 
 SDSP2State DSP2State;
 
@@ -181,18 +180,8 @@ bool DSP2Check(const void *copy, int) {
          c.Op05Len <= 255 && c.Op06Len <= 255 && c.Op0DInLen <= 255 && c.Op0DOutLen <= 255;
 }
 
-QvlFreezeBlockRegistrar DSP2Block([] {
-  FreezeBlock b{};
-  b.name = "DP2";
-  b.order = OrderDP2;
-  b.record = &DSP2State;
-  b.record_size = sizeof DSP2State;
-  b.fields = DSP2Fields;
-  b.field_count = QVL_FIELD_COUNT(DSP2Fields);
-  b.present = [] { return EmulatorSettings.DspVersion == 2; };
-  b.check = DSP2Check;
-  b.post_load = [](int) { DSP2PostLoadState(); };
-  return b;
-}());
+QvlFreezeBlockRegistrar DSP2Block(DSPFreezeBlock("DP2", OrderDP2, 2, &DSP2State, sizeof DSP2State, DSP2Fields,
+                                                 QVL_FIELD_COUNT(DSP2Fields), DSP2Check,
+                                                 [](int) { DSP2PostLoadState(); }));
 
 }  // namespace

@@ -193,6 +193,7 @@ void StepOrigin() {
 void FloodSelect();
 void FloodPathSelect();
 void FloodRelax();
+void PathSend();
 
 // 1a-1b of both exchange phases; `reached` is reach_max or path_max.
 void RingStart(int16_t &reached) {
@@ -249,15 +250,19 @@ void FloodC1() {
   d.status_word = 0x0084;
   DSP3Step = FloodC2;
 }
-void FloodSelect() {
+// The cell selection of both exchanges: the next cell's index goes out and
+// `cell` takes the exchange on; after the last side 0xFFFF goes out and
+// `done` follows.
+void RingSelect(void (*cell)(), void (*done)()) {
   if (RingNext()) {
-    DSP3Step = FloodC1;
+    DSP3Step = cell;
   } else {
     d.data_word = 0xFFFF;
     d.status_word = 0x0080;
-    DSP3Step = FloodRelax;
+    DSP3Step = done;
   }
 }
+void FloodSelect() { RingSelect(FloodC1, FloodRelax); }
 void FloodStart() {
   RingStart(d.reach_max);
   FloodSelect();
@@ -306,15 +311,7 @@ void PathSend() {
   d.status_word = 0x0084;
   DSP3Step = FloodPathSelect;
 }
-void FloodPathSelect() {
-  if (RingNext()) {
-    DSP3Step = PathSend;
-  } else {
-    d.data_word = 0xFFFF;
-    d.status_word = 0x0080;
-    DSP3Step = StepReset;
-  }
-}
+void FloodPathSelect() { RingSelect(PathSend, StepReset); }
 
 // ---- Decoder ---------------------------------------------------------------
 

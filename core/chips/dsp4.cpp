@@ -4,8 +4,6 @@
 #include "chips/dsp4.h"
 #include <cstring>
 #include "chips/dsp_access.h"
-#include "settings.h"
-#include "state/freeze_format.h"
 
 SDSP4State DSP4State;
 
@@ -51,6 +49,7 @@ int16_t Reciprocal(int32_t n) {
   return n == 0 ? 0 : W(0x8000 / n);
 }
 int32_t Interpolate(int32_t a, int32_t b, int32_t k) { return Shl(Mul32(b - a, Reciprocal(k)), 1); }
+// At least lo, then at most hi (hi wins when the two cross).
 int16_t Clamp(int32_t v, int32_t lo, int32_t hi) {
   if (v < lo) v = lo;
   if (v > hi) v = hi;
@@ -365,10 +364,8 @@ void Polygon() {
     d.poly_raster[0][0] = d.poly_raster[0][1] = y0;
     d.poly_raster[1][0] = d.poly_raster[1][1] = y1;
     d.poly_plane[0] = d.poly_plane[1] = d.distance;
-    int16_t left = Clamp(Clamp(d.poly_cx[0][0] - x0 + e00, d.poly_clipLf[0][0], 0x7FFFFFFF), -0x7FFFFFFF - 1,
-                         d.poly_clipRt[0][0]);
-    int16_t right = Clamp(Clamp(d.poly_cx[0][1] - x0 + e01, d.poly_clipLf[0][1], 0x7FFFFFFF), -0x7FFFFFFF - 1,
-                          d.poly_clipRt[0][1]);
+    int16_t left = Clamp(d.poly_cx[0][0] - x0 + e00, d.poly_clipLf[0][0], d.poly_clipRt[0][0]);
+    int16_t right = Clamp(d.poly_cx[0][1] - x0 + e01, d.poly_clipLf[0][1], d.poly_clipRt[0][1]);
     PutByte(uint32_t(left) & 0xFF);
     PutByte(uint32_t(right) & 0xFF);
     return Ask(2, 1);
@@ -408,11 +405,8 @@ void Polygon() {
       for (int32_t n = 0; n < segments; n++) {
         pos[0] = Add32(pos[0], step[0]);
         pos[1] = Add32(pos[1], step[1]);
-        int32_t xl = Asr(pos[0], 16), xr = Asr(pos[1], 16);
-        if (xl < d.poly_clipLf[i][0]) xl = d.poly_clipLf[i][0];
-        if (xl > d.poly_clipRt[i][0]) xl = d.poly_clipRt[i][0];
-        if (xr < d.poly_clipLf[i][1]) xr = d.poly_clipLf[i][1];
-        if (xr > d.poly_clipRt[i][1]) xr = d.poly_clipRt[i][1];
+        int16_t xl = Clamp(Asr(pos[0], 16), d.poly_clipLf[i][0], d.poly_clipRt[i][0]);
+        int16_t xr = Clamp(Asr(pos[1], 16), d.poly_clipLf[i][1], d.poly_clipRt[i][1]);
         PutWord(d.poly_ptr[i][0]);
         PutByte(uint32_t(xl) & 0xFF);
         PutByte(uint32_t(xr) & 0xFF);
@@ -606,18 +600,8 @@ bool DSP4Check(const void *copy, int) {
          c.in_count <= sizeof c.parameters;
 }
 
-QvlFreezeBlockRegistrar DSP4Block([] {
-  FreezeBlock b{};
-  b.name = "DP4";
-  b.order = OrderDP4;
-  b.record = &DSP4State;
-  b.record_size = sizeof DSP4State;
-  b.fields = DSP4Fields;
-  b.field_count = QVL_FIELD_COUNT(DSP4Fields);
-  b.present = [] { return EmulatorSettings.DspVersion == 4; };
-  b.check = DSP4Check;
-  b.post_load = [](int) { DSP4PostLoadState(); };
-  return b;
-}());
+QvlFreezeBlockRegistrar DSP4Block(DSPFreezeBlock("DP4", OrderDP4, 4, &DSP4State, sizeof DSP4State, DSP4Fields,
+                                                 QVL_FIELD_COUNT(DSP4Fields), DSP4Check,
+                                                 [](int) { DSP4PostLoadState(); }));
 
 }  // namespace

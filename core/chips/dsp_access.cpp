@@ -6,10 +6,15 @@
 #include "chips/dsp3.h"
 #include "chips/dsp4.h"
 #include "cpu/cpu.h"
+#include "settings.h"
 
 namespace {
 uint8_t NoChipRead(uint16_t) { return OpenBus; }
 void NoChipWrite(uint8_t, uint16_t) {}
+template <int Version>
+bool ChipPresent() {
+  return EmulatorSettings.DspVersion == Version;
+}
 }  // namespace
 
 SCoprocessorAccess CoprocessorAccess = {NoChipWrite, NoChipRead};
@@ -51,4 +56,22 @@ void DSPResetAll() {
   DSP2Reset();
   DSP3Reset();
   DSP4Reset();
+}
+
+FreezeBlock DSPFreezeBlock(const char *name, int32_t order, int version, void *record, uint32_t size,
+                           const StateFieldSpec *fields, int32_t count, bool (*check)(const void *, int),
+                           void (*postLoad)(int)) {
+  static bool (*const present[5])() = {ChipPresent<0>, ChipPresent<1>, ChipPresent<2>, ChipPresent<3>,
+                                       ChipPresent<4>};
+  FreezeBlock b{};
+  b.name = name;
+  b.order = order;
+  b.record = record;
+  b.record_size = size;
+  b.fields = fields;
+  b.field_count = count;
+  b.present = present[version >= 0 && version <= 4 ? version : 0];
+  b.check = check;
+  b.post_load = postLoad;
+  return b;
 }

@@ -2,6 +2,7 @@
 // header, the port window layouts and the bus entry points.
 #pragma once
 #include <cstdint>
+#include "state/freeze_format.h"
 
 enum DSPMapType : uint32_t {
   DSP1LoRomSmall = 0,
@@ -33,3 +34,8 @@ int DSPSelectChip(uint8_t mapMode, uint8_t romType, uint8_t makerCode, bool hiRo
 uint8_t DSPRead(uint16_t address);
 void DSPWrite(uint8_t byte, uint16_t address);
 void DSPResetAll();
+
+// The freeze block of DSP chip `version`, written while that chip is present.
+FreezeBlock DSPFreezeBlock(const char *name, int32_t order, int version, void *record, uint32_t size,
+                           const StateFieldSpec *fields, int32_t count, bool (*check)(const void *, int),
+                           void (*postLoad)(int));
