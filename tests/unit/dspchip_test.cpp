@@ -1,12 +1,14 @@
 // DSP chip selection and access, the DSP-2, DSP-3 and DSP-4 commands against
 // values worked out from their descriptions, and the chips' state round trips.
 #include <cstring>
+#include "cart_fixtures.h"
 #include "chips/dsp1.h"
 #include "chips/dsp2.h"
 #include "chips/dsp3.h"
 #include "chips/dsp4.h"
 #include "cpu/cpu.h"
 #include "dspchip_fixture.h"
+#include "mem/memmap.h"
 
 using namespace dspfix;
 
@@ -406,4 +408,45 @@ TEST(DspStates, RoundTripsResumeWhereTheyStopped) {
   words({0x3000, 0, 0, 0});
   EXPECT_EQ(read(300), expect);
   DSPSelectChip(0, 0, 0, false, 0);
+}
+
+namespace {
+
+class DspCartridge : public cartfix::CartTest {
+ protected:
+  void TearDown() override {
+    EmulatorSettings.DspVersion = 0;
+    DSPSelectChip(0, 0, 0, false, 0);
+  }
+  void LoadImage(uint8_t type, uint8_t map, uint32_t size) {
+    cartfix::Header h;
+    h.type = type;
+    h.map = map;
+    std::vector<uint8_t> rom = cartfix::LoRomImage(size, h);
+    cartfix::TempDir dir;
+    cartfix::WriteFile(dir.File("dsp.sfc"), rom);
+    ASSERT_TRUE(Load(dir.File("dsp.sfc")));
+    CpuState.Cycles = 0;
+    CpuState.NextEvent = 0x7FFFFFFF;
+    DSPResetAll();
+  }
+};
+
+}  // namespace
+
+TEST_F(DspCartridge, BusReachesTheChipThroughEveryBankOfItsWindow) {
+  // A LoROM DSP-1 of 1 MB: data at $20-$3F/$A0-$BF:$8000-$BFFF.
+  LoadImage(0x03, 0x20, 0x100000);
+  ASSERT_EQ(EmulatorSettings.DspVersion, 1);
+  EXPECT_EQ(QvlReadByte(0x20C000), 0x80) << "status";
+  for (uint8_t b : {0x00, 0xFF, 0x7F, 0xFF, 0x7F}) QvlWriteByte(b, 0x208000);  // multiply, through bank $20
+  EXPECT_EQ(QvlReadByte(0xBF9000), 0xFE) << "result through bank $BF";
+  EXPECT_EQ(QvlReadByte(0xA08000), 0x7F);
+
+  // A DSP-2: $7000 and $C000 keep the ordinary mapping (ROM), not the chip.
+  LoadImage(0x05, 0x20, 0x80000);
+  ASSERT_EQ(EmulatorSettings.DspVersion, 2);
+  EXPECT_EQ(QvlReadByte(0x206000), 0xFF) << "no result pending";
+  EXPECT_NE(Memory.ReadMap[0x20C], MapEntry(BlockDsp));
+  EXPECT_NE(Memory.ReadMap[0x207], MapEntry(BlockDsp));
 }
