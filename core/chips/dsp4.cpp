@@ -7,16 +7,12 @@
 
 SDSP4State DSP4State;
 
+using namespace dspmath;
+
 namespace {
 
 SDSP4State &d = DSP4State;
 
-inline int32_t Asr(int32_t v, int n) { return v >= 0 ? v >> n : ~(~v >> n); }
-inline int32_t Shl(int32_t v, int n) { return int32_t(uint32_t(v) << n); }
-inline int32_t Mul32(int32_t a, int32_t b) { return int32_t(uint32_t(uint64_t(int64_t(a) * int64_t(b)))); }
-inline int32_t Mul15(int32_t a, int32_t b) { return Asr(Mul32(a, b), 15); }
-inline int16_t W(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
-inline int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
 // ---- Parameters and results --------------------------------------------------
 

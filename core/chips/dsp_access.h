@@ -39,3 +39,18 @@ void DSPResetAll();
 FreezeBlock DSPFreezeBlock(const char *name, int32_t order, int version, void *record, uint32_t size,
                            const StateFieldSpec *fields, int32_t count, bool (*check)(const void *, int),
                            void (*postLoad)(int));
+
+// Fixed-point steps of the DSP chips with their wrap-around, free of
+// undefined behaviour: products in 64 bits cut to 32, left shifts on unsigned
+// words, right shifts arithmetic for every sign.
+namespace dspmath {
+inline int32_t Asr(int32_t v, int n) { return v >= 0 ? v >> n : ~(~v >> n); }
+inline int32_t Shl(int32_t v, int n) { return int32_t(uint32_t(v) << n); }
+inline int32_t Mul32(int32_t a, int32_t b) { return int32_t(uint32_t(uint64_t(int64_t(a) * int64_t(b)))); }
+// a x b >> 15: the 32-bit product shifted right arithmetically.
+inline int32_t Mul15(int32_t a, int32_t b) { return Asr(Mul32(a, b), 15); }
+// The low 16 bits, as a signed word.
+inline int16_t W(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
+inline int32_t Sum32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+inline int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+}  // namespace dspmath
