@@ -22,4 +22,5 @@ void QvlSetStartupDefaults() {
   s.WrongMovieStateProtection = true;
   s.StretchScreenshots = 1;
   s.RewindGranularity = 1;
+  s.SuperFXClockMultiplier = 80;
 }

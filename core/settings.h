@@ -66,6 +66,7 @@ struct SEmulatorSettings {
   bool RendererSoftware, RendererOpenGL, RendererCompositing, RendererOmbril;
 
   uint8_t OverclockMode;  // 0-3
+  uint32_t SuperFXClockMultiplier;  // Super FX speed in percent (80 from the start-up defaults)
   int32_t OneClockCycle, OneSlowClockCycle, TwoClockCycles;
 
   // Front end: the user's choices from the configuration files and the
@@ -104,7 +105,6 @@ struct SEmulatorSettings {
   bool ApplyCheats;
   bool DontSaveOopsSnapshot;
   bool UpAndDown;  // "Controls::AllowLeftRight": opposite directions may be held together
-  uint32_t SuperFXClockMultiplier;
   uint32_t RewindBufferSize;   // megabytes
   uint32_t RewindGranularity;  // frames
   uint32_t DumpMaxFrames;

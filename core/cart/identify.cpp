@@ -6,6 +6,7 @@
 #include <string>
 #include <zlib.h>
 #include "cart/cartridge.h"
+#include "chips/dsp_access.h"
 #include "frontend.h"
 #include "ppu/ppu.h"
 #include "settings.h"
@@ -17,7 +18,6 @@ uint32_t DspBoundary;
 // No coprocessor unit has been built yet: these report that no satellite
 // cartridge, clock or MSU-1 data is present, and the real units replace them.
 __attribute__((weak)) void BSXInit() {}
-__attribute__((weak)) void SuperFXClearState() {}
 __attribute__((weak)) bool MSU1DataPresent() { return false; }
 __attribute__((weak)) CStream *MSU1OpenFile(const char *, bool) { return nullptr; }
 
@@ -234,7 +234,8 @@ void CMemory::InitRomAfterLoad() {
   S.SetaChip = 0;
   S.HasSRTC = false;
   S.HasMSU1 = false;
-  SuperFXInfo.nRomBanks = RomSize / 0x8000;
+  // The Super FX mirrors its ROM banks by the real size, in 64 KB banks.
+  SuperFXInfo.nRomBanks = (RomSize + 0xFFFF) / 0x10000;
   CompanyId = -1;
   memset(RomId, 0, sizeof RomId);
   // The header is where the flags put it before the satellite check.
@@ -244,20 +245,11 @@ void CMemory::InitRomAfterLoad() {
   ParseHeader(h);
 
   // Coprocessor by cartridge type and map mode.
-  int dspVersion = 0;
-  if (RomType == 3 && RomMapMode == 0x30) {
-    dspVersion = 4; DspMapKind = 5; DspBoundary = 0xC000;
-  } else if (RomType == 5 && RomMapMode == 0x20) {
-    dspVersion = 2; DspMapKind = 3; DspBoundary = 0x10000;
-  } else if (RomType == 5 && RomMapMode == 0x30 && h[0x2A] == 0xB2) {
-    dspVersion = 3; DspMapKind = 4; DspBoundary = 0xC000;
-  } else if (RomType == 3 || RomType == 5) {
-    dspVersion = 1;
-    if (HiROM) { DspMapKind = 2; DspBoundary = 0x7000; }
-    else if (RomSize > 0x100000) { DspMapKind = 1; DspBoundary = 0x4000; }
-    else { DspMapKind = 0; DspBoundary = 0xC000; }
+  S.DspVersion = uint8_t(DSPSelectChip(RomMapMode, RomType, h[0x2A], HiROM, RomSize));
+  if (S.DspVersion) {
+    DspMapKind = int32_t(DSPChipLayout.mapType);
+    DspBoundary = DSPChipLayout.boundary;
   }
-  S.DspVersion = uint8_t(dspVersion);
 
   switch (RomType << 8 | RomMapMode) {
     case 0x1320: case 0x1330: case 0x1420: case 0x1430:

@@ -1,0 +1,569 @@
+// The Super FX instruction set: one routine per opcode, register and ALT map,
+// generated from templates into the dispatch table, and the execution loop.
+#include <utility>
+#include "chips/superfx.h"
+
+using namespace gsu;
+
+namespace {
+
+SSuperFXState &g = SuperFXState;
+
+inline uint32_t R(uint32_t n) { return g.avReg[n] & 0xFFFF; }
+inline bool OV() { return g.vOverflow < -0x8000 || g.vOverflow > 0x7FFF; }
+inline int32_t OVWord(uint32_t bit) { return bit ? 0x10000 : 0; }
+// Takes the operand byte in the pipe and refills the pipe from the next one.
+inline uint8_t TakeByte() {
+  uint8_t v = g.vPipe;
+  Advance();
+  g.vPipe = Fetch(g.avReg[15]);
+  return v;
+}
+inline uint32_t TakeWord() {
+  uint32_t lo = TakeByte();
+  return lo | TakeByte() << 8;
+}
+inline uint32_t RamWord(uint32_t a) { return g.pvRamBank[a & 0xFFFF] | g.pvRamBank[(a ^ 1) & 0xFFFF] << 8; }
+inline void PutRamWord(uint32_t a, uint32_t v) {
+  g.pvRamBank[a & 0xFFFF] = uint8_t(v);
+  g.pvRamBank[(a ^ 1) & 0xFFFF] = uint8_t(v >> 8);
+}
+// Ends an instruction that writes its result to D and sets S and Z from it.
+inline void ResultSZ(uint32_t v) {
+  Advance();
+  SetDest(v);
+  SetSZ(v & 0xFFFF);
+  ClearPrefix();
+}
+
+// ---- Control ----------------------------------------------------------------
+
+void Stop() {
+  g.vStatusReg &= ~SFR_GO;
+  if (!(g.pvRegisterWindow[0x37] & 0x80)) g.vStatusReg |= SFR_IRQ;
+  g.vPlotOptionReg = 0;
+  g.vCounter = g.vInstCount = 0;
+  g.vPipe = 1;
+  Advance();
+  ClearPrefix();
+}
+void Nop() {
+  Advance();
+  ClearPrefix();
+}
+void Cache() {
+  uint32_t base = R(15) & 0xFFF0;
+  if (!(g.vCacheBaseReg == base && g.bCacheActive)) {
+    SuperFXFlushCache();
+    g.bCacheActive = 1;
+    g.vCacheBaseReg = base;
+  }
+  Advance();
+  ClearPrefix();
+}
+void Loop() {
+  uint32_t c = (g.avReg[12] - 1) & 0xFFFF;
+  g.avReg[12] = c;
+  SetSZ(c);
+  Advance();
+  if (c) g.avReg[15] = R(13);
+  ClearPrefix();
+}
+template <uint32_t Bits>
+struct Alt {
+  static void Run() {
+    g.vStatusReg = (g.vStatusReg | Bits) & ~SFR_B;
+    Advance();
+  }
+};
+
+enum Cond { kBra, kBge, kBlt, kBne, kBeq, kBpl, kBmi, kBcc, kBcs, kBvc, kBvs };
+template <uint32_t C>
+struct Branch {
+  static void Run() {
+    int32_t e = int8_t(TakeByte());
+    bool s = g.vSign & 0x8000, z = (g.vZero & 0xFFFF) == 0, cy = g.vCarry != 0, ov = OV();
+    bool taken = C == kBra   ? true
+                 : C == kBge ? s == ov
+                 : C == kBlt ? s != ov
+                 : C == kBne ? !z
+                 : C == kBeq ? z
+                 : C == kBpl ? !s
+                 : C == kBmi ? s
+                 : C == kBcc ? !cy
+                 : C == kBcs ? cy
+                 : C == kBvc ? !ov
+                             : ov;
+    if (taken)
+      g.avReg[15] = (g.avReg[15] + e) & 0xFFFF;
+    else
+      Advance();
+  }
+};
+
+template <uint32_t N>
+struct Jmp {
+  static void Run() {
+    uint32_t target = R(N);
+    Advance();
+    g.avReg[15] = target;
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Ljmp {
+  static void Run() {
+    uint32_t target = Source();
+    g.vPrgBankReg = R(N) & 0x7F;
+    g.pvPrgBank = g.apvRomBankTable[g.vPrgBankReg];
+    Advance();
+    g.avReg[15] = target;
+    SuperFXFlushCache();
+    g.bCacheActive = 1;
+    g.vCacheBaseReg = target & 0xFFF0;
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Link {
+  static void Run() {
+    g.avReg[11] = (R(15) + N) & 0xFFFF;
+    Advance();
+    ClearPrefix();
+  }
+};
+
+// ---- Prefixes and moves -----------------------------------------------------
+
+template <uint32_t N>
+struct To {
+  static void Run() {
+    if (g.vStatusReg & SFR_B) {
+      uint32_t v = Source();
+      Advance();
+      SetReg(N, v);
+      ClearPrefix();
+    } else {
+      g.pvDreg = &g.avReg[N];
+      Advance();
+    }
+  }
+};
+template <uint32_t N>
+struct With {
+  static void Run() {
+    g.vStatusReg |= SFR_B;
+    g.pvSreg = g.pvDreg = &g.avReg[N];
+    Advance();
+  }
+};
+template <uint32_t N>
+struct From {
+  static void Run() {
+    if (g.vStatusReg & SFR_B) {
+      uint32_t v = R(N);
+      Advance();
+      SetDest(v);
+      SetSZ(v);
+      g.vOverflow = OVWord(v & 0x80);
+      ClearPrefix();
+    } else {
+      g.pvSreg = &g.avReg[N];
+      Advance();
+    }
+  }
+};
+template <uint32_t N>
+struct Ibt {
+  static void Run() {
+    uint32_t v = uint32_t(int32_t(int8_t(TakeByte())));
+    Advance();
+    SetReg(N, v);
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Iwt {
+  static void Run() {
+    uint32_t v = TakeWord();
+    Advance();
+    SetReg(N, v);
+    ClearPrefix();
+  }
+};
+
+// ---- RAM and ROM ------------------------------------------------------------
+
+template <uint32_t N>
+struct Stw {
+  static void Run() {
+    uint32_t a = R(N);
+    PutRamWord(a, Source());
+    g.vLastRamAdr = a;
+    Advance();
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Stb {
+  static void Run() {
+    uint32_t a = R(N);
+    g.pvRamBank[a] = uint8_t(Source());
+    g.vLastRamAdr = a;
+    Advance();
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Ldw {
+  static void Run() {
+    uint32_t a = R(N);
+    g.vLastRamAdr = a;
+    Advance();
+    SetDest(RamWord(a));
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Ldb {
+  static void Run() {
+    uint32_t a = R(N);
+    g.vLastRamAdr = a;
+    Advance();
+    SetDest(g.pvRamBank[a]);
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Lm {
+  static void Run() {
+    uint32_t a = TakeWord();
+    g.vLastRamAdr = a;
+    Advance();
+    SetReg(N, RamWord(a));
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Sm {
+  static void Run() {
+    uint32_t v = R(N);
+    uint32_t a = TakeWord();
+    PutRamWord(a, v);
+    g.vLastRamAdr = a;
+    Advance();
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Lms {
+  static void Run() {
+    uint32_t a = uint32_t(TakeByte()) << 1;
+    g.vLastRamAdr = a;
+    Advance();
+    SetReg(N, g.pvRamBank[a] | g.pvRamBank[a + 1] << 8);
+    ClearPrefix();
+  }
+};
+template <uint32_t N>
+struct Sms {
+  static void Run() {
+    uint32_t v = R(N);
+    uint32_t a = uint32_t(TakeByte()) << 1;
+    g.pvRamBank[a] = uint8_t(v);
+    g.pvRamBank[a + 1] = uint8_t(v >> 8);
+    g.vLastRamAdr = a;
+    Advance();
+    ClearPrefix();
+  }
+};
+void Sbk() {
+  PutRamWord(g.vLastRamAdr, Source());
+  Advance();
+  ClearPrefix();
+}
+void Ramb() {
+  g.vRamBankReg = Source() & 3;
+  g.pvRamBank = g.apvRamBank[g.vRamBankReg];
+  Advance();
+  ClearPrefix();
+}
+void Romb() {
+  g.vRomBankReg = Source() & 0x7F;
+  g.pvRomBank = g.apvRomBankTable[g.vRomBankReg];
+  Advance();
+  ClearPrefix();
+}
+template <uint32_t Alt>
+struct Getb {
+  static void Run() {
+    uint32_t b = g.vRomBuffer, s = Source(), v;
+    if (Alt == 0) v = b;
+    else if (Alt == 1) v = (s & 0xFF) | b << 8;
+    else if (Alt == 2) v = (s & 0xFF00) | b;
+    else v = uint32_t(int32_t(int8_t(b)));
+    Advance();
+    SetDest(v);
+    ClearPrefix();
+  }
+};
+
+// ---- Arithmetic and logic ---------------------------------------------------
+
+template <uint32_t N, bool Imm, bool Carry>
+struct Add {
+  static void Run() {
+    uint32_t v = Imm ? N : R(N), s = Source();
+    uint32_t r = s + v + (Carry && g.vCarry ? 1 : 0);
+    g.vCarry = r >= 0x10000;
+    g.vOverflow = OVWord(~(v ^ s) & (v ^ r) & 0x8000);
+    ResultSZ(r);
+  }
+};
+// Borrow: SBC; Write false: CMP.
+template <uint32_t N, bool Imm, bool Borrow, bool Write>
+struct Sub {
+  static void Run() {
+    uint32_t v = Imm ? N : R(N), s = Source();
+    int32_t r = int32_t(s) - int32_t(v) - (Borrow && !g.vCarry ? 1 : 0);
+    uint32_t u = uint32_t(r);
+    g.vCarry = r >= 0;
+    g.vOverflow = OVWord((v ^ s) & (s ^ u) & 0x8000);
+    if (Write) {
+      ResultSZ(u);
+    } else {
+      SetSZ(u & 0xFFFF);
+      Advance();
+      ClearPrefix();
+    }
+  }
+};
+enum LogicKind { kAnd, kBic, kOr, kXor };
+template <uint32_t N, bool Imm, uint32_t K>
+struct Logic {
+  static void Run() {
+    uint32_t v = Imm ? N : R(N), s = Source();
+    ResultSZ(K == kAnd ? s & v : K == kBic ? s & ~v : K == kOr ? s | v : s ^ v);
+  }
+};
+template <uint32_t N, bool Imm, bool Signed>
+struct Mult {
+  static void Run() {
+    uint32_t v = Imm ? N : R(N), s = Source();
+    uint32_t r = Signed ? uint32_t(int32_t(int8_t(s)) * int32_t(int8_t(v))) : (s & 0xFF) * (v & 0xFF);
+    ResultSZ(r);
+  }
+};
+template <uint32_t N, bool Dec>
+struct IncDec {
+  static void Run() {
+    uint32_t v = (g.avReg[N] + (Dec ? 0xFFFF : 1)) & 0xFFFF;
+    Advance();
+    SetReg(N, v);
+    SetSZ(v);
+    ClearPrefix();
+  }
+};
+void Not() { ResultSZ(~Source()); }
+void Swap() {
+  uint32_t s = Source();
+  ResultSZ((s >> 8) | (s << 8));
+}
+void Sex() { ResultSZ(uint32_t(int32_t(int8_t(Source())))); }
+void Lob() {
+  uint32_t v = Source() & 0xFF;
+  ResultSZ(v);
+  g.vSign = v << 8;
+}
+void Hib() {
+  uint32_t v = Source() >> 8;
+  ResultSZ(v);
+  g.vSign = v << 8;
+}
+void Lsr() {
+  uint32_t s = Source();
+  g.vCarry = s & 1;
+  ResultSZ(s >> 1);
+}
+void Asr() {
+  uint32_t s = Source();
+  g.vCarry = s & 1;
+  ResultSZ((s >> 1) | (s & 0x8000));
+}
+void Div2() {
+  uint32_t s = Source();
+  g.vCarry = s & 1;
+  ResultSZ(s == 0xFFFF ? 0 : (s >> 1) | (s & 0x8000));
+}
+void Rol() {
+  uint32_t s = Source(), r = (s << 1) | (g.vCarry ? 1 : 0);
+  g.vCarry = (s >> 15) & 1;
+  ResultSZ(r);
+}
+void Ror() {
+  uint32_t s = Source(), r = (s >> 1) | (g.vCarry ? 0x8000 : 0);
+  g.vCarry = s & 1;
+  ResultSZ(r);
+}
+void Fmult() {
+  uint32_t p = uint32_t(int32_t(int16_t(Source())) * int32_t(int16_t(R(6))));
+  g.vCarry = (p >> 15) & 1;
+  ResultSZ(p >> 16);
+}
+void Lmult() {
+  uint32_t p = uint32_t(int32_t(int16_t(Source())) * int32_t(int16_t(R(6))));
+  Advance();
+  SetReg(4, p);
+  SetDest(p >> 16);
+  g.vCarry = (g.avReg[4] >> 15) & 1;
+  SetSZ((p >> 16) & 0xFFFF);
+  ClearPrefix();
+}
+void Merge() {
+  uint32_t r = (R(7) & 0xFF00) | (R(8) >> 8);
+  Advance();
+  SetDest(r);
+  g.vSign = (r & 0x8080) ? 0x8000 : 0;
+  g.vZero = (r & 0xF0F0) ? 0 : 1;
+  g.vCarry = (r & 0xE0E0) ? 1 : 0;
+  g.vOverflow = OVWord(r & 0xC0C0);
+  ClearPrefix();
+}
+
+// ---- The table --------------------------------------------------------------
+
+typedef std::array<SuperFXRoutine, SUPERFX_TABLE_SIZE> Table;
+
+template <template <uint32_t> class Op, uint32_t From, uint32_t... I>
+constexpr void Fill(Table &t, uint32_t at, std::integer_sequence<uint32_t, I...>) {
+  ((t[at + From + I] = &Op<From + I>::Run), ...);
+}
+template <uint32_t Count, template <uint32_t> class Op, uint32_t From = 0>
+constexpr void Family(Table &t, uint32_t alt, uint32_t opcode) {
+  Fill<Op, From>(t, alt * 256 + opcode - From, std::make_integer_sequence<uint32_t, Count>());
+}
+
+template <uint32_t N> using AddR = Add<N, false, false>;
+template <uint32_t N> using AdcR = Add<N, false, true>;
+template <uint32_t N> using AddI = Add<N, true, false>;
+template <uint32_t N> using AdcI = Add<N, true, true>;
+template <uint32_t N> using SubR = Sub<N, false, false, true>;
+template <uint32_t N> using SbcR = Sub<N, false, true, true>;
+template <uint32_t N> using SubI = Sub<N, true, false, true>;
+template <uint32_t N> using CmpR = Sub<N, false, false, false>;
+template <uint32_t N> using AndR = Logic<N, false, kAnd>;
+template <uint32_t N> using BicR = Logic<N, false, kBic>;
+template <uint32_t N> using AndI = Logic<N, true, kAnd>;
+template <uint32_t N> using BicI = Logic<N, true, kBic>;
+template <uint32_t N> using OrR = Logic<N, false, kOr>;
+template <uint32_t N> using XorR = Logic<N, false, kXor>;
+template <uint32_t N> using OrI = Logic<N, true, kOr>;
+template <uint32_t N> using XorI = Logic<N, true, kXor>;
+template <uint32_t N> using MultR = Mult<N, false, true>;
+template <uint32_t N> using UmultR = Mult<N, false, false>;
+template <uint32_t N> using MultI = Mult<N, true, true>;
+template <uint32_t N> using UmultI = Mult<N, true, false>;
+template <uint32_t N> using Inc = IncDec<N, false>;
+template <uint32_t N> using Dec = IncDec<N, true>;
+
+constexpr Table MakeTable() {
+  Table t{};
+  for (uint32_t alt = 0; alt < 4; alt++) {
+    SuperFXRoutine *row = &t[alt * 256];
+    bool a1 = alt & 1, a2 = alt & 2;
+    row[0x00] = Stop;
+    row[0x01] = Nop;
+    row[0x02] = Cache;
+    row[0x03] = Lsr;
+    row[0x04] = Rol;
+    Family<11, Branch, kBra>(t, alt, 0x05);
+    Family<16, To>(t, alt, 0x10);
+    Family<16, With>(t, alt, 0x20);
+    if (a1) Family<12, Stb>(t, alt, 0x30);
+    else Family<12, Stw>(t, alt, 0x30);
+    row[0x3C] = Loop;
+    row[0x3D] = Alt<SFR_ALT1>::Run;
+    row[0x3E] = Alt<SFR_ALT2>::Run;
+    row[0x3F] = Alt<SFR_ALT1 | SFR_ALT2>::Run;
+    if (a1) Family<12, Ldb>(t, alt, 0x40);
+    else Family<12, Ldw>(t, alt, 0x40);
+    row[0x4C] = a1 ? SuperFXRpix0 : SuperFXPlot0;
+    row[0x4D] = Swap;
+    row[0x4E] = a1 ? SuperFXCmode : SuperFXColor;
+    row[0x4F] = Not;
+    if (alt == 0) Family<16, AddR>(t, alt, 0x50);
+    if (alt == 1) Family<16, AdcR>(t, alt, 0x50);
+    if (alt == 2) Family<16, AddI>(t, alt, 0x50);
+    if (alt == 3) Family<16, AdcI>(t, alt, 0x50);
+    if (alt == 0) Family<16, SubR>(t, alt, 0x60);
+    if (alt == 1) Family<16, SbcR>(t, alt, 0x60);
+    if (alt == 2) Family<16, SubI>(t, alt, 0x60);
+    if (alt == 3) Family<16, CmpR>(t, alt, 0x60);
+    row[0x70] = Merge;
+    if (alt == 0) Family<15, AndR, 1>(t, alt, 0x71);
+    if (alt == 1) Family<15, BicR, 1>(t, alt, 0x71);
+    if (alt == 2) Family<15, AndI, 1>(t, alt, 0x71);
+    if (alt == 3) Family<15, BicI, 1>(t, alt, 0x71);
+    if (alt == 0) Family<16, MultR>(t, alt, 0x80);
+    if (alt == 1) Family<16, UmultR>(t, alt, 0x80);
+    if (alt == 2) Family<16, MultI>(t, alt, 0x80);
+    if (alt == 3) Family<16, UmultI>(t, alt, 0x80);
+    row[0x90] = Sbk;
+    Family<4, Link, 1>(t, alt, 0x91);
+    row[0x95] = Sex;
+    row[0x96] = a1 ? Div2 : Asr;
+    row[0x97] = Ror;
+    if (a1) Family<6, Ljmp, 8>(t, alt, 0x98);
+    else Family<6, Jmp, 8>(t, alt, 0x98);
+    row[0x9E] = Lob;
+    row[0x9F] = a1 ? Lmult : Fmult;
+    if (alt == 0) Family<16, Ibt>(t, alt, 0xA0);
+    else if (alt == 2) Family<16, Sms>(t, alt, 0xA0);
+    else Family<16, Lms>(t, alt, 0xA0);
+    Family<16, From>(t, alt, 0xB0);
+    row[0xC0] = Hib;
+    if (alt == 0) Family<15, OrR, 1>(t, alt, 0xC1);
+    if (alt == 1) Family<15, XorR, 1>(t, alt, 0xC1);
+    if (alt == 2) Family<15, OrI, 1>(t, alt, 0xC1);
+    if (alt == 3) Family<15, XorI, 1>(t, alt, 0xC1);
+    Family<15, Inc>(t, alt, 0xD0);
+    row[0xDF] = !a2 ? SuperFXGetc : a1 ? Romb : Ramb;
+    Family<15, Dec>(t, alt, 0xE0);
+    row[0xEF] = alt == 0 ? Getb<0>::Run : alt == 1 ? Getb<1>::Run : alt == 2 ? Getb<2>::Run : Getb<3>::Run;
+    if (alt == 0) Family<16, Iwt>(t, alt, 0xF0);
+    else if (alt == 2) Family<16, Sm>(t, alt, 0xF0);
+    else Family<16, Lm>(t, alt, 0xF0);
+  }
+  t[SUPERFX_PLOT_ENTRY + 0] = SuperFXPlot0;
+  t[SUPERFX_PLOT_ENTRY + 1] = SuperFXPlot1;
+  t[SUPERFX_PLOT_ENTRY + 2] = SuperFXPlot2;
+  t[SUPERFX_PLOT_ENTRY + 3] = SuperFXPlot3;
+  t[SUPERFX_PLOT_ENTRY + 4] = SuperFXPlotNone;
+  t[SUPERFX_RPIX_ENTRY + 0] = SuperFXRpix0;
+  t[SUPERFX_RPIX_ENTRY + 1] = SuperFXRpix1;
+  t[SUPERFX_RPIX_ENTRY + 2] = SuperFXRpix2;
+  t[SUPERFX_RPIX_ENTRY + 3] = SuperFXRpix3;
+  t[SUPERFX_RPIX_ENTRY + 4] = SuperFXPlotNone;
+  return t;
+}
+
+}  // namespace
+
+// Constant-initialised: the table is complete before any constructor runs.
+std::array<SuperFXRoutine, SUPERFX_TABLE_SIZE> SuperFXOpcodeTable = MakeTable();
+
+uint32_t SuperFXExecute(uint32_t count) {
+  g.vCounter = count;
+  if (!(g.vStatusReg & SFR_GO)) return count - g.vInstCount;
+  g.vCounter = count - 1;
+  if (count == 0) return 0;
+  const SuperFXRoutine *table = SuperFXOpcodeTable.data();
+  for (;;) {
+    SuperFXRoutine op = table[(g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | g.vPipe];
+    g.vPipe = Fetch(g.avReg[15]);
+    op();
+    if (!(g.vStatusReg & SFR_GO)) break;
+    if (g.vCounter-- == 0) break;
+  }
+  return count - g.vInstCount;
+}

@@ -1,0 +1,107 @@
+// Super FX plotting: the bitmap's screen tables, PLOT and RPIX for each colour
+// mode, and the colour instructions COLOR, GETC and CMODE.
+#include "chips/superfx.h"
+
+using namespace gsu;
+
+namespace {
+
+SSuperFXState &g = SuperFXState;
+
+// Bytes per character by mode; mode 2 keeps four planes in 64-byte steps.
+const uint32_t kCharBytes[4] = {16, 32, 64, 64};
+
+inline uint8_t *PixelRow(uint32_t x, uint32_t y) {
+  return g.apvScreen[(y & 0xFF) >> 3] + g.x[(x >> 3) & 31] + (y & 7) * 2;
+}
+inline uint32_t PlaneOffset(uint32_t k) { return (k >> 1) * 16 + (k & 1); }
+
+template <uint32_t Mode>
+void Plot() {
+  uint32_t x = g.avReg[1] & 0xFFFF, y = g.avReg[2] & 0xFFFF;
+  Advance();
+  ClearPrefix();
+  g.avReg[1] = (x + 1) & 0xFFFF;
+  if ((y & 0xFF) >= g.vScreenHeight) return;
+  uint32_t colour = g.vColorReg & 0xFF, por = g.vPlotOptionReg;
+  uint32_t c = colour;
+  if (Mode == 3) {
+    if (!(por & 1) && (colour == 0 || (!(por & 0x10) && (por & 8) && !(colour & 0x0F)))) return;
+  } else {
+    if (!(por & 1) && !(colour & 0x0F)) return;
+    if ((por & 2) && ((x ^ y) & 1)) c = colour >> 4;
+  }
+  constexpr uint32_t planes = Mode == 0 ? 2 : Mode == 3 ? 8 : 4;
+  uint8_t *row = PixelRow(x, y);
+  uint8_t mask = uint8_t(0x80 >> (x & 7));
+  for (uint32_t k = 0; k < planes; k++) {
+    uint8_t &b = row[PlaneOffset(k)];
+    b = (c >> k) & 1 ? uint8_t(b | mask) : uint8_t(b & ~mask);
+  }
+}
+
+template <uint32_t Mode>
+void Rpix() {
+  uint32_t x = g.avReg[1] & 0xFFFF, y = g.avReg[2] & 0xFFFF;
+  Advance();
+  ClearPrefix();
+  if ((y & 0xFF) >= g.vScreenHeight) return;
+  constexpr uint32_t planes = Mode == 0 ? 2 : Mode == 3 ? 8 : 4;
+  const uint8_t *row = PixelRow(x, y);
+  uint8_t mask = uint8_t(0x80 >> (x & 7));
+  uint32_t c = 0;
+  for (uint32_t k = 0; k < planes; k++)
+    if (row[PlaneOffset(k)] & mask) c |= 1u << k;
+  g.avReg[0] = c;
+  if (Mode == 3) g.vZero = c;
+}
+
+void SetColour(uint32_t c) {
+  c &= 0xFF;
+  if (g.vPlotOptionReg & 4) c = (c & 0xF0) | (c >> 4);
+  if (g.vPlotOptionReg & 8) c = (g.vColorReg & 0xF0) | (c & 0x0F);
+  g.vColorReg = c;
+  Advance();
+  ClearPrefix();
+}
+
+}  // namespace
+
+void SuperFXPlot0() { Plot<0>(); }
+void SuperFXPlot1() { Plot<1>(); }
+void SuperFXPlot2() { Plot<2>(); }
+void SuperFXPlot3() { Plot<3>(); }
+void SuperFXRpix0() { Rpix<0>(); }
+void SuperFXRpix1() { Rpix<1>(); }
+void SuperFXRpix2() { Rpix<2>(); }
+void SuperFXRpix3() { Rpix<3>(); }
+void SuperFXPlotNone() {}
+
+void SuperFXColor() { SetColour(Source()); }
+void SuperFXGetc() { SetColour(g.vRomBuffer); }
+
+void SuperFXCmode() {
+  uint32_t s = Source();
+  g.vPlotOptionReg = s;
+  g.vScreenHeight = (s & 0x10) ? 256 : g.vScreenRealHeight;
+  SuperFXBuildScreenTables();
+  Advance();
+  ClearPrefix();
+}
+
+void SuperFXBuildScreenTables() {
+  if (g.vMode == g.vPrevMode && g.vScreenHeight == g.vPrevScreenHeight && !g.vSCBRDirty) return;
+  g.vSCBRDirty = 0;
+  uint32_t k = kCharBytes[g.vMode & 3];
+  for (uint32_t i = 0; i < 32; i++) {
+    if (g.vScreenHeight == 256) {
+      g.apvScreen[i] = g.pvScreenBase + ((i >> 4) * 512 + (i & 15) * 16) * k;
+      g.x[i] = ((i >> 4) * 256 + (i & 15)) * k;
+    } else {
+      g.apvScreen[i] = g.pvScreenBase + i * k;
+      g.x[i] = i * (g.vScreenHeight / 8) * k;
+    }
+  }
+  g.vPrevMode = g.vMode;
+  g.vPrevScreenHeight = g.vScreenHeight;
+}

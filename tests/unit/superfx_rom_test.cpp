@@ -1,0 +1,49 @@
+// The Super FX test ROM: the main processor starts the GSU, waits for its
+// stop, DMAs its bitmap to video RAM and shows it; checked by picture.
+#include <gtest/gtest.h>
+#include <map>
+#include "chips/superfx.h"
+#include "rom_harness.h"
+#include "settings.h"
+
+namespace {
+
+TEST(SuperFXRom, MainProcessorStartsWaitsAndShowsThePicture) {
+  RomRun run = RunRom(RomPath("superfx_draw"), 10);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_TRUE(EmulatorSettings.HasSuperFX);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.Word(0), 32) << "R2 at the stop";
+  EXPECT_EQ(run.wram[2] & 0x80, 0x80) << "stop interrupt pending before the acknowledge";
+  EXPECT_GT(run.Word(4), 1) << "the main processor waited";
+  // About 21 lines per run, restarted at once: several hundred runs in 10 frames.
+  EXPECT_GT(run.Word(6), 50) << "runs after the first";
+
+  // Video RAM: 4 bpp characters, column-major (16 per column of 128 lines).
+  for (uint32_t y = 0; y < 32; y++)
+    for (uint32_t x = 0; x < 32; x++) {
+      uint32_t ch = (x / 8) * 16 + y / 8, c = 0;
+      for (uint32_t k = 0; k < 4; k++)
+        if (run.vram[ch * 32 + (y & 7) * 2 + (k >> 1) * 16 + (k & 1)] & (0x80 >> (x & 7))) c |= 1u << k;
+      ASSERT_EQ(c, (x ^ y) & 15) << x << "," << y;
+    }
+
+  // The frame: one colour per index (all 16 differ) in the 32 x 32 corner;
+  // with no vertical scroll the first drawn line shows BG line 1.
+  const SGraphicsState &g = GraphicsState;
+  ASSERT_NE(g.MainColourBuffer, nullptr);
+  std::map<uint32_t, uint16_t> byIndex;
+  std::map<uint16_t, uint32_t> byColour;
+  for (uint32_t y = 0; y < 31; y++)
+    for (uint32_t x = 0; x < 32; x++) {
+      uint16_t colour = g.MainColourBuffer[y * g.FrameStridePixels + x];
+      uint32_t index = (x ^ (y + 1)) & 15;
+      auto a = byIndex.emplace(index, colour);
+      auto b = byColour.emplace(colour, index);
+      ASSERT_EQ(a.first->second, colour) << x << "," << y;
+      ASSERT_EQ(b.first->second, index) << x << "," << y;
+    }
+  EXPECT_EQ(byIndex.size(), 16u);
+}
+
+}  // namespace
