@@ -18,6 +18,7 @@ struct SEmulatorSettings {
   bool HasMSU1;
   bool HasSatelliteCart;
   bool IsBSXBios;
+  bool BSXBootup;  // start satellite cartridges through the BS-X BIOS
 
   bool IsPAL;
   int32_t FrameTime;  // microseconds

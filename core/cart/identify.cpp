@@ -6,6 +6,7 @@
 #include <string>
 #include <zlib.h>
 #include "cart/cartridge.h"
+#include "chips/seta.h"
 #include "frontend.h"
 #include "ppu/ppu.h"
 #include "settings.h"
@@ -14,14 +15,11 @@
 int32_t DspMapKind;
 uint32_t DspBoundary;
 
-// No coprocessor unit has been built yet: these report that no satellite
-// cartridge, clock or MSU-1 data is present, and the real units replace them.
-__attribute__((weak)) void BSXInit() {}
+// Until a coprocessor unit is built these report that no such chip (or clock)
+// is present, and the real units replace them.
 __attribute__((weak)) void SuperFXClearState() {}
 __attribute__((weak)) void SRTCInit() {}
 __attribute__((weak)) void SPC7110Init() {}
-__attribute__((weak)) bool MSU1DataPresent() { return false; }
-__attribute__((weak)) CStream *MSU1OpenFile(const char *, bool) { return nullptr; }
 
 uint32_t QvlCrc32(const uint8_t *data, uint32_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -277,18 +275,20 @@ void CMemory::InitRomAfterLoad() {
     case 0xF93A: S.HasSPC7110Clock = true; S.HasSPC7110 = true; SPC7110Init(); break;
     case 0xF630:
       S.SetaChip = ROM[0x7FD7] == 9 ? 2 : 1;
+      SetaInit(S.SetaChip);
       SRAMSizeCode = 2;
       SramFillByte = 0;
       break;
     case 0xF530:
       S.SetaChip = 3;
+      SetaInit(S.SetaChip);
       SRAMSizeCode = 2;
       SramFillByte = 0;
       break;
     default: break;
   }
 
-  S.HasMSU1 = MSU1DataPresent();
+  __atomic_store_n(&S.HasMSU1, MSU1DataPresent(), __ATOMIC_RELAXED);  // also read on the audio thread
   for (int i = 0; i < NUM_BLOCKS; i++) ReadMap[i] = WriteMap[i] = BlockWriteProtected;
   memset(BlockIsRAM, 0, sizeof BlockIsRAM);
   memset(BlockIsROM, 0, sizeof BlockIsROM);
