@@ -68,6 +68,19 @@ struct SEmulatorSettings {
 
   uint8_t OverclockMode;  // 0-3
   int32_t OneClockCycle, OneSlowClockCycle, TwoClockCycles;
+
+  // Freeze states, rewind, movies, screenshots, stream logging.
+  bool MouseMaster, SuperscopeMaster, JustifierMaster, MP5Master, MacsRifleMaster;
+  bool Rewinding;
+  bool NetPlay;
+  bool MovieTruncateAtEnd, MovieNotifyIgnored, WrongMovieStateProtection;
+  bool DumpStreams;
+  uint8_t StretchScreenshots;
+  bool SnapshotScreenshots;
+  bool DontSaveOopsSnapshot;
+  uint32_t RewindBufferSize;   // megabytes
+  uint32_t RewindGranularity;  // frames
+  uint32_t DumpMaxFrames;
 };
 
 extern SEmulatorSettings EmulatorSettings;

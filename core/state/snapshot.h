@@ -29,5 +29,11 @@ extern SWatchEntry WatchList[16];
 // from 0x30000.
 extern uint8_t WatchCopy[0x32000];
 
-// What the stand-in movie code reports until the real one exists.
+// Tests set it to show the movie line of the display without a movie.
 extern bool MovieStandInActive;
+
+// The operations the front end and the hot keys call.
+#include "state/freeze.h"
+#include "state/movie.h"
+#include "state/rewind.h"
+#include "state/screenshot.h"

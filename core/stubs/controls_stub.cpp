@@ -6,7 +6,18 @@
 
 #include "mem/memmap.h"
 
-void QvlDoAutoJoypad() { memset(Memory.RegisterSpace + 0x4218, 0, 8); }
+#include "state/movie.h"
+
+// Reports the stand-in's joypads 1 and 2 ($4218-$421B), after the movie step.
+void QvlDoAutoJoypad() {
+  QvlMovieUpdate(0);
+  uint8_t *r = Memory.RegisterSpace + 0x4218;
+  memset(r, 0, 8);
+  for (int j = 0; j < 2; j++) {
+    r[2 * j] = uint8_t(ControllerStandIn.Buttons[j]);
+    r[2 * j + 1] = uint8_t(ControllerStandIn.Buttons[j] >> 8);
+  }
+}
 void QvlVerifyControllers() {}
 
 // The serial joypad ports and the input layer's frame work used by the
@@ -46,3 +57,24 @@ static bool StandInRecord(int port, uint8_t *data, size_t size) {
 bool QvlGetMouseFrameData(int port, uint8_t *data) { return StandInRecord(port, data, 5); }
 bool QvlGetSuperscopeFrameData(int port, uint8_t *data) { return StandInRecord(port, data, 6); }
 bool QvlGetJustifierFrameData(int port, uint8_t *data) { return StandInRecord(port, data, 11); }
+
+void QvlSetJoypadButtons(int joypad, uint16_t buttons) {
+  if (joypad >= 0 && joypad < 8) ControllerStandIn.Buttons[joypad] = buttons;
+}
+static bool StandInSetRecord(int port, const uint8_t *data, size_t size) {
+  if (port < 0 || port > 1) return false;
+  memcpy(ControllerStandIn.Record[port], data, size);
+  return true;
+}
+bool QvlSetMouseFrameData(int port, const uint8_t *data, bool pollOnly) {
+  (void)pollOnly;
+  return StandInSetRecord(port, data, 5);
+}
+bool QvlSetSuperscopeFrameData(int port, const uint8_t *data) { return StandInSetRecord(port, data, 6); }
+bool QvlSetJustifierFrameData(int port, const uint8_t *data) { return StandInSetRecord(port, data, 11); }
+void QvlSetController(int port, int kind, int8_t id1, int8_t id2, int8_t id3, int8_t id4) {
+  if (port < 0 || port > 1) return;
+  ControllerStandIn.Kind[port] = kind;
+  int8_t *ids = ControllerStandIn.Ids[port];
+  ids[0] = id1, ids[1] = id2, ids[2] = id3, ids[3] = id4;
+}

@@ -105,6 +105,10 @@ void QvlSetStartupDefaults() {
   s.MessagesInImage = true;
   s.BlockInvalidVRAMAccessSetting = true;
   s.MaxSpriteTilesPerLine = 34;
+  s.SnapshotScreenshots = true;
+  s.WrongMovieStateProtection = true;
+  s.StretchScreenshots = 1;
+  s.RewindGranularity = 1;
 }
 
 const char *InfoText = "";

@@ -4,6 +4,10 @@
 #include "ppu_fixture.h"
 #include "core/frontend.h"
 #include "core/stubs/stub_log.h"
+#include <unistd.h>
+#include <cstdio>
+#include <string>
+#include "core/mem/memmap.h"
 
 class Refresh : public PpuBusTest {
  protected:
@@ -154,12 +158,21 @@ TEST_F(Refresh, BatteryAutoSaveRetriesAfterAFailedSave) {
 }
 
 TEST_F(Refresh, ScreenshotRequestIsClearedOnceTaken) {
+  char dir[] = "/tmp/qvl-refresh-shot-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", dir);
+  snprintf(Memory.RomFileName, sizeof Memory.RomFileName, "%s/shot.sfc", dir);
+  const std::string first = std::string(dir) + "/shot.000.png", second = std::string(dir) + "/shot.001.png";
   EmulatorSettings.TakeScreenshot = true;
   Frame();
-  EXPECT_EQ(StubLog.Screenshots, 1u);
+  EXPECT_EQ(access(first.c_str(), F_OK), 0);
   EXPECT_FALSE(EmulatorSettings.TakeScreenshot);
   Frame();
-  EXPECT_EQ(StubLog.Screenshots, 1u);
+  EXPECT_NE(access(second.c_str(), F_OK), 0);
+  unlink(first.c_str());
+  rmdir(dir);
+  FrontendBaseDirectory[0] = 0;
+  Memory.RomFileName[0] = 0;
 }
 
 TEST_F(Refresh, ScreenModeRecomputedAfterALoadSetsTheInterlaceState) {

@@ -28,6 +28,8 @@
 #include "ppu/ppu.h"
 #include "settings.h"
 #include "cpu/timing.h"
+#include "state/freeze.h"
+#include "state/movie.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ struct HeadlessRun {
   long frames = -1;
   bool stats = false;
   long pngEvery = 0;  // --png-every K DIR: K, then the directory argument
+  long freezeAt = 0;  // --freeze-at K FILE: K, then the file argument
   std::vector<std::function<bool()>> beforeRun;       // false stops with exit code 1
   std::vector<std::function<void(long)>> afterFrame;  // frame number from 1
   std::vector<std::function<bool()>> afterRun;        // false: exit code 1
@@ -233,6 +236,46 @@ const std::vector<OptionSpec> &Options() {
          return true;
        }},
 
+      {"--freeze-at", "K", "with FILE: write a freeze state to FILE after frame K",
+       [](HeadlessRun &r, const char *v) { return ParseCount(v, r.freezeAt) && r.freezeAt >= 1; }},
+
+      {"--unfreeze", "FILE", "load the freeze state FILE before the first frame",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.beforeRun.push_back([path] { return QvlUnfreezeGame(path.c_str()); });
+         return true;
+       }},
+
+      {"--record-movie", "FILE", "record the controllers' input of the run as the movie FILE",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.beforeRun.push_back([path] {
+           int result = QvlMovieCreate(path.c_str(), 0xFF, 1, nullptr, 0, true);
+           if (result != 1) fprintf(stderr, "quorvel-headless: cannot record the movie %s (%d)\n", path.c_str(), result);
+           return result == 1;
+         });
+         r.afterRun.push_back([] {
+           QvlMovieStop(1);
+           return true;
+         });
+         return true;
+       }},
+
+      {"--play-movie", "FILE", "play the movie FILE back over the run",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.beforeRun.push_back([path] {
+           int result = QvlMovieOpen(path.c_str(), true);
+           if (result != 1) fprintf(stderr, "quorvel-headless: cannot play the movie %s (%d)\n", path.c_str(), result);
+           return result == 1;
+         });
+         r.afterRun.push_back([] {
+           QvlMovieStop(1);
+           return true;
+         });
+         return true;
+       }},
+
       {"--stats", nullptr, "print the run time and speed as the last line",
        [](HeadlessRun &r, const char *) {
          r.stats = true;
@@ -321,6 +364,20 @@ int main(int argc, char **argv) {
           snprintf(name, sizeof name, "/frame-%06ld.png", frame);
           WritePng(dir + name);
         });
+      }
+      // --freeze-at K FILE: the option's second value.
+      if (!strcmp(arg, "--freeze-at")) {
+        if (i + 1 >= argc) {
+          fprintf(stderr, "quorvel-headless: %s needs K and FILE\n", arg);
+          return 2;
+        }
+        const std::string file = argv[++i];
+        const long at = run.freezeAt;
+        auto failed = std::make_shared<bool>(false);
+        run.afterFrame.push_back([at, file, failed](long frame) {
+          if (frame == at && !QvlFreezeGame(file.c_str())) *failed = true;
+        });
+        run.afterRun.push_back([failed] { return !*failed; });
       }
       continue;
     }

@@ -1,0 +1,16 @@
+// Saving and loading whole freeze states: files, quick slots, the "oops"
+// state, memory buffers.
+#pragma once
+#include <cstdint>
+#include "state/freeze_format.h"
+
+void QvlWriteFreezeState(CStream *stream);
+// A result code; on any failure the running machine is left untouched.
+int QvlReadFreezeState(CStream *stream);
+bool QvlFreezeGame(const char *filename);
+bool QvlUnfreezeGame(const char *filename);
+uint32_t QvlFreezeStateSize();
+// 0 when the state did not fit; written: the bytes the state took.
+int QvlFreezeToBuffer(uint8_t *buffer, uint32_t size, uint32_t *written = nullptr);
+int QvlUnfreezeFromBuffer(const uint8_t *buffer, uint32_t size);
+void QvlReportFreezeError(int code, const char *name);

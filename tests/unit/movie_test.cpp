@@ -1,0 +1,200 @@
+// Movies: what is recorded plays back identically (resets included), freeze
+// states inside a movie, and damaged or hostile movie files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/controls.h"
+#include "state/freeze.h"
+#include "state/movie.h"
+#include "state_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string &path) {
+  std::vector<uint8_t> d;
+  if (FILE *f = fopen(path.c_str(), "rb")) {
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
+    fclose(f);
+  }
+  return d;
+}
+
+void WriteAll(const std::string &path, const std::vector<uint8_t> &d) {
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(d.data(), 1, d.size(), f);
+  fclose(f);
+}
+
+uint32_t Le32(const std::vector<uint8_t> &d, size_t at) {
+  return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
+}
+void PutLe32(std::vector<uint8_t> &d, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) d[at + i] = uint8_t(v >> (8 * i));
+}
+
+uint16_t Script(int frame) { return uint16_t((frame * 0x1357) & 0xFFF0); }
+
+class Movies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QvlSetStartupDefaults();
+    EmulatorSettings.DontSaveOopsSnapshot = true;
+    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+    ASSERT_TRUE(RunRom(RomPath("joypad_log"), 0).loaded);
+    movie = dir.File("run.qmv");
+  }
+  void TearDown() override {
+    QvlMovieStop(1);
+    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+  }
+  // Records frames with the scripted input and a console reset at resetAt.
+  RunCapture Record(int frames, int resetAt = -1) {
+    EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+    RunCapture c;
+    for (int f = 1; f <= frames; f++) {
+      ControllerStandIn.Buttons[0] = Script(f);
+      if (f == resetAt) {
+        QvlMovieRecordReset();
+        QvlSoftReset();
+      }
+      c = RunAndCapture(1);
+    }
+    QvlMovieStop(1);
+    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+    return c;
+  }
+  TempDir dir;
+  std::string movie;
+};
+
+TEST_F(Movies, PlaybackReproducesTheRecordedRun) {
+  RunCapture recorded = Record(40, 25);
+  EXPECT_NE(recorded.wram[0] | recorded.wram[1], 0);  // the input did reach the game
+
+  std::vector<uint8_t> file = ReadAll(movie);
+  ASSERT_GE(file.size(), 94u);
+  EXPECT_EQ(Le32(file, 24), 94u);        // no metadata: the state right after the ROM information
+  // A frame steps the movie as it starts, once the one before it ended: the
+  // first frame after the start and after the reset start none.
+  EXPECT_EQ(Le32(file, 16), 39u);
+  EXPECT_EQ(Le32(file, 28) % 16, 0u);  // input aligned
+  EXPECT_EQ(file.size(), Le32(file, 28) + 40u * 16);
+
+  ASSERT_TRUE(RunRom(RomPath("joypad_log"), 7).loaded);  // elsewhere first
+  ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+  RunCapture played;
+  for (int f = 1; f <= 39; f++) played = RunAndCapture(1);
+  EXPECT_TRUE(QvlMoviePlaying());
+  played = RunAndCapture(1);
+  EXPECT_FALSE(QvlMovieActive());  // the 40th frame finds the end
+  EXPECT_TRUE(SameRun(recorded, played));
+  QvlMovieStop(1);
+  EXPECT_EQ(ReadAll(movie), file);  // playback never changes the file
+}
+
+TEST_F(Movies, ReadOnlyPlaybackNeverCutsTheFile) {
+  Record(10);
+  std::vector<uint8_t> file = ReadAll(movie);
+  file.resize(file.size() + 48, 0x77);  // a tail past the input
+  WriteAll(movie, file);
+  EmulatorSettings.MovieTruncateAtEnd = true;
+  ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+  RunAndCapture(20);  // past the end: the movie closes itself
+  EXPECT_FALSE(QvlMovieActive());
+  EXPECT_EQ(ReadAll(movie), file);
+  EmulatorSettings.MovieTruncateAtEnd = false;
+}
+
+TEST_F(Movies, FreezeStatesInsideAMovie) {
+  ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+  for (int f = 1; f <= 10; f++) {
+    ControllerStandIn.Buttons[0] = Script(f);
+    RunAndCapture(1);
+  }
+  std::vector<uint8_t> inMovie(QvlFreezeStateSize());
+  ASSERT_EQ(QvlFreezeToBuffer(inMovie.data(), uint32_t(inMovie.size())), 1);
+  RunAndCapture(5);
+  // Back to frame 10 while recording: re-recording from there.
+  ASSERT_EQ(QvlUnfreezeFromBuffer(inMovie.data(), uint32_t(inMovie.size())), 1);
+  EXPECT_TRUE(QvlMovieIsRecording());
+  EXPECT_EQ(QvlMovieGetFrameCounter(), 9u);
+  QvlMovieStop(1);
+  std::vector<uint8_t> file = ReadAll(movie);
+  EXPECT_EQ(Le32(file, 12), 1u);  // one re-record
+  EXPECT_EQ(Le32(file, 16), 9u);
+
+  // A state without movie input cannot be loaded into a movie.
+  std::vector<uint8_t> plain(QvlFreezeStateSize());
+  ASSERT_EQ(QvlFreezeToBuffer(plain.data(), uint32_t(plain.size())), 1);
+  ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+  EXPECT_EQ(QvlUnfreezeFromBuffer(plain.data(), uint32_t(plain.size())), -5);
+  // Read-only: a position past the movie's end is inconsistent with it.
+  QvlMovieStop(1);
+  EXPECT_EQ(QvlUnfreezeFromBuffer(inMovie.data(), uint32_t(inMovie.size())), 1);  // no movie: MID ignored
+}
+
+TEST_F(Movies, CreatingOverAFileIsRefusedUnlessAsked) {
+  WriteAll(movie, {1, 2, 3});
+  EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), -3);
+  EXPECT_EQ(ReadAll(movie), std::vector<uint8_t>({1, 2, 3}));
+  EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0, true), 1);
+  EXPECT_EQ(QvlMovieCreate(dir.File("x.qmv").c_str(), 0, 1, nullptr, 0), -1);  // no joypad
+}
+
+TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
+  Record(12);
+  const std::vector<uint8_t> good = ReadAll(movie);
+  const uint32_t input = Le32(good, 28);
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> file;
+    int result;
+  };
+  std::vector<Case> cases = {
+      {"missing", {}, -3},
+      {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 40), -1},
+      {"magic", [&] { auto f = good; f[1] = 'X'; return f; }(), -1},
+      {"version", [&] { auto f = good; PutLe32(f, 4, 6); return f; }(), -2},
+      {"state inside the header", [&] { auto f = good; PutLe32(f, 24, 70); return f; }(), -1},
+      {"input before the state", [&] { auto f = good; PutLe32(f, 28, 80); return f; }(), -1},
+      {"input past the end", [&] { auto f = good; PutLe32(f, 28, 0xFFFFFFF0u); return f; }(), -1},
+      {"no input", std::vector<uint8_t>(good.begin(), good.begin() + input), -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("bad.qmv");
+    unlink(path.c_str());
+    if (!c.file.empty()) WriteAll(path, c.file);
+    EXPECT_EQ(QvlMovieOpen(path.c_str(), true), c.result);
+    EXPECT_FALSE(QvlMovieActive());
+  }
+
+  // Counts far past the file: only the whole samples there are play.
+  std::vector<uint8_t> huge = good;
+  PutLe32(huge, 16, 0xFFFFFFFFu);
+  PutLe32(huge, 32, 0xFFFFFFFFu);
+  huge.resize(input + 5 * 16 + 7);
+  WriteAll(movie, huge);
+  ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+  EXPECT_EQ(QvlMovieFrameTotal(), 4u);
+  RunAndCapture(5);
+  EXPECT_FALSE(QvlMovieActive());
+}
+
+TEST(MovieFormat, SampleSizes) {
+  const uint8_t joypads[2] = {1, 1}, pointers[2] = {2, 3}, justifier[2] = {4, 0};
+  EXPECT_EQ(QvlMovieSampleSize(0xFF, joypads), 16u);
+  EXPECT_EQ(QvlMovieSampleSize(0x03, joypads), 4u);
+  EXPECT_EQ(QvlMovieSampleSize(0x01, pointers), 13u);
+  EXPECT_EQ(QvlMovieSampleSize(0x01, justifier), 13u);
+}
+
+}  // namespace
