@@ -11,6 +11,7 @@
 #include "frontend.h"
 #include "mem/memmap.h"
 #include "settings.h"
+#include "state/freeze_format.h"
 
 SBSXState BSXState;
 
@@ -501,3 +502,26 @@ void BSXPostLoadState() {
   s.dirty = dirty;
   s.dirty2 = dirty2;
 }
+
+namespace {
+const StateFieldSpec BSXFields[] = {
+    QVL_INT(SBSXState, dirty),         QVL_INT(SBSXState, dirty2),        QVL_INT(SBSXState, bootup),
+    QVL_INT(SBSXState, flash_enable),  QVL_INT(SBSXState, write_enable),  QVL_INT(SBSXState, read_enable),
+    QVL_INT(SBSXState, flash_command), QVL_INT(SBSXState, old_write),     QVL_INT(SBSXState, new_write),
+    QVL_INT(SBSXState, out_index),     QVL_ARRAY(SBSXState, output),      QVL_ARRAY(SBSXState, PPU),
+    QVL_ARRAY(SBSXState, MMC),         QVL_ARRAY(SBSXState, prevMMC),     QVL_ARRAY(SBSXState, test2192),
+};
+FreezeBlock BSXBlock() {
+  FreezeBlock b{};
+  b.name = "BSX";
+  b.order = OrderBSX;
+  b.record = &BSXState;
+  b.record_size = sizeof BSXState;
+  b.fields = BSXFields;
+  b.field_count = QVL_FIELD_COUNT(BSXFields);
+  b.present = [] { return EmulatorSettings.HasSatelliteCart; };
+  b.post_load = [](int) { BSXPostLoadState(); };
+  return b;
+}
+const QvlFreezeBlockRegistrar BSXRegistrar(BSXBlock());
+}  // namespace

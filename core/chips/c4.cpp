@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "mem/memmap.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 int16_t C4WireX, C4WireY, C4WireZ, C4WireX2, C4WireY2, C4WireDist, C4WireScale;
 int16_t C4VecX, C4VecY, C4VecAngle, C4VecDist, C4VecLength;
@@ -593,3 +595,18 @@ uint8_t *C4GetMemPointer(uint16_t address) {
 }
 
 void C4Reset() { memset(Ram(), 0, kRamSize); }
+
+// The RAM is the chip's whole lasting state.
+namespace {
+uint8_t *C4Memory() { return Memory.C4Ram; }
+FreezeBlock C4Block() {
+  FreezeBlock b{};
+  b.name = "CX4";
+  b.order = OrderCX4;
+  b.raw = C4Memory;
+  b.raw_size = kRamSize;
+  b.present = [] { return EmulatorSettings.HasC4; };
+  return b;
+}
+const QvlFreezeBlockRegistrar C4Registrar(C4Block());
+}  // namespace

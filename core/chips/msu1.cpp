@@ -11,6 +11,7 @@
 #include "frontend.h"
 #include "mem/memmap.h"
 #include "settings.h"
+#include "state/freeze_format.h"
 
 SMSU1State MSU1State;
 
@@ -333,3 +334,26 @@ void MSU1PostLoadState() {
   }
   ClearRing();
 }
+
+namespace {
+const StateFieldSpec MSU1Fields[] = {
+    QVL_INT_V(SMSU1State, MSU1_STATUS, 9),        QVL_INT_V(SMSU1State, MSU1_DATA_SEEK, 9),
+    QVL_INT_V(SMSU1State, MSU1_DATA_POS, 9),      QVL_INT_V(SMSU1State, MSU1_TRACK_SEEK, 9),
+    QVL_INT_V(SMSU1State, MSU1_CURRENT_TRACK, 9), QVL_INT_V(SMSU1State, MSU1_RESUME_TRACK, 9),
+    QVL_INT_V(SMSU1State, MSU1_VOLUME, 9),        QVL_INT_V(SMSU1State, MSU1_CONTROL, 9),
+    QVL_INT_V(SMSU1State, MSU1_AUDIO_POS, 9),     QVL_INT_V(SMSU1State, MSU1_RESUME_POS, 9),
+};
+FreezeBlock MSU1Block() {
+  FreezeBlock b{};
+  b.name = "MSU";
+  b.order = OrderMSU;
+  b.record = &MSU1State;
+  b.record_size = sizeof MSU1State;
+  b.fields = MSU1Fields;
+  b.field_count = QVL_FIELD_COUNT(MSU1Fields);
+  b.present = [] { return __atomic_load_n(&EmulatorSettings.HasMSU1, __ATOMIC_RELAXED); };
+  b.post_load = [](int) { MSU1PostLoadState(); };
+  return b;
+}
+const QvlFreezeBlockRegistrar MSU1Registrar(MSU1Block());
+}  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "mem/memmap.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 SOBC1State OBC1State;
 
@@ -67,3 +69,40 @@ void OBC1Reset() {
   SelectEntry(Ram()[0x1FF6]);
   SelectTable(Ram()[0x1FF5]);
 }
+
+namespace {
+const StateFieldSpec OBC1Fields[] = {
+    QVL_INT(SOBC1State, address),
+    QVL_INT(SOBC1State, basePtr),
+    QVL_INT(SOBC1State, shift),
+};
+bool CheckOBC1(const void *copy, int) {
+  const SOBC1State &s = *static_cast<const SOBC1State *>(copy);
+  return s.address < 128 && (s.basePtr == 0x1800 || s.basePtr == 0x1C00) && s.shift <= 6 && !(s.shift & 1);
+}
+bool HasOBC1() { return EmulatorSettings.HasOBC1; }
+uint8_t *OBC1Memory() { return Memory.Obc1Ram; }
+FreezeBlock StateBlock() {
+  FreezeBlock b{};
+  b.name = "OBC";
+  b.order = OrderOBC;
+  b.record = &OBC1State;
+  b.record_size = sizeof OBC1State;
+  b.fields = OBC1Fields;
+  b.field_count = QVL_FIELD_COUNT(OBC1Fields);
+  b.present = HasOBC1;
+  b.check = CheckOBC1;
+  return b;
+}
+FreezeBlock RamBlock() {
+  FreezeBlock b{};
+  b.name = "OBM";
+  b.order = OrderOBM;
+  b.raw = OBC1Memory;
+  b.raw_size = 0x2000;
+  b.present = HasOBC1;
+  return b;
+}
+const QvlFreezeBlockRegistrar OBC1StateRegistrar(StateBlock());
+const QvlFreezeBlockRegistrar OBC1RamRegistrar(RamBlock());
+}  // namespace

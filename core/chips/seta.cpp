@@ -2,6 +2,8 @@
 #include "chips/seta.h"
 
 #include "cpu/cpu.h"
+#include "settings.h"
+#include "state/freeze_format.h"
 
 SSetaDSPAccess SetaDSPAccess = {ST010Write, ST010Read};
 
@@ -23,3 +25,34 @@ void SetaPostLoadState() {
   ST011Reset();
   ST018Reset();
 }
+
+// The ST010's record is saved; the ST011 and ST018 only start afresh.
+namespace {
+const StateFieldSpec ST010Fields[] = {
+    QVL_ARRAY(SST010State, input_params),
+    QVL_ARRAY(SST010State, output_params),
+    QVL_INT(SST010State, op_reg),
+    QVL_INT(SST010State, execute),
+    QVL_INT(SST010State, control_enable),
+};
+FreezeBlock ST010Block() {
+  FreezeBlock b{};
+  b.name = "ST0";
+  b.order = OrderST0;
+  b.record = &ST010State;
+  b.record_size = sizeof ST010State;
+  b.fields = ST010Fields;
+  b.field_count = QVL_FIELD_COUNT(ST010Fields);
+  b.present = [] { return EmulatorSettings.SetaChip == 1; };
+  return b;
+}
+FreezeBlock HandshakeHook() {
+  FreezeBlock b{};
+  b.order = OrderST0;
+  b.present = [] { return EmulatorSettings.SetaChip == 2 || EmulatorSettings.SetaChip == 3; };
+  b.post_load = [](int) { SetaPostLoadState(); };
+  return b;
+}
+const QvlFreezeBlockRegistrar ST010Registrar(ST010Block());
+const QvlFreezeBlockRegistrar HandshakeRegistrar(HandshakeHook());
+}  // namespace
