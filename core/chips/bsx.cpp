@@ -11,7 +11,7 @@
 #include "frontend.h"
 #include "mem/memmap.h"
 #include "settings.h"
-#include "state/freeze_format.h"
+#include "chips/chip_freeze.h"
 
 SBSXState BSXState;
 
@@ -512,14 +512,8 @@ const StateFieldSpec BSXFields[] = {
     QVL_ARRAY(SBSXState, MMC),         QVL_ARRAY(SBSXState, prevMMC),     QVL_ARRAY(SBSXState, test2192),
 };
 FreezeBlock BSXBlock() {
-  FreezeBlock b{};
-  b.name = "BSX";
-  b.order = OrderBSX;
-  b.record = &BSXState;
-  b.record_size = sizeof BSXState;
-  b.fields = BSXFields;
-  b.field_count = QVL_FIELD_COUNT(BSXFields);
-  b.present = [] { return EmulatorSettings.HasSatelliteCart; };
+  FreezeBlock b = QvlChipRecordBlock("BSX", OrderBSX, &BSXState, sizeof BSXState, BSXFields,
+                                     QVL_FIELD_COUNT(BSXFields), [] { return EmulatorSettings.HasSatelliteCart; });
   b.post_load = [](int) { BSXPostLoadState(); };
   return b;
 }

@@ -8,7 +8,7 @@
 
 #include "mem/memmap.h"
 #include "settings.h"
-#include "state/freeze_format.h"
+#include "chips/chip_freeze.h"
 
 int16_t C4WireX, C4WireY, C4WireZ, C4WireX2, C4WireY2, C4WireDist, C4WireScale;
 int16_t C4VecX, C4VecY, C4VecAngle, C4VecDist, C4VecLength;
@@ -462,14 +462,12 @@ void RunCommand(uint8_t v) {
       Put24(0x7F89, uint32_t(Mul32(Mul32(Tables.Sin[a], r), 2)) >> 8);
       break;
     }
-    case 0x15: {
+    case 0x15:
       C4VecX = GetS16(0x7F80);
       C4VecY = GetS16(0x7F83);
-      const double x = C4VecX, y = C4VecY;
-      C4VecDist = int16_t(ToInt(std::sqrt(x * x + y * y)));
+      C4ComputeDistance();
       Put16(0x7F80, uint16_t(C4VecDist));
       break;
-    }
     case 0x1F:
       C4VecX = GetS16(0x7F80);
       C4VecY = GetS16(0x7F83);
@@ -599,14 +597,6 @@ void C4Reset() { memset(Ram(), 0, kRamSize); }
 // The RAM is the chip's whole lasting state.
 namespace {
 uint8_t *C4Memory() { return Memory.C4Ram; }
-FreezeBlock C4Block() {
-  FreezeBlock b{};
-  b.name = "CX4";
-  b.order = OrderCX4;
-  b.raw = C4Memory;
-  b.raw_size = kRamSize;
-  b.present = [] { return EmulatorSettings.HasC4; };
-  return b;
-}
-const QvlFreezeBlockRegistrar C4Registrar(C4Block());
+const QvlFreezeBlockRegistrar C4Registrar(QvlChipRawBlock("CX4", OrderCX4, C4Memory, kRamSize,
+                                                          [] { return EmulatorSettings.HasC4; }));
 }  // namespace

@@ -11,7 +11,7 @@
 #include "frontend.h"
 #include "mem/memmap.h"
 #include "settings.h"
-#include "state/freeze_format.h"
+#include "chips/chip_freeze.h"
 
 SMSU1State MSU1State;
 
@@ -344,14 +344,9 @@ const StateFieldSpec MSU1Fields[] = {
     QVL_INT_V(SMSU1State, MSU1_AUDIO_POS, 9),     QVL_INT_V(SMSU1State, MSU1_RESUME_POS, 9),
 };
 FreezeBlock MSU1Block() {
-  FreezeBlock b{};
-  b.name = "MSU";
-  b.order = OrderMSU;
-  b.record = &MSU1State;
-  b.record_size = sizeof MSU1State;
-  b.fields = MSU1Fields;
-  b.field_count = QVL_FIELD_COUNT(MSU1Fields);
-  b.present = [] { return __atomic_load_n(&EmulatorSettings.HasMSU1, __ATOMIC_RELAXED); };
+  FreezeBlock b = QvlChipRecordBlock("MSU", OrderMSU, &MSU1State, sizeof MSU1State, MSU1Fields,
+                                     QVL_FIELD_COUNT(MSU1Fields),
+                                     [] { return __atomic_load_n(&EmulatorSettings.HasMSU1, __ATOMIC_RELAXED); });
   b.post_load = [](int) { MSU1PostLoadState(); };
   return b;
 }

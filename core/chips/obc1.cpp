@@ -5,7 +5,7 @@
 
 #include "mem/memmap.h"
 #include "settings.h"
-#include "state/freeze_format.h"
+#include "chips/chip_freeze.h"
 
 SOBC1State OBC1State;
 
@@ -83,26 +83,11 @@ bool CheckOBC1(const void *copy, int) {
 bool HasOBC1() { return EmulatorSettings.HasOBC1; }
 uint8_t *OBC1Memory() { return Memory.Obc1Ram; }
 FreezeBlock StateBlock() {
-  FreezeBlock b{};
-  b.name = "OBC";
-  b.order = OrderOBC;
-  b.record = &OBC1State;
-  b.record_size = sizeof OBC1State;
-  b.fields = OBC1Fields;
-  b.field_count = QVL_FIELD_COUNT(OBC1Fields);
-  b.present = HasOBC1;
+  FreezeBlock b = QvlChipRecordBlock("OBC", OrderOBC, &OBC1State, sizeof OBC1State, OBC1Fields,
+                                     QVL_FIELD_COUNT(OBC1Fields), HasOBC1);
   b.check = CheckOBC1;
   return b;
 }
-FreezeBlock RamBlock() {
-  FreezeBlock b{};
-  b.name = "OBM";
-  b.order = OrderOBM;
-  b.raw = OBC1Memory;
-  b.raw_size = 0x2000;
-  b.present = HasOBC1;
-  return b;
-}
 const QvlFreezeBlockRegistrar OBC1StateRegistrar(StateBlock());
-const QvlFreezeBlockRegistrar OBC1RamRegistrar(RamBlock());
+const QvlFreezeBlockRegistrar OBC1RamRegistrar(QvlChipRawBlock("OBM", OrderOBM, OBC1Memory, 0x2000, HasOBC1));
 }  // namespace

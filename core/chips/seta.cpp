@@ -3,7 +3,7 @@
 
 #include "cpu/cpu.h"
 #include "settings.h"
-#include "state/freeze_format.h"
+#include "chips/chip_freeze.h"
 
 SSetaDSPAccess SetaDSPAccess = {ST010Write, ST010Read};
 
@@ -35,17 +35,6 @@ const StateFieldSpec ST010Fields[] = {
     QVL_INT(SST010State, execute),
     QVL_INT(SST010State, control_enable),
 };
-FreezeBlock ST010Block() {
-  FreezeBlock b{};
-  b.name = "ST0";
-  b.order = OrderST0;
-  b.record = &ST010State;
-  b.record_size = sizeof ST010State;
-  b.fields = ST010Fields;
-  b.field_count = QVL_FIELD_COUNT(ST010Fields);
-  b.present = [] { return EmulatorSettings.SetaChip == 1; };
-  return b;
-}
 FreezeBlock HandshakeHook() {
   FreezeBlock b{};
   b.order = OrderST0;
@@ -53,6 +42,8 @@ FreezeBlock HandshakeHook() {
   b.post_load = [](int) { SetaPostLoadState(); };
   return b;
 }
-const QvlFreezeBlockRegistrar ST010Registrar(ST010Block());
+const QvlFreezeBlockRegistrar ST010Registrar(QvlChipRecordBlock("ST0", OrderST0, &ST010State, sizeof ST010State,
+                                                                ST010Fields, QVL_FIELD_COUNT(ST010Fields),
+                                                                [] { return EmulatorSettings.SetaChip == 1; }));
 const QvlFreezeBlockRegistrar HandshakeRegistrar(HandshakeHook());
 }  // namespace
