@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cart_fixtures.h"
 #include "chips/seta.h"
 #include "mem/memmap.h"
 
@@ -270,6 +271,38 @@ TEST_F(SetaTest, ST018Handshake) {
   EXPECT_EQ(ST018State.pass, 0);
   EXPECT_EQ(ST018State.out_count, 0u);
   EXPECT_TRUE(ST018State.waiting);
+}
+
+class SetaCartridgeTest : public cartfix::CartTest {};
+
+TEST_F(SetaCartridgeTest, IdentificationChoosesTheChipAndStartsItsHandshake) {
+  struct Case {
+    uint8_t type, sizeCode, kind;
+    uint8_t (*read)(uint32_t);
+  };
+  const Case cases[] = {{0xF5, 0x07, 3, nullptr}, {0xF6, 0x09, 2, ST011Read}, {0xF6, 0x07, 1, ST010Read}};
+  for (const Case &c : cases) {
+    cartfix::Header h;
+    h.map = 0x30;
+    h.type = c.type;
+    h.sizeCode = c.sizeCode;
+    const std::vector<uint8_t> rom = cartfix::LoRomImage(0x20000, h);
+    memcpy(Memory.ROM, rom.data(), rom.size());
+    Memory.RomSize = uint32_t(rom.size());
+    Memory.LoROM = 1;
+    ST018State.waiting = false;
+    ST018State.pass = 2;
+    ST011State.waiting = false;
+    cartfix::StdoutCapture quiet;
+    Memory.InitRomAfterLoad();
+    quiet.Take();
+    EXPECT_EQ(EmulatorSettings.SetaChip, c.kind);
+    EXPECT_EQ(SetaDSPAccess.Read, c.read) << int(c.kind);
+    EXPECT_TRUE(ST018State.waiting);
+    EXPECT_EQ(ST018State.pass, 0);
+    EXPECT_TRUE(ST011State.waiting);
+  }
+  EmulatorSettings.SetaChip = 0;
 }
 
 }  // namespace
