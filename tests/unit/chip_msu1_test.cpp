@@ -465,6 +465,7 @@ TEST_F(MSU1MixTest, ProducerAndAudioThreadShareTheRing) {
   StartTrack(3000);
   MSU1Resampler.Step = 1.0f;  // plain copies: every value is a track value or silence
   std::atomic<bool> done(false), bad(false);
+  std::atomic<int> mixes(0);
   std::thread consumer([&] {
     std::vector<int16_t> out(256);
     while (!done.load()) {
@@ -474,10 +475,12 @@ TEST_F(MSU1MixTest, ProducerAndAudioThreadShareTheRing) {
         const bool silence = out[i] == 0 && out[i + 1] == 0;
         if (!track && !silence) bad = true;
       }
+      mixes++;
     }
   });
   cartfix::StdoutCapture quiet;
-  for (int i = 0; i < 200000; i++) {
+  // Runs until the audio thread has mixed a good number of buffers too.
+  for (int i = 0; i < 200000 || mixes.load() < 100; i++) {
     QvlPushSoundFrame(&MainResampler, 0, 0);
     MSU1GenerateAudio(2);
     if (i % 20000 == 19999) MSU1PostLoadState();  // reopens the track and empties the ring
