@@ -19,11 +19,11 @@ bool QvlGetSuperscopeFrameData(int port, uint8_t *data);
 bool QvlGetJustifierFrameData(int port, uint8_t *data);
 
 // The movie player's side: set a joypad's buttons and a port's pointer
-// frame record (pollOnly: the mouse record of a poll, not of a new frame).
-void QvlSetJoypadButtons(int joypad, uint16_t buttons);
-bool QvlSetMouseFrameData(int port, const uint8_t *data, bool pollOnly);
-bool QvlSetSuperscopeFrameData(int port, const uint8_t *data);
-bool QvlSetJustifierFrameData(int port, const uint8_t *data);
+// frame record (computeSteps: derive the mouse's steps, for a poll).
+void QvlSetJoypadButtons(int joypad, uint16_t mask);
+void QvlSetMouseFrameData(int port, const uint8_t *data, bool computeSteps);
+void QvlSetSuperscopeFrameData(int port, const uint8_t *data);
+void QvlSetJustifierFrameData(int port, const uint8_t *data);
 void QvlSetController(int port, int kind, int8_t id1, int8_t id2, int8_t id3, int8_t id4);
 
 // What the stand-in controller layer reports until the real one exists:

@@ -152,6 +152,23 @@ bool PointersInBounds(const FreezeBlock &b, const uint8_t *record) {
   return true;
 }
 
+// The text header and the name block; name gets up to 1024 bytes and a
+// terminator.
+int ReadStateStart(CStream *stream, int *version, uint8_t name[1025]) {
+  uint8_t header[14];
+  if (stream->Read(header, 14) != 14 || memcmp(header, kMagic, 8) != 0) return FREEZE_WRONG_FORMAT;
+  int v = 0;
+  for (int i = 9; i < 13; i++) {
+    if (!isdigit(header[i])) return FREEZE_WRONG_FORMAT;
+    v = v * 10 + (header[i] - '0');
+  }
+  if (v > FREEZE_VERSION || v < FREEZE_OLDEST_VERSION) return FREEZE_WRONG_VERSION;
+  *version = v;
+  int result = ReadBlock(stream, "NAM", name, 1024);
+  name[1024] = 0;
+  return result;
+}
+
 bool SameGame(const char *stored) {
   return strcmp(QvlStateBasename(stored), QvlStateBasename(Memory.RomFileName)) == 0;
 }
@@ -230,19 +247,10 @@ void QvlWriteFreezeState(CStream *stream) {
 
 int QvlReadFreezeState(CStream *stream) {
   QvlRegisterConsoleFreezeBlocks();
-  uint8_t header[14];
-  if (stream->Read(header, 14) != 14 || memcmp(header, kMagic, 8) != 0) return FREEZE_WRONG_FORMAT;
   int version = 0;
-  for (int i = 9; i < 13; i++) {
-    if (!isdigit(header[i])) return FREEZE_WRONG_FORMAT;
-    version = version * 10 + (header[i] - '0');
-  }
-  if (version > FREEZE_VERSION || version < FREEZE_OLDEST_VERSION) return FREEZE_WRONG_VERSION;
-
   uint8_t name[1025];
-  int result = ReadBlock(stream, "NAM", name, 1024);
+  int result = ReadStateStart(stream, &version, name);
   if (result != FREEZE_OK) return result;
-  name[1024] = 0;
 
   std::vector<FreezeBlock> &blocks = QvlFreezeBlocks();
   std::vector<ReadCopy> copies(blocks.size());
@@ -356,9 +364,57 @@ int QvlReadFreezeState(CStream *stream) {
     bool run = b.name ? copies[i].block != nullptr : (!b.present || b.present());
     if (run && b.post_load) b.post_load(version);
   }
-  if (haveMovieData && QvlMovieActive()) QvlUpdateFrameCounterText(-1);
+  if (haveMovieData && QvlMovieActive()) QvlMovieTextAfterLoad();
   if (shot) ApplyScreenshot(*shot);
   return FREEZE_OK;
+}
+
+int QvlReadFreezeScreenshot(CStream *stream, std::vector<uint16_t> *image, uint32_t *width, uint32_t *height) {
+  int version = 0;
+  uint8_t name[1025];
+  int result = ReadStateStart(stream, &version, name);
+  if (result != FREEZE_OK) return result;
+  char found[4];
+  uint32_t length;
+  while (QvlReadBlockHeader(stream, found, &length)) {
+    if (strcmp(found, "SHO") != 0) {
+      if (!QvlSkipPayload(stream, length)) return FREEZE_WRONG_FORMAT;
+      continue;
+    }
+    std::vector<uint8_t> payload;
+    uint32_t cap = QvlFreezePayloadLength(ScreenshotFields, QVL_FIELD_COUNT(ScreenshotFields), version);
+    if (!ReadPayload(stream, length, cap, payload)) return FREEZE_WRONG_FORMAT;
+    std::unique_ptr<FreezeScreenshot> shot(new FreezeScreenshot());
+    ApplyRecordCopy(shot.get(), ScreenshotFields, QVL_FIELD_COUNT(ScreenshotFields), payload.data(),
+                    uint32_t(payload.size()), version);
+    uint32_t w = shot->Width > 512 ? 512 : shot->Width, h = shot->Height > 478 ? 478 : shot->Height;
+    if (uint64_t(shot->Width) * h * 3 > sizeof shot->Data) return FREEZE_WRONG_FORMAT;
+    image->assign(size_t(w) * h, 0);
+    for (uint32_t y = 0; y < h; y++)
+      for (uint32_t x = 0; x < w; x++) {
+        const uint8_t *p = &shot->Data[(size_t(y) * shot->Width + x) * 3];
+        uint32_t r = p[0] & 0x1F, g = p[1] & 0x1F, b = p[2] & 0x1F;
+        (*image)[size_t(y) * w + x] = uint16_t(r << 11 | g << 6 | b | ((g << 1) & 0x20));
+      }
+    *width = w;
+    *height = h;
+    return FREEZE_OK;
+  }
+  return FREEZE_ABSENT;
+}
+
+bool QvlLoadFreezeScreenshot(const char *filename, std::vector<uint16_t> *image, uint32_t *width, uint32_t *height) {
+  CFileStream *stream = QvlOpenFileStream(filename, "rb");
+  if (!stream) {
+    static char text[1100];
+    snprintf(text, sizeof text, "Snapshot %s does not exist", QvlStateBasename(filename));
+    QvlShowMessage(MSG_INFO, 24, text);
+    return false;
+  }
+  int result = QvlReadFreezeScreenshot(stream, image, width, height);
+  stream->Close();
+  if (result != FREEZE_OK) QvlReportFreezeError(result, filename);
+  return result == FREEZE_OK;
 }
 
 void QvlReportFreezeError(int code, const char *name) {
@@ -486,7 +542,13 @@ void QvlAutoSaveOops(int onlyRestart) {
     return;
   }
   QvlShowMessage(MSG_INFO, 24, "Auto-saving 'oops' snapshot");
-  if (SaveStateFile(name)) ShowSaved(name);
+  if (SaveStateFile(name)) {
+    ShowSaved(name);
+  } else {
+    static char text[1100];
+    snprintf(text, sizeof text, "Failed to save snapshot %s", QvlStateBasename(name));
+    QvlShowMessage(MSG_ERROR, 24, text);
+  }
   OopsTimer = int32_t(QvlStateClock());
 }
 

@@ -2,6 +2,7 @@
 // state, memory buffers.
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "state/freeze_format.h"
 
 void QvlWriteFreezeState(CStream *stream);
@@ -14,3 +15,6 @@ uint32_t QvlFreezeStateSize();
 int QvlFreezeToBuffer(uint8_t *buffer, uint32_t size, uint32_t *written = nullptr);
 int QvlUnfreezeFromBuffer(const uint8_t *buffer, uint32_t size);
 void QvlReportFreezeError(int code, const char *name);
+// Only the picture of a freeze state (RGB 5-6-5, width x height).
+int QvlReadFreezeScreenshot(CStream *stream, std::vector<uint16_t> *image, uint32_t *width, uint32_t *height);
+bool QvlLoadFreezeScreenshot(const char *filename, std::vector<uint16_t> *image, uint32_t *width, uint32_t *height);

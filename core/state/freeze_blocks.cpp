@@ -177,7 +177,8 @@ uint32_t RememberedCpuFlags;
 // Checks: values that size a loop, pick a table entry or index memory.
 bool CheckCpu(const void *copy, int) {
   const SCpuState &c = *static_cast<const SCpuState *>(copy);
-  return c.V_Counter >= 0 && c.V_Counter < 1024 && c.Cycles >= 0 && c.NextEvent >= 0;
+  return c.V_Counter >= 0 && c.V_Counter < 1024 && c.Cycles > -(1 << 20) && c.Cycles < (1 << 20) &&
+         c.NextEvent > -(1 << 20) && c.NextEvent < (1 << 20);
 }
 
 bool CheckPpu(const void *copy, int) {
@@ -185,11 +186,11 @@ bool CheckPpu(const void *copy, int) {
   if (p.BGMode > 7 || p.Brightness > 15 || p.OBJSizeSelect > 7 || p.Mosaic > 16) return false;
   if (p.FirstSprite > 127 || p.LastSprite > 127 || p.OAMAddr > 0x1FF || p.SavedOAMAddr > 0x1FF) return false;
   if (p.ScreenHeight != SNES_HEIGHT && p.ScreenHeight != SNES_HEIGHT_EXTENDED) return false;
-  if (p.WRAM > 0x1FFFF || p.VMA.Shift > 7 || p.OAMTileAddress > 0x7FFF) return false;
+  if (p.WRAM > 0x1FFFF || p.VMA.Shift > 7) return false;
   for (int n = 0; n < 6; n++)
-    if (p.ClipCounts[n] > 5 || p.ClipWindowOverlapLogic[n] > 3) return false;
+    if (p.ClipWindowOverlapLogic[n] > 3) return false;
   for (int n = 0; n < 4; n++)
-    if (p.BG[n].SCSize > 3 || p.BGMosaic[n] > 1) return false;
+    if (p.BG[n].SCSize > 3) return false;
   for (const SPpuObj &o : p.OBJ)
     if (o.Name > 0x1FF || o.Priority > 3 || o.Palette > 7) return false;
   return true;

@@ -7,6 +7,26 @@
 // writer emits the registered blocks by `order`; the reader takes blocks in
 // any order, skips unknown ones and those of absent units, and fails with 0
 // when a present unit's block is missing.
+//
+//   // in core/chips/obc1.cpp
+//   static const StateFieldSpec Obc1Fields[] = {
+//       QVL_INT(SOBC1State, address), QVL_INT(SOBC1State, basePtr), QVL_INT(SOBC1State, shift)};
+//   static bool Obc1Present() { return EmulatorSettings.HasOBC1; }
+//   static bool Obc1Check(const void *copy, int) {
+//     return static_cast<const SOBC1State *>(copy)->address < 0x2000;  // indexes the RAM
+//   }
+//   static QvlFreezeBlockRegistrar Obc1Block([] {
+//     FreezeBlock b{};
+//     b.name = "OBC", b.order = OrderOBC, b.present = Obc1Present, b.check = Obc1Check;
+//     b.record = &OBC1State, b.record_size = sizeof OBC1State;
+//     b.fields = Obc1Fields, b.field_count = QVL_FIELD_COUNT(Obc1Fields);
+//     return b;
+//   }());
+//
+// Record fields are read and written with the width of the record's own
+// member; where the stored width differs, keep an image record of the stored
+// widths and fill it in pre_save, apply it in post_load. raw_size is a
+// constant (registrars run before main).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -144,9 +164,8 @@ struct QvlFreezeBlockRegistrar {
 // True when p lies inside [base, base + size); for the check hooks of
 // records with stored pointers.
 inline bool QvlFreezePointerInRange(const void *p, const void *base, size_t size) {
-  const uint8_t *q = static_cast<const uint8_t *>(p);
-  const uint8_t *b = static_cast<const uint8_t *>(base);
-  return q >= b && q < b + size;
+  const uintptr_t q = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(base);
+  return q >= b && q - b < size;
 }
 
 // Payload length of a record block in version v.

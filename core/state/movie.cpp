@@ -14,10 +14,22 @@
 #include "frontend.h"
 #include "input/controls.h"
 #include "mem/memmap.h"
+#include "ppu/ppu.h"
 #include "settings.h"
 #include "state/freeze.h"
 #include "state/freeze_internal.h"
 #include "state/snapshot.h"
+
+#if __has_include("input/ports.h")
+#include "input/ports.h"
+// Whether the game read its controllers this frame, and the frame before.
+static uint8_t &PadRead() { return ControllerPorts.PadRead; }
+static uint8_t PadReadLast() { return ControllerPorts.PadReadLast; }
+#else
+static uint8_t PadReadStandIn = 1;
+static uint8_t &PadRead() { return PadReadStandIn; }
+static uint8_t PadReadLast() { return 1; }
+#endif
 
 bool MovieStandInActive;
 char MovieStatusText[64];
@@ -289,6 +301,7 @@ bool QvlMoviePlaying() { return Movie.state == MOVIE_PLAYING; }
 bool QvlMovieIsRecording() { return Movie.state == MOVIE_RECORDING; }
 bool QvlMovieIsReadOnly() { return Movie.state != MOVIE_CLOSED && Movie.read_only; }
 uint32_t QvlMovieGetFrameCounter() { return Movie.state != MOVIE_CLOSED ? Movie.current_frame : 0; }
+uint32_t QvlMovieGetFrame() { return QvlMovieGetFrameCounter(); }
 uint32_t QvlMovieFrameTotal() { return Movie.state != MOVIE_CLOSED ? Movie.frame_count : 0; }
 
 void QvlMovieToggleReadOnly() {
@@ -397,8 +410,8 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
   return FREEZE_OK;
 }
 
-int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const wchar_t *metadata,
-                   int metadataLength, bool overwrite) {
+static int CreateMovie(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                       int metadataLength, bool overwrite) {
   if (controllerMask == 0) return FREEZE_WRONG_FORMAT;
   struct stat st;
   if (!overwrite && stat(filename, &st) == 0) {
@@ -430,7 +443,6 @@ int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options
   EncodeHeader(prefix.data());
   for (int i = 0; i < metadataLength; i++) {
     prefix[HEADER_SIZE + 2 * i] = uint8_t(metadata[i]);
-    prefix[HEADER_SIZE + 2 * i + 1] = uint8_t(uint32_t(metadata[i]) >> 8);
   }
   uint8_t *info = &prefix[Movie.state_offset - ROM_INFO_SIZE];
   Put32(info + 3, Movie.rom_crc32);
@@ -495,6 +507,16 @@ int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options
   QvlUpdateFrameCounterText(-1);
   ShowMovieMessage("Movie record");
   return FREEZE_OK;
+}
+
+int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                   int metadataLength) {
+  return CreateMovie(filename, controllerMask, options, metadata, metadataLength, false);
+}
+
+int QvlMovieCreateReplacing(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                            int metadataLength) {
+  return CreateMovie(filename, controllerMask, options, metadata, metadataLength, true);
 }
 
 void QvlMovieUpdate(int newFrame) {
@@ -619,8 +641,79 @@ void QvlUpdateFrameCounterText(int offset) {
   int64_t n = int64_t(offset) + 1 + Movie.current_frame;
   if (n < 0) n = 0;
   if (Movie.state == MOVIE_RECORDING)
-    snprintf(MovieStatusText, sizeof MovieStatusText, "Recording frame: %lld", static_cast<long long>(n));
+    snprintf(MovieStatusText, sizeof MovieStatusText, "Recording frame: %lld%s", static_cast<long long>(n),
+             EmulatorSettings.MovieNotifyIgnored && !PadRead() ? " (ignored)" : "");
   else if (Movie.state == MOVIE_PLAYING)
     snprintf(MovieStatusText, sizeof MovieStatusText, "Playing frame: %lld / %u", static_cast<long long>(n),
              unsigned(Movie.frame_count));
+}
+
+int QvlMovieReadInfo(const char *filename, SMovieInfo *info) {
+  FILE *f = fopen(filename, "r+b");
+  bool readOnly = false;
+  if (!f) {
+    f = fopen(filename, "rb");
+    readOnly = true;
+  }
+  if (!f) return FREEZE_FILE_NOT_FOUND;
+  // The header reader fills the live record: keep it as it was.
+  const SMovieControl saved = Movie;
+  uint8_t h[HEADER_SIZE];
+  size_t got = fread(h, 1, HEADER_SIZE, f);
+  int result = DecodeHeader(h, got);
+  const SMovieControl read = Movie;
+  Movie = saved;
+  if (result != FREEZE_OK) {
+    fclose(f);
+    return result;
+  }
+  info->movie_id = read.movie_id;
+  info->rerecord_count = read.rerecord_count;
+  info->frame_count = read.frame_count;
+  info->controller_mask = read.controller_mask;
+  info->options = read.options;
+  info->sync_flags = read.sync_flags;
+  info->read_only = readOnly;
+  info->rom_crc32 = 0;
+  memset(info->rom_name, 0, sizeof info->rom_name);
+  info->metadata.clear();
+  uint32_t base = (read.sync_flags & 0x40) ? HEADER_SIZE + ROM_INFO_SIZE : HEADER_SIZE;
+  uint32_t count = read.state_offset > base ? (read.state_offset - base) / 2 : 0;
+  if (count > 511) count = 511;
+  std::vector<uint8_t> chars(size_t(count) * 2);
+  if (count && fseek(f, long(HEADER_SIZE), SEEK_SET) == 0 && fread(chars.data(), 1, chars.size(), f) == chars.size())
+    for (uint32_t i = 0; i < count; i++) info->metadata.push_back(uint16_t(chars[2 * i] | chars[2 * i + 1] << 8));
+  uint8_t rom[ROM_INFO_SIZE];
+  if ((read.sync_flags & 0x40) && read.state_offset >= HEADER_SIZE + ROM_INFO_SIZE &&
+      fseek(f, long(read.state_offset - ROM_INFO_SIZE), SEEK_SET) == 0 && fread(rom, 1, ROM_INFO_SIZE, f) == ROM_INFO_SIZE) {
+    info->rom_crc32 = Get32(rom + 3);
+    memcpy(info->rom_name, rom + 7, 23);
+  }
+  fclose(f);
+  return FREEZE_OK;
+}
+
+void QvlMovieClear() {
+  if (Movie.file) fclose(Movie.file);
+  Movie = SMovieControl{};
+  Input.clear();
+  InputPosition = 0;
+}
+
+uint8_t QvlMovieGetControllerMask() { return Movie.controller_mask; }
+uint32_t QvlMovieIdentifier() { return Movie.state != MOVIE_CLOSED ? Movie.movie_id : 0; }
+
+void QvlToggleFrameCounterDisplay() {
+  EmulatorSettings.DisplayFrameCount = !EmulatorSettings.DisplayFrameCount;
+  QvlUpdateFrameCounterText(-1);
+  QvlRedisplayIfPaused();
+}
+
+void QvlMovieTextAfterLoad() {
+  // The loaded state's frame counts as read when the frame before it was.
+  uint8_t &flag = PadRead();
+  const uint8_t now = flag;
+  flag = PadReadLast();
+  QvlUpdateFrameCounterText(-1);
+  flag = now;
 }

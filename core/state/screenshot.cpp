@@ -118,7 +118,12 @@ bool QvlWriteScreenshotFile(const char *name, const uint16_t *pixels, uint32_t s
 
 bool QvlSaveScreenshot(uint32_t width, uint32_t height) {
   EmulatorSettings.TakeScreenshot = false;
-  // The frame's own size: a hires or interlaced frame is not cropped.
+  // The frame's own size, whatever the caller assumed (the hot key asks for
+  // 256 x 224): a hires or interlaced frame is not cropped.
+  if (PpuInternalState.RenderedWidth && PpuInternalState.RenderedHeight) {
+    width = PpuInternalState.RenderedWidth;
+    height = PpuInternalState.RenderedHeight;
+  }
   if (width > GraphicsState.FrameStridePixels) width = GraphicsState.FrameStridePixels;
   if (height > 478) height = 478;
   std::string name = ScreenshotFilename();

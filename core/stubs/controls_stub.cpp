@@ -61,17 +61,15 @@ bool QvlGetJustifierFrameData(int port, uint8_t *data) { return StandInRecord(po
 void QvlSetJoypadButtons(int joypad, uint16_t buttons) {
   if (joypad >= 0 && joypad < 8) ControllerStandIn.Buttons[joypad] = buttons;
 }
-static bool StandInSetRecord(int port, const uint8_t *data, size_t size) {
-  if (port < 0 || port > 1) return false;
-  memcpy(ControllerStandIn.Record[port], data, size);
-  return true;
+static void StandInSetRecord(int port, const uint8_t *data, size_t size) {
+  if (port >= 0 && port <= 1) memcpy(ControllerStandIn.Record[port], data, size);
 }
-bool QvlSetMouseFrameData(int port, const uint8_t *data, bool pollOnly) {
-  (void)pollOnly;
-  return StandInSetRecord(port, data, 5);
+void QvlSetMouseFrameData(int port, const uint8_t *data, bool computeSteps) {
+  (void)computeSteps;
+  StandInSetRecord(port, data, 5);
 }
-bool QvlSetSuperscopeFrameData(int port, const uint8_t *data) { return StandInSetRecord(port, data, 6); }
-bool QvlSetJustifierFrameData(int port, const uint8_t *data) { return StandInSetRecord(port, data, 11); }
+void QvlSetSuperscopeFrameData(int port, const uint8_t *data) { StandInSetRecord(port, data, 6); }
+void QvlSetJustifierFrameData(int port, const uint8_t *data) { StandInSetRecord(port, data, 11); }
 void QvlSetController(int port, int kind, int8_t id1, int8_t id2, int8_t id3, int8_t id4) {
   if (port < 0 || port > 1) return;
   ControllerStandIn.Kind[port] = kind;

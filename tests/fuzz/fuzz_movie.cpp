@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char dir[] = "/tmp/qvl-fuzz-movie-XXXXXX";
     FUZZ_CHECK(mkdtemp(dir) != nullptr);
     Path = std::string(dir) + "/m.qmv";
-    FUZZ_CHECK(QvlMovieCreate(Path.c_str(), 0x03, 1, nullptr, 0, true) == 1);
+    QvlSetController(0, 1, 0, -1, -1, -1);
+    FUZZ_CHECK(QvlMovieCreateReplacing(Path.c_str(), 0x03, 1, nullptr, 0) == 1);
     for (int f = 0; f < 6; f++) {
-      ControllerStandIn.Buttons[0] = uint16_t(f * 0x1110);
+      QvlSetJoypadButtons(0, uint16_t(f * 0x1110));
       QvlMovieUpdate(1);
     }
     QvlMovieRecordReset();

@@ -137,6 +137,13 @@ std::vector<int16_t> DrainMsu() {
   return out;
 }
 
+// Frames of emulation with the MSU-1 ring read as it stands (no rate step).
+void RunFrames(int n) {
+  StartSoundCapture();
+  MSU1Resampler.Step = 1.0f;
+  for (int i = 0; i < n; i++) QvlRunFrame();
+}
+
 class ChipMachineState : public ::testing::Test {
  protected:
   TempDir dir;
@@ -179,9 +186,7 @@ TEST_F(ChipMachineState, MsuGameContinuesFromAState) {
 
   ASSERT_TRUE(RunRom(dir.File("game.sfc"), 0).loaded);
   ASSERT_TRUE(EmulatorSettings.HasMSU1);
-  StartSoundCapture();
   QvlAllocateResampler(MSU1Resampler, 1 << 18);
-  MSU1Resampler.Step = 1.0f;  // the ring read as it stands
   MSU1SetResampler(&MSU1Resampler);
   MSU1WritePort(4, 1);
   MSU1WritePort(5, 0);
@@ -189,19 +194,19 @@ TEST_F(ChipMachineState, MsuGameContinuesFromAState) {
   MSU1WritePort(7, 0x01);
   for (int i = 0; i < 4; i++) MSU1WritePort(i, i == 0 ? 0x10 : 0);
   EXPECT_EQ(MSU1ReadPort(1), 0xEF);
-  RunAndCapture(3);
+  RunFrames(3);
   DrainMsu();
   const uint32_t kept = MSU1State.MSU1_AUDIO_POS;
   ASSERT_GT(kept, 8u);
   const std::vector<uint8_t> state = SaveState();
-  RunAndCapture(4);
+  RunFrames(4);
   const std::vector<int16_t> straight = DrainMsu();
   const uint8_t nextData = MSU1ReadPort(1);
 
   ASSERT_EQ(QvlUnfreezeFromBuffer(state.data(), uint32_t(state.size())), 1);
   EXPECT_TRUE(DrainMsu().empty());  // the ring starts empty after a load
   EXPECT_EQ(MSU1ReadPort(1), nextData);
-  RunAndCapture(4);
+  RunFrames(4);
   const std::vector<int16_t> resumed = DrainMsu();
   ASSERT_GT(straight.size(), 1000u);
   // The rate conversion starts afresh: at most one frame more or less.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -55,6 +56,27 @@ TEST_F(FreezeState, LoadedStateRunsOnLikeTheUninterruptedRun) {
     RunCapture resumed = RunAndCapture(N - K);
     EXPECT_TRUE(SameRun(straight, resumed));
     EXPECT_FALSE(straight.sound.empty());
+  }
+}
+
+// A state taken after any frame is accepted (no check refuses a real one),
+// and a run saved and reloaded after every frame stays the straight run.
+TEST_F(FreezeState, EveryFrameReloadsIntoTheSameRun) {
+  const int N = 30;
+  for (const std::string &rom : TestRomNames()) {
+    SCOPED_TRACE(rom);
+    ASSERT_TRUE(Load(rom));
+    RunAndCapture(N);
+    RunCapture straight = RunAndCapture(1);
+    ASSERT_TRUE(Load(rom));
+    for (int f = 1; f <= N; f++) {
+      QvlRunFrame();
+      std::vector<uint8_t> s = SaveState();
+      ASSERT_EQ(QvlUnfreezeFromBuffer(s.data(), uint32_t(s.size())), 1) << "frame " << f;
+    }
+    RunCapture reloaded = RunAndCapture(1);
+    EXPECT_EQ(straight.wram, reloaded.wram);
+    EXPECT_EQ(straight.frame, reloaded.frame);
   }
 }
 
@@ -139,6 +161,18 @@ TEST_F(FreezeState, FileSaveAndLoadReplaceOnlyWhole) {
   ASSERT_TRUE(QvlUnfreezeGame(file.c_str()));
   EXPECT_TRUE(SameRun(straight, RunAndCapture(10)));
   EXPECT_NE(access((file + ".tmp").c_str(), F_OK), 0);
+
+  // The file's picture alone, as the state's frame without the low green bit.
+  std::vector<uint16_t> image;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(QvlLoadFreezeScreenshot(file.c_str(), &image, &w, &h));
+  ASSERT_TRUE(QvlUnfreezeGame(file.c_str()));
+  ASSERT_EQ(w, PpuInternalState.RenderedWidth);
+  ASSERT_EQ(h, PpuInternalState.RenderedHeight);
+  for (uint32_t y = 0; y < h; y += 37)
+    for (uint32_t x = 0; x < w; x += 11)
+      ASSERT_EQ(image[y * w + x], GraphicsState.MainColourBuffer[y * GraphicsState.FrameStridePixels + x]);
+  EXPECT_FALSE(QvlLoadFreezeScreenshot(dir.File("none.frz").c_str(), &image, &w, &h));
 
   // A save that cannot be written reports false and keeps the old file.
   FILE *f = fopen(file.c_str(), "rb");
@@ -323,6 +357,50 @@ TEST_F(FreezeState, RefusedStatesLeaveTheMachineAlone) {
   const uint8_t unknown[] = {'Z', 'Z', 'Z', ':', '0', '0', '0', '0', '0', '3', ':', 1, 2, 3};
   extra.insert(extra.begin() + tim, unknown, unknown + sizeof unknown);
   EXPECT_EQ(QvlUnfreezeFromBuffer(extra.data(), uint32_t(extra.size())), 1);
+}
+
+// Older versions: a state rewritten as version 10 (no "CGSavedByte" and
+// "VRAMReadBuffer" in "PPU", no "NextIRQTimer" in "TIM") loads with every
+// later field in its place.
+TEST_F(FreezeState, OlderVersionsLoadFieldByField) {
+  ASSERT_TRUE(Load("gfx_hdma_scroll"));
+  RunAndCapture(6);
+  std::vector<uint8_t> s = SaveState();
+  const std::vector<uint16_t> colours(PpuState.CGDATA, PpuState.CGDATA + 256);
+  const uint16_t height = PpuState.ScreenHeight;
+
+  // Cuts count bytes at payload offset at of the named block.
+  auto cut = [](std::vector<uint8_t> &st, const char *block, size_t at, size_t count) {
+    for (size_t i = 14; i + 11 <= st.size(); i++) {
+      if (memcmp(&st[i], block, 3) != 0 || st[i + 3] != ':' || st[i + 10] != ':') continue;
+      unsigned length = unsigned(atoi(reinterpret_cast<char *>(&st[i + 4])));
+      st.erase(st.begin() + long(i + 11 + at), st.begin() + long(i + 11 + at + count));
+      char head[12];
+      snprintf(head, sizeof head, "%.3s:%06u:", block, unsigned(length - count));
+      memcpy(&st[i], head, 11);
+      return;
+    }
+    FAIL() << block;
+  };
+  std::vector<uint8_t> v11 = s;
+  memcpy(&v11[9], "0011", 4);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(QvlUnfreezeFromBuffer(v11.data(), uint32_t(v11.size())), 1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Adjusting old APU snapshot (snapshot version 11, current is 12)"),
+            std::string::npos);
+
+  std::vector<uint8_t> v10 = s;
+  memcpy(&v10[9], "0010", 4);
+  cut(v10, "PPU", 2650, 2);  // VRAMReadBuffer
+  cut(v10, "PPU", 63, 1);    // CGSavedByte
+  cut(v10, "TIM", 66, 4);    // NextIRQTimer
+  memset(PpuState.CGDATA, 0, sizeof PpuState.CGDATA);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(QvlUnfreezeFromBuffer(v10.data(), uint32_t(v10.size())), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::vector<uint16_t>(PpuState.CGDATA, PpuState.CGDATA + 256), colours);
+  EXPECT_EQ(PpuState.ScreenHeight, height);
+  RunAndCapture(2);  // and it runs on
 }
 
 TEST_F(FreezeState, ScreenshotBlockCarriesTheFrameAndBadSizesAreDropped) {

@@ -15,24 +15,6 @@
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string &path) {
-  std::vector<uint8_t> d;
-  if (FILE *f = fopen(path.c_str(), "rb")) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
-    fclose(f);
-  }
-  return d;
-}
-
-void WriteAll(const std::string &path, const std::vector<uint8_t> &d) {
-  FILE *f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(d.data(), 1, d.size(), f);
-  fclose(f);
-}
-
 uint32_t Le32(const std::vector<uint8_t> &d, size_t at) {
   return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
@@ -47,20 +29,21 @@ class Movies : public ::testing::Test {
   void SetUp() override {
     QvlSetStartupDefaults();
     EmulatorSettings.DontSaveOopsSnapshot = true;
-    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
     ASSERT_TRUE(RunRom(RomPath("joypad_log"), 0).loaded);
+    PlugJoypads();
     movie = dir.File("run.qmv");
   }
   void TearDown() override {
     QvlMovieStop(1);
-    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
   }
   // Records frames with the scripted input and a console reset at resetAt.
   RunCapture Record(int frames, int resetAt = -1) {
     EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
     RunCapture c;
     for (int f = 1; f <= frames; f++) {
-      ControllerStandIn.Buttons[0] = Script(f);
+      QvlSetJoypadButtons(0, Script(f));
       if (f == resetAt) {
         QvlMovieRecordReset();
         QvlSoftReset();
@@ -68,7 +51,7 @@ class Movies : public ::testing::Test {
       c = RunAndCapture(1);
     }
     QvlMovieStop(1);
-    memset(ControllerStandIn.Buttons, 0, sizeof ControllerStandIn.Buttons);
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
     return c;
   }
   TempDir dir;
@@ -104,7 +87,7 @@ TEST_F(Movies, ReadOnlyPlaybackNeverCutsTheFile) {
   Record(10);
   std::vector<uint8_t> file = ReadAll(movie);
   file.resize(file.size() + 48, 0x77);  // a tail past the input
-  WriteAll(movie, file);
+  ASSERT_TRUE(WriteAll(movie, file));
   EmulatorSettings.MovieTruncateAtEnd = true;
   ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
   RunAndCapture(20);  // past the end: the movie closes itself
@@ -116,7 +99,7 @@ TEST_F(Movies, ReadOnlyPlaybackNeverCutsTheFile) {
 TEST_F(Movies, FreezeStatesInsideAMovie) {
   ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
   for (int f = 1; f <= 10; f++) {
-    ControllerStandIn.Buttons[0] = Script(f);
+    QvlSetJoypadButtons(0, Script(f));
     RunAndCapture(1);
   }
   std::vector<uint8_t> inMovie(QvlFreezeStateSize());
@@ -142,10 +125,10 @@ TEST_F(Movies, FreezeStatesInsideAMovie) {
 }
 
 TEST_F(Movies, CreatingOverAFileIsRefusedUnlessAsked) {
-  WriteAll(movie, {1, 2, 3});
+  ASSERT_TRUE(WriteAll(movie, {1, 2, 3}));
   EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), -3);
   EXPECT_EQ(ReadAll(movie), std::vector<uint8_t>({1, 2, 3}));
-  EXPECT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0, true), 1);
+  EXPECT_EQ(QvlMovieCreateReplacing(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
   EXPECT_EQ(QvlMovieCreate(dir.File("x.qmv").c_str(), 0, 1, nullptr, 0), -1);  // no joypad
 }
 
@@ -172,7 +155,9 @@ TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
     SCOPED_TRACE(c.what);
     const std::string path = dir.File("bad.qmv");
     unlink(path.c_str());
-    if (!c.file.empty()) WriteAll(path, c.file);
+    if (!c.file.empty()) {
+      ASSERT_TRUE(WriteAll(path, c.file));
+    }
     EXPECT_EQ(QvlMovieOpen(path.c_str(), true), c.result);
     EXPECT_FALSE(QvlMovieActive());
   }
@@ -182,11 +167,27 @@ TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
   PutLe32(huge, 16, 0xFFFFFFFFu);
   PutLe32(huge, 32, 0xFFFFFFFFu);
   huge.resize(input + 5 * 16 + 7);
-  WriteAll(movie, huge);
+  ASSERT_TRUE(WriteAll(movie, huge));
   ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
   EXPECT_EQ(QvlMovieFrameTotal(), 4u);
   RunAndCapture(5);
   EXPECT_FALSE(QvlMovieActive());
+}
+
+TEST_F(Movies, InformationReadWithoutOpening) {
+  const char title[] = "Any%";
+  ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0x03, 1, title, 4), 1);
+  RunAndCapture(4);
+  QvlMovieStop(1);
+  SMovieInfo info;
+  ASSERT_EQ(QvlMovieReadInfo(movie.c_str(), &info), 1);
+  EXPECT_EQ(info.frame_count, 3u);
+  EXPECT_EQ(info.controller_mask, 0x03);
+  EXPECT_EQ(info.metadata, std::vector<uint16_t>({'A', 'n', 'y', '%'}));
+  EXPECT_EQ(info.rom_crc32, Memory.RomCRC32);
+  EXPECT_EQ(std::string(info.rom_name), std::string(Memory.RomName, strnlen(Memory.RomName, 23)));
+  EXPECT_FALSE(QvlMovieActive());
+  EXPECT_EQ(QvlMovieReadInfo(dir.File("none.qmv").c_str(), &info), -3);
 }
 
 TEST(MovieFormat, SampleSizes) {

@@ -76,8 +76,10 @@ TEST_F(Screenshots, InterlacedHiresFrameIsWrittenWhole) {
   Png png;
   ASSERT_TRUE(ReadPng(dir.File("gfx_interlace.000.png"), png));
   ExpectFrame(png, w, h, 1, 1);
-  ASSERT_TRUE(QvlSaveScreenshot(w, h));  // the next free number
-  EXPECT_TRUE(ReadPng(dir.File("gfx_interlace.001.png"), png));
+  // The next free number; the hot key's fixed 256 x 224 does not crop.
+  ASSERT_TRUE(QvlSaveScreenshot(256, 224));
+  ASSERT_TRUE(ReadPng(dir.File("gfx_interlace.001.png"), png));
+  ExpectFrame(png, w, h, 1, 1);
 }
 
 TEST_F(Screenshots, PalOverscanFrameKeepsItsHeight) {

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "apu/dsp.h"
 #include "apu/resampler.h"
+#include "input/controls.h"
 #include "rom_harness.h"
 #include "settings.h"
 
@@ -22,13 +24,18 @@ struct RunCapture {
   std::vector<int16_t> sound;
 };
 
+// Joypads 1 and 2 in the two ports, for scripted input.
+inline void PlugJoypads() {
+  QvlSetController(0, 1, 0, -1, -1, -1);
+  QvlSetController(1, 1, 1, -1, -1, -1);
+}
+
 inline void StartSoundCapture() {
-  if (!MainResampler.Buffer) {
-    if (EmulatorSettings.SoundRate <= 0) EmulatorSettings.SoundRate = 48000;
-    QvlAllocateResampler(MainResampler, 1 << 16);
-    SoundDsp.Output = &MainResampler;
-    QvlComputeSoundSteps();
-  }
+  if (EmulatorSettings.SoundRate <= 0) EmulatorSettings.SoundRate = 48000;
+  EmulatorSettings.SoundMute = 0;
+  if (!MainResampler.Buffer) QvlAllocateResampler(MainResampler, 1 << 16);
+  SoundDsp.Output = &MainResampler;
+  QvlComputeSoundSteps();
   QvlEmptyResampler(MainResampler);
 }
 
@@ -69,6 +76,24 @@ inline std::vector<std::string> TestRomNames() {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+inline std::vector<uint8_t> ReadAll(const std::string &path) {
+  std::vector<uint8_t> d;
+  if (FILE *f = fopen(path.c_str(), "rb")) {
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
+    fclose(f);
+  }
+  return d;
+}
+
+inline bool WriteAll(const std::string &path, const std::vector<uint8_t> &d) {
+  FILE *f = fopen(path.c_str(), "wb");
+  bool ok = f && fwrite(d.data(), 1, d.size(), f) == d.size();
+  if (f && fclose(f) != 0) ok = false;
+  return ok;
 }
 
 // A scratch directory removed with everything in it.

@@ -250,7 +250,7 @@ const std::vector<OptionSpec> &Options() {
        [](HeadlessRun &r, const char *v) {
          std::string path = v;
          r.beforeRun.push_back([path] {
-           int result = QvlMovieCreate(path.c_str(), 0xFF, 1, nullptr, 0, true);
+           int result = QvlMovieCreateReplacing(path.c_str(), 0xFF, 1, nullptr, 0);
            if (result != 1) fprintf(stderr, "quorvel-headless: cannot record the movie %s (%d)\n", path.c_str(), result);
            return result == 1;
          });
@@ -373,11 +373,14 @@ int main(int argc, char **argv) {
         }
         const std::string file = argv[++i];
         const long at = run.freezeAt;
-        auto failed = std::make_shared<bool>(false);
-        run.afterFrame.push_back([at, file, failed](long frame) {
-          if (frame == at && !QvlFreezeGame(file.c_str())) *failed = true;
+        auto written = std::make_shared<bool>(false);
+        run.afterFrame.push_back([at, file, written](long frame) {
+          if (frame == at) *written = QvlFreezeGame(file.c_str());
         });
-        run.afterRun.push_back([failed] { return !*failed; });
+        run.afterRun.push_back([at, file, written] {
+          if (!*written) fprintf(stderr, "quorvel-headless: no freeze state written to %s after frame %ld\n", file.c_str(), at);
+          return *written;
+        });
       }
       continue;
     }
