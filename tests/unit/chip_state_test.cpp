@@ -153,6 +153,7 @@ class ChipMachineState : public ::testing::Test {
   }
   void TearDown() override {
     EmulatorSettings.SetaChip = 0;
+    EmulatorSettings.HasMSU1 = false;
     MSU1CloseStreams();
   }
 };
