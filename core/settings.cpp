@@ -23,4 +23,5 @@ void QvlSetStartupDefaults() {
   s.StretchScreenshots = 1;
   s.RewindGranularity = 1;
   s.SuperFXClockMultiplier = 80;
+  s.MSU1 = 1;
 }

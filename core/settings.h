@@ -18,6 +18,7 @@ struct SEmulatorSettings {
   bool HasMSU1;
   bool HasSatelliteCart;
   bool IsBSXBios;
+  bool BSXBootup;  // start satellite cartridges through the BS-X BIOS
 
   bool IsPAL;
   int32_t FrameTime;  // microseconds
@@ -72,7 +73,6 @@ struct SEmulatorSettings {
   // Front end: the user's choices from the configuration files and the
   // command line, and the run-time state the event loop and pacer share.
   uint8_t MSU1;  // the user's MSU-1 switch (identification keeps HasMSU1)
-  bool BSXBootup;
   bool Vsync;
   // The Master switches allow the special peripherals in the ports.
   bool MouseMaster, SuperScopeMaster, JustifierMaster, MultiPlayer5Master, MacsRifleMaster;

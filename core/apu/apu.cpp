@@ -5,11 +5,10 @@
 #include "apu/dsp.h"
 #include "apu/resampler.h"
 #include "apu/smp.h"
+#include "chips/msu1.h"
 #include "cpu/cpu.h"
 #include "settings.h"
 
-// The MSU-1 unit; the program may be built without it.
-void MSU1CloseStreams() __attribute__((weak));
 
 enum {
   NTSC_NUMERATOR = 15664,
@@ -111,6 +110,6 @@ void QvlSetSoundReadyCallback(void (*callback)(void *), void *argument) {
 }
 
 void QvlShutdownSound() {
-  if (MSU1CloseStreams) MSU1CloseStreams();
+  MSU1CloseStreams();
   QvlClearMSU1MixBuffer();
 }

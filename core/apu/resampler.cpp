@@ -7,6 +7,7 @@
 
 #include "apu/apu.h"
 #include "apu/dsp.h"
+#include "chips/msu1.h"
 #include "settings.h"
 
 SoundResampler MainResampler = {0, 0, 0, nullptr, 1.0f, 0.0f, {0}};
@@ -151,7 +152,7 @@ int QvlSetupSound(int32_t bufferMs) {
   QvlAllocateResampler(MainResampler, int32_t(mainSize));
   QvlAllocateResampler(MSU1Resampler, int32_t(msuSize));
   SoundDsp.Output = &MainResampler;
-  if (MSU1SetResampler) MSU1SetResampler(&MSU1Resampler);
+  MSU1SetResampler(&MSU1Resampler);
   QvlComputeSoundSteps();
   int open = QvlOpenSoundDevice ? QvlOpenSoundDevice() : 1;
   SoundCoupling.DeviceOpen = uint8_t(open != 0);
@@ -179,7 +180,15 @@ int QvlSoundBufferReady() { return 1; }
 
 void QvlClearMSU1MixBuffer() { MSU1MixBuffer.clear(); }
 
+static uint8_t MSU1ClearRequested;
+void QvlRequestMSU1RingClear() { __atomic_store_n(&MSU1ClearRequested, 1, __ATOMIC_RELEASE); }
+bool QvlMSU1RingClearPending() { return __atomic_load_n(&MSU1ClearRequested, __ATOMIC_ACQUIRE) != 0; }
+
 int QvlMixSoundOutput(int16_t *buffer, int32_t count) {
+  if (QvlMSU1RingClearPending()) {
+    Discard(MSU1Resampler);
+    __atomic_store_n(&MSU1ClearRequested, 0, __ATOMIC_RELEASE);
+  }
   if (count <= 0) return 1;
   const bool msu = LoadSettingFlag(EmulatorSettings.HasMSU1);
   if (LoadSettingByte(EmulatorSettings.SoundMute)) {

@@ -65,6 +65,7 @@ int32_t QvlResampleAvailable(SoundResampler &r, int16_t *out, int32_t count);
 // Host side (front end's sound driver); null when the program has none, and
 // then the device counts as open, as with the no-sound flag.
 int QvlOpenSoundDevice() __attribute__((weak));
-// MSU-1 unit; null when the program is built without it.
-void MSU1SetResampler(SoundResampler *ring) __attribute__((weak));
-void MSU1GenerateAudio(int count) __attribute__((weak));
+// The MSU-1 unit empties its ring by asking: the audio callback, the ring's
+// consumer, empties it at its next call, and the unit pushes nothing until then.
+void QvlRequestMSU1RingClear();
+bool QvlMSU1RingClearPending();

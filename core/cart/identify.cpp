@@ -7,6 +7,7 @@
 #include <zlib.h>
 #include "cart/cartridge.h"
 #include "chips/dsp_access.h"
+#include "chips/seta.h"
 #include "frontend.h"
 #include "ppu/ppu.h"
 #include "settings.h"
@@ -14,12 +15,6 @@
 
 int32_t DspMapKind;
 uint32_t DspBoundary;
-
-// No coprocessor unit has been built yet: these report that no satellite
-// cartridge, clock or MSU-1 data is present, and the real units replace them.
-__attribute__((weak)) void BSXInit() {}
-__attribute__((weak)) bool MSU1DataPresent() { return false; }
-__attribute__((weak)) CStream *MSU1OpenFile(const char *, bool) { return nullptr; }
 
 uint32_t QvlCrc32(const uint8_t *data, uint32_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -267,18 +262,21 @@ void CMemory::InitRomAfterLoad() {
     case 0xF93A: S.HasSPC7110Clock = true; S.HasSPC7110 = true; SPC7110Init(); break;
     case 0xF630:
       S.SetaChip = ROM[0x7FD7] == 9 ? 2 : 1;
+      SetaInit(S.SetaChip);
       SRAMSizeCode = 2;
       SramFillByte = 0;
       break;
     case 0xF530:
       S.SetaChip = 3;
+      SetaInit(S.SetaChip);
       SRAMSizeCode = 2;
       SramFillByte = 0;
       break;
     default: break;
   }
 
-  S.HasMSU1 = MSU1DataPresent();
+  // The user may turn the MSU-1 off (-nomsu1). Also read on the audio thread.
+  __atomic_store_n(&S.HasMSU1, S.MSU1 && MSU1DataPresent(), __ATOMIC_RELAXED);
   for (int i = 0; i < NUM_BLOCKS; i++) ReadMap[i] = WriteMap[i] = BlockWriteProtected;
   memset(BlockIsRAM, 0, sizeof BlockIsRAM);
   memset(BlockIsROM, 0, sizeof BlockIsROM);

@@ -216,19 +216,22 @@ TEST_F(IdentifyTest, SatelliteCartridgeHeaderChecksumAndCrc) {
   Header h;
   h.title = "SATELLITE GAME 12345";
   std::vector<uint8_t> rom = LoRomImage(0x100000, h);
-  rom[0x7FD6] = 0x11;  // the two bytes that vary between copies of a pack
+  // A satellite header as the BS-X unit recognises it.
+  rom[0x7FD5] = 0x80;
+  rom[0x7FD6] = 0x10;  // the two bytes that vary between copies of a pack
   rom[0x7FD7] = 0x22;
-  rom[0x7FD8] = 0x00;  // map mode byte of a satellite header
-  EmulatorSettings.HasSatelliteCart = true;
-  EmulatorSettings.IsBSXBios = false;
+  rom[0x7FD8] = 0x20;  // map mode byte of a satellite header
   std::string out = Identify(rom, false);
+  EXPECT_TRUE(EmulatorSettings.HasSatelliteCart);
+  EXPECT_FALSE(EmulatorSettings.IsBSXBios);
   EmulatorSettings.HasSatelliteCart = false;
 
   std::vector<uint8_t> fixed = rom;
   fixed[0x7FD6] = 0x42;
   fixed[0x7FD7] = 0x00;
+  fixed[0x7FD0] = 0x19;  // an even revision byte ('2') is shifted down to its lowest set bit
   EXPECT_EQ(Memory.RomCRC32, ReferenceCrc32(fixed.data(), fixed.size()));
-  EXPECT_EQ(Memory.ROM[0x7FD6], 0x11);  // restored after the CRC
+  EXPECT_EQ(Memory.ROM[0x7FD6], 0x10);  // restored after the CRC
   EXPECT_EQ(Memory.ROM[0x7FD7], 0x22);
   EXPECT_EQ(Memory.CalculatedChecksum,
             (SumRange(rom.data(), 0, 0x100000) - SumRange(rom.data(), 0x7FB0, 0x7FE0)) & 0xFFFF);
