@@ -129,6 +129,8 @@ int QvlOpenSoundDevice() {
     return 0;
   }
   DeviceOpen = true;
+  // The core empties the rings under the lock the callback runs in.
+  QvlSetSoundLockHooks(SDL_LockAudio, SDL_UnlockAudio);
   SDL_PauseAudio(0);
   if (!SoundThreadFlag) {
     QvlSetSoundReadyCallback(SamplesAvailable, nullptr);
@@ -144,6 +146,7 @@ int QvlOpenSoundDevice() {
 void QvlCloseSoundDevice() {
   if (NoSoundFlag || !DeviceOpen) return;
   SDL_PauseAudio(1);
+  QvlSetSoundLockHooks(nullptr, nullptr);
   // Closing waits for a running callback; only then may the flag change.
   SDL_CloseAudio();
   SoundThreadFlag = 0;
