@@ -67,6 +67,44 @@ struct SEmulatorSettings {
 
   uint8_t OverclockMode;  // 0-3
   int32_t OneClockCycle, OneSlowClockCycle, TwoClockCycles;
+
+  // Front end: the user's choices from the configuration files and the
+  // command line, and the run-time state the event loop and pacer share.
+  uint8_t MSU1;  // the user's MSU-1 switch (identification keeps HasMSU1)
+  bool BSXBootup;
+  bool Vsync;
+  bool MouseMaster, SuperscopeMaster, JustifierMaster, MP5Master, MacsRifleMaster;
+  int32_t FilterShader;
+  uint8_t SoundSync;   // read on the audio thread
+  uint8_t Sound16Bit;  // read on the audio thread
+  bool SoundStereo;
+  bool SoundDynamicRateControl;
+  int32_t SoundDynamicRateLimit;
+  bool NoOverscan;
+  bool FilterHardware;
+  bool MultiCart;
+  char CartAName[1025];
+  char CartBName[1025];
+  uint32_t FrameSkip;       // frames per drawn frame; 200 = automatic
+  uint32_t TurboFrameSkip;
+  uint8_t TurboMode;        // read on the audio thread
+  int32_t FramesToSeek;
+  bool Rewinding;
+  bool HackVideo;
+  int32_t WindowWidth, WindowHeight;
+  bool NetPlay;
+  char NetPlayServerName[128];
+  int32_t NetPlayPort;      // negative: given explicitly
+  bool MovieTruncateAtEnd, MovieNotifyIgnored, WrongMovieStateProtection;
+  bool DumpStreams;
+  uint8_t StretchScreenshots;
+  bool SnapshotScreenshots;
+  bool ApplyCheats;
+  bool DontSaveOopsSnapshot;
+  bool UpAndDown;
+  uint32_t SuperFXClockMultiplier;
+  uint32_t RewindBufferSize;   // megabytes
+  uint32_t RewindGranularity;  // frames
 };
 
 extern SEmulatorSettings EmulatorSettings;

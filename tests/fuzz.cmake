@@ -37,7 +37,7 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
   # The fuzzed code, instrumented; the rest comes from the core library.
   file(GLOB _qvl_fuzz_archive CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/cart/archive/*.cpp)
   add_library(qvl-fuzz-parsers OBJECT ${CMAKE_SOURCE_DIR}/core/cart/patch.cpp ${_qvl_fuzz_archive})
-  target_link_libraries(qvl-fuzz-parsers PUBLIC quorvel-core)
+  target_link_libraries(qvl-fuzz-parsers PUBLIC quorvel-core quorvel-headless-services)
   target_compile_options(qvl-fuzz-parsers PRIVATE ${_qvl_fuzz_compile})
 
   # One fuzz program from fuzz/fuzz_<name>.cpp and the objects given after
@@ -47,7 +47,7 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
       ${_qvl_fuzz_main} ${ARGN})
     target_compile_options(fuzz-${name} PRIVATE ${_qvl_fuzz_compile})
     target_link_options(fuzz-${name} PRIVATE ${_qvl_fuzz_link})
-    target_link_libraries(fuzz-${name} PRIVATE quorvel-core)
+    target_link_libraries(fuzz-${name} PRIVATE quorvel-core quorvel-headless-services)
     if(QVL_LIBFUZZER)
       set(_corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
       file(MAKE_DIRECTORY ${_corpus})

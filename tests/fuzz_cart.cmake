@@ -8,7 +8,7 @@ if(TARGET qvl-fuzz-parsers)
     ${CMAKE_SOURCE_DIR}/core/cart/identify.cpp ${CMAKE_SOURCE_DIR}/core/cart/sram.cpp
     ${CMAKE_SOURCE_DIR}/core/cart/multicart.cpp)
   add_library(qvl-fuzz-cart OBJECT ${_qvl_cart_fuzz_sources})
-  target_link_libraries(qvl-fuzz-cart PUBLIC quorvel-core)
+  target_link_libraries(qvl-fuzz-cart PUBLIC quorvel-core quorvel-headless-services)
   target_compile_options(qvl-fuzz-cart PRIVATE ${_qvl_fuzz_compile})
   foreach(name detect zip)
     qvl_add_fuzz_target(${name} ${CMAKE_CURRENT_SOURCE_DIR}/data/cart/fuzz-${name}

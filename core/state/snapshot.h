@@ -31,3 +31,26 @@ extern uint8_t WatchCopy[0x32000];
 
 // What the stand-in movie code reports until the real one exists.
 extern bool MovieStandInActive;
+
+// Cheat groups: a negative index when the code text is not a cheat code.
+int QvlAddCheatGroup(const char *name, const char *code);
+void QvlEnableCheatGroup(int index);
+void QvlEnableCheats();
+bool QvlSaveCheatFile(const char *filename);
+
+// Movies and freeze states started from the command line or the hot keys.
+void QvlMovieShutdown();
+int QvlMovieOpen(const char *filename, bool readOnly);  // 1 on success
+int QvlMovieCreate(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
+                   int metadataLength);  // 1 on success
+bool QvlFreezeGame(const char *filename);
+bool QvlUnfreezeGame(const char *filename);
+
+// The in-memory rewind ring.
+class CRewindBuffer {
+ public:
+  void Init(uint64_t bytes);
+  int Pop();  // non-zero while an earlier state was restored
+  void Push();
+};
+extern CRewindBuffer RewindBuffer;

@@ -75,7 +75,6 @@ const char *QvlGetFilename(const char *ending, int kind) {
 
 const char *QvlGetSramFilename() { return QvlGetFilename(".srm", DirSram); }
 
-SStubLog StubLog;
 
 int QvlBeginFrameHook() { return 1; }
 int QvlInterlaceFieldHook(uint32_t width, uint32_t height) {

@@ -1,0 +1,214 @@
+// The command line: core options, the front end's own, then the display's;
+// cheat codes get a second pass once the ROM is loaded.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "input/controls.h"
+#include "qvl_frontend.h"
+#include "settings.h"
+#include "state/snapshot.h"
+
+int32_t SoundBufferSize = 100;
+uint8_t UseSoundThread;
+uint8_t EmulatedMachine;
+int32_t JoyNoStartButtonP1, JoyNoStartButtonP2;
+uint8_t EventLoopFullScreen;
+SDisplaySwitches DisplaySwitches = {1, 0, 0, 0, 0, 0, 0};
+SFrontEndState FrontEndState;
+
+static int32_t Number(const char *s) { return int32_t(strtol(s, nullptr, 10)); }
+
+// The argument after option i, or the usage text when there is none.
+static const char *Argument(char **argv, int &i, int argc) {
+  if (i + 1 >= argc) QvlPrintUsage();
+  return argv[++i];
+}
+
+static void AddCheatCode(const char *code) {
+  int g = QvlAddCheatGroup("Unknown", code);
+  if (g < 0)
+    QvlShowMessage(MSG_ERROR, 9, "Code format invalid");
+  else
+    QvlEnableCheatGroup(g);
+}
+
+static bool IsCheatOption(const char *a) {
+  return QvlStrCaseEq(a, "-gamegenie") || QvlStrCaseEq(a, "-actionreplay") || QvlStrCaseEq(a, "-cheatcode");
+}
+
+const char *QvlParseCommandLine(int argc, char **argv) {
+  SEmulatorSettings &s = EmulatorSettings;
+  const char *rom = FrontEndState.RomFilename;
+  for (int i = 1; i < argc; i++) {
+    const char *a = argv[i];
+    if (a[0] != '-') {
+      rom = a;
+      continue;
+    }
+    auto is = [a](const char *o) { return QvlStrCaseEq(a, o); };
+    if (is("-help")) QvlPrintUsage();
+    else if (is("-soundsync")) s.SoundSync = 1;
+    else if (is("-dynamicratecontrol")) s.SoundDynamicRateControl = true, s.SoundDynamicRateLimit = 5;
+    else if (is("-playbackrate")) {
+      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
+      // Below 8192 becomes 8192; a huge (or negative) rate is held to the
+      // highest rate a device offers.
+      s.SoundRate = int32_t(n < 8192 ? 8192 : n > 192000 ? 192000 : n);
+    } else if (is("-inputrate")) {
+      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
+      s.SoundInputRate = int32_t(n < 31700 ? 31700 : n > 32300 ? 32300 : n);
+    } else if (is("-overclocksuperfx")) {
+      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
+      s.SuperFXClockMultiplier = n < 10 ? 20 : n > 1000 ? 1000 : n;
+    } else if (is("-hackvideo")) s.HackVideo = true;
+    else if (is("-height")) {
+      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
+      s.WindowWidth = int32_t(n < 640 ? 640 : n > 8192 ? 8192 : n);
+    } else if (is("-width")) {
+      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
+      s.WindowHeight = int32_t(n < 480 ? 480 : n > 8192 ? 8192 : n);
+    } else if (is("-filtershader")) {
+      int32_t n = Number(Argument(argv, i, argc));
+      s.FilterShader = n < 0 ? 0 : n;
+    } else if (is("-turbomode")) s.TurboMode = 1;
+    else if (is("-software")) s.RendererSoftware = true;
+    else if (is("-opengl")) s.RendererOpenGL = true;
+    else if (is("-compositing")) s.RendererCompositing = true;
+    else if (is("-ombril")) s.RendererOmbril = true;
+    else if (is("-filterhardware")) s.FilterHardware = true;
+    else if (is("-skinfx")) {
+    } else if (is("-disablespritelimit")) s.MaxSpriteTilesPerLine = 128;
+    else if (is("-turboframeskipframe")) {
+      int32_t n = Number(Argument(argv, i, argc));
+      s.TurboFrameSkip = uint32_t(n < 1 ? 1 : n > 200 ? 200 : n);
+    } else if (is("-rewinding")) s.Rewinding = true;
+    else if (is("-rewindbuffersize")) s.RewindBufferSize = uint32_t(Number(Argument(argv, i, argc)));
+    else if (is("-rewindgranularity")) s.RewindGranularity = uint32_t(Number(Argument(argv, i, argc)));
+    else if (is("-nooverscan")) s.NoOverscan = true;
+    else if (is("-opticalgames")) DisplaySwitches.HideCursor = 1;
+    else if (is("-overclockcpu")) Argument(argv, i, argc);
+    else if (is("-reversestereo")) {
+    } else if (is("-nostereo")) s.SoundStereo = false;
+    else if (is("-eightbit")) s.Sound16Bit = 0;
+    else if (is("-mute")) s.SoundMute = 1;
+    else if (is("-interpolationmethod")) {
+      int32_t n = Number(Argument(argv, i, argc));
+      s.SoundInterpolationMethod = n <= 0 ? 2 : n;
+    } else if (is("-displaytime")) s.DisplayTime = true;
+    else if (is("-qwerty")) {
+    } else if (is("-displayrender")) s.DisplayRenderer = true;
+    else if (is("-displayframerate")) s.DisplayFrameRate = true;
+    else if (is("-displaykeypress")) s.DisplayInput = true;
+    else if (is("-nohires")) {
+    } else if (is("-notransparency")) s.Transparency = false;
+    else if (is("-nowindows")) s.DisableGraphicWindows = 1;
+    else if (is("-nomp5")) s.MP5Master = false;
+    else if (is("-nomouse")) s.MouseMaster = false;
+    else if (is("-nosuperscope")) s.SuperscopeMaster = false;
+    else if (is("-nojustifier")) s.JustifierMaster = false;
+    else if (is("-nomacsrifle")) s.MacsRifleMaster = false;
+    else if (is("-port1") || is("-port2")) {
+      int port = is("-port1") ? 0 : 1;
+      if (!QvlParseControllerSpec(port, Argument(argv, i, argc))) QvlPrintUsage();
+    } else if (is("-hirom")) s.ForceHiROM = true;
+    else if (is("-lorom")) s.ForceLoROM = true;
+    else if (is("-ntsc")) s.ForceNTSC = true;
+    else if (is("-pal")) s.ForcePAL = true;
+    else if (is("-nointerleave")) s.ForceNotInterleaved = true;
+    else if (is("-interleaved")) s.ForceInterleaved = true;
+    else if (is("-interleaved2")) s.ForceInterleaved2 = true;
+    else if (is("-interleavedgd24")) s.ForceInterleaveGD24 = true;
+    else if (is("-noheader")) s.ForceNoHeader = true;
+    else if (is("-header")) s.ForceHeader = true;
+    else if (is("-msu1")) s.MSU1 = 1;
+    else if (is("-nomsu1")) s.MSU1 = 0;
+    else if (is("-vsync")) s.Vsync = true;
+    else if (is("-novsync")) s.Vsync = false;
+    else if (is("-bsxbootup")) s.BSXBootup = true;
+    else if (is("-snapshot")) Argument(argv, i, argc);
+    else if (is("-nopatch")) s.NoPatch = true;
+    else if (is("-cheat")) s.ApplyCheats = true;
+    else if (IsCheatOption(a)) AddCheatCode(Argument(argv, i, argc));
+    else if (is("-net")) s.NetPlay = true;
+    else if (is("-port")) s.NetPlayPort = -Number(Argument(argv, i, argc));
+    else if (is("-server")) {
+      snprintf(s.NetPlayServerName, sizeof s.NetPlayServerName, "%s", Argument(argv, i, argc));
+    } else if (is("-hdmatiming")) Argument(argv, i, argc);
+    else if (is("-invalidvramaccess")) s.BlockInvalidVRAMAccessSetting = false;
+    else if (is("-frameskip")) {
+      const char *v = Argument(argv, i, argc);
+      if (QvlStrCaseEq(v, "Auto"))
+        s.FrameSkip = 200;
+      else {
+        int32_t n = Number(v);
+        s.FrameSkip = uint32_t(n < 0 ? 0 : n > 199 ? 199 : n) + 1;
+      }
+    } else if (is("-frametime")) s.FrameTimePAL = s.FrameTimeNTSC = Number(Argument(argv, i, argc));
+    else if (is("-upanddown")) s.UpAndDown = true;
+    else if (is("-conf")) Argument(argv, i, argc);
+    else if (is("-nostdconf")) {
+    } else QvlParseFrontEndOption(argv, i, argc);
+  }
+  QvlVerifyControllers();
+  return rom;
+}
+
+void QvlParseFrontEndOption(char **argv, int &i, int argc) {
+  SEmulatorSettings &s = EmulatorSettings;
+  const char *a = argv[i];
+  auto is = [a](const char *o) { return QvlStrCaseEq(a, o); };
+  auto cart = [&](char *dst) {
+    const char *v = Argument(argv, i, argc);
+    if (!QvlCopyText(dst, 1025, v)) {
+      fprintf(stderr, "Cartridge file name too long: %.64s...\n", v);
+      exit(1);
+    }
+  };
+  if (is("-multi")) s.MultiCart = true;
+  else if (is("-joynostartbuttonp1")) JoyNoStartButtonP1 = 1;
+  else if (is("-joynostartbuttonP2")) JoyNoStartButtonP2 = 1;
+  else if (is("-emulatedmachine")) EmulatedMachine = 1;
+  else if (is("-skinnumber")) Argument(argv, i, argc);
+  else if (is("-soundthread")) UseSoundThread = 1;
+  else if (is("-carta")) cart(s.CartAName);
+  else if (is("-cartb")) cart(s.CartBName);
+  else if (is("-buffersize")) {
+    int32_t n = Number(Argument(argv, i, argc));
+    SoundBufferSize = n < 1 ? 1 : n > 10000 ? 10000 : n;
+  } else if (is("-loadsnapshot")) FrontEndState.SnapshotFilename = Argument(argv, i, argc);
+  else if (is("-playmovie")) FrontEndState.PlayMovieFilename = Argument(argv, i, argc);
+  else if (is("-recordmovie")) FrontEndState.RecordMovieFilename = Argument(argv, i, argc);
+  else if (is("-dumpstreams")) s.DumpStreams = true;
+  else if (is("-dumpmaxframes")) Argument(argv, i, argc);
+  else QvlParseDisplayOption(argv, i);
+}
+
+void QvlParseDisplayOption(char **argv, int &i) {
+  const char *a = argv[i];
+  SDisplaySwitches &d = DisplaySwitches;
+  if (strncasecmp(a, "-fullscreen", 11) == 0) {
+    d.FullScreen = 1;
+    EventLoopFullScreen = 1;
+    return;
+  }
+  if (strncasecmp(a, "-v", 2) != 0) QvlPrintUsage();
+  char c = a[2];
+  if (c >= '1' && c <= '8') d.VideoMode = c - '0';
+  else if (c == 'x') d.VideoMode = 9;
+  else if (c == 'r') d.VideoMode = 10;
+  else if (c == 't') d.VideoMode = 11;
+  else if (c == 's') d.VideoMode = 12;
+  else if (c == 'g') d.VideoMode = 13;
+  else if (c == 'p') d.Mode320x240 = 1;
+  else if (c == '0') d.Mode320x240 = d.FullScreen320x240 = 1;
+  else if (c == 'b') d.Mode320x240 = d.Blend = 1;
+  else if (c == 'f') d.Mode320x240 = d.FullScreen320x240 = d.Blend = 1;
+}
+
+void QvlApplyCheatOptions(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    if (!IsCheatOption(argv[i])) continue;
+    AddCheatCode(Argument(argv, i, argc));
+  }
+}

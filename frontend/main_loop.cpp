@@ -1,0 +1,267 @@
+// The emulator's start-up, main loop and exit path, shared by both builds.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "apu/apu.h"
+#include "apu/resampler.h"
+#include "cpu/cpu.h"
+#include "cpu/timing.h"
+#include "input/controls.h"
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "qvl_frontend.h"
+#include "settings.h"
+#include "state/snapshot.h"
+
+static bool Exiting;
+
+[[noreturn]] static void FinalQuit(int code) {
+  SDL_Quit();
+  fflush(stdout);
+  fflush(stderr);
+  exit(code);
+}
+
+void QvlExitWithCode(int code) {
+  if (Exiting) FinalQuit(code);  // a failure inside the exit path itself
+  Exiting = true;
+  SEmulatorSettings &s = EmulatorSettings;
+  QvlMovieShutdown();
+  QvlMuteSound(true);
+  if (s.NetPlay) QvlNetPlayDisconnect();
+  bool saved = QvlSaveBatteryMemory();
+  QvlAutoSaveOops(0);
+  QvlSaveCheatFile(QvlGetFilename(".cht", DirCheat));
+  QvlUnmapAllControls();
+  QvlDeinitDisplay();
+  Memory.FreeBuffers();
+  QvlShutdownSound();
+  QvlCloseSoundDevice();
+  FinalQuit(code == 0 && !saved ? 1 : code);
+}
+
+void QvlExit() { QvlExitWithCode(0); }
+
+// A start that cannot go on before anything of the game was loaded: nothing
+// to save, so the exit path's save steps do not run.
+[[noreturn]] static void FailBeforeGame(int code) {
+  Memory.FreeBuffers();
+  QvlShutdownSound();
+  QvlCloseSoundDevice();
+  FinalQuit(code);
+}
+
+// name in the "rom" directory, or false when that does not fit.
+static bool NameInRomDirectory(const char *name, char *out) {
+  char drive[1025], dir[1025], base[1025], ext[1025];
+  QvlSplitPath(name, drive, dir, base, ext);
+  int n = snprintf(out, 1025, "%s/%s%s%s", QvlGetDirectory(DirRoms), base, ext[0] ? "." : "", ext);
+  if (n < 0 || n > 1023) {
+    fprintf(stderr, "ROM file name too long: %.64s...\n", name);
+    return false;
+  }
+  return true;
+}
+
+static bool LoadCartridge() {
+  SEmulatorSettings &s = EmulatorSettings;
+  if (s.MultiCart) {
+    if (Memory.LoadMultiCartFiles(s.CartAName, s.CartBName)) return true;
+    char a[1025] = "", b[1025] = "";
+    if (s.CartAName[0] && !NameInRomDirectory(s.CartAName, a)) return false;
+    if (s.CartBName[0] && !NameInRomDirectory(s.CartBName, b)) return false;
+    return Memory.LoadMultiCartFiles(a, b);
+  }
+  const char *rom = FrontEndState.RomFilename;
+  if (!rom || !rom[0]) return false;
+  if (strlen(rom) > 1024) {
+    fprintf(stderr, "ROM file name too long: %.64s...\n", rom);
+    return false;
+  }
+  if (Memory.LoadRomFile(rom)) return true;
+  char retry[1025];
+  return NameInRomDirectory(rom, retry) && Memory.LoadRomFile(retry);
+}
+
+static void ControllersFromNsrt() {
+  const uint8_t *h = Memory.NsrtRecord;
+  if (memcmp(h + 24, "NSRT", 4) != 0) return;
+  SEmulatorSettings &s = EmulatorSettings;
+  QvlSetController(0, 1, 0, 0, 0, 0);
+  QvlSetController(1, 1, 1, 0, 0, 0);
+  switch (h[29]) {
+    case 0x01:
+    case 0x08:
+      s.MouseMaster = true;
+      QvlSetController(1, 2, 1, 0, 0, 0);
+      break;
+    case 0x03:
+    case 0x04:
+      s.SuperscopeMaster = true;
+      QvlSetController(1, 3, 0, 0, 0, 0);
+      break;
+    case 0x05:
+      s.JustifierMaster = true;
+      QvlSetController(1, 4, 1, 0, 0, 0);
+      break;
+    case 0x06:
+      s.MP5Master = true;
+      QvlSetController(1, 5, 1, 2, 3, 4);
+      break;
+    case 0x10:
+    case 0x20:
+      s.MouseMaster = true;
+      QvlSetController(0, 2, 0, 0, 0, 0);
+      break;
+    case 0x22:
+      s.MouseMaster = true;
+      QvlSetController(0, 2, 0, 0, 0, 0);
+      QvlSetController(1, 2, 1, 0, 0, 0);
+      break;
+    case 0x66:
+      s.MP5Master = true;
+      QvlSetController(0, 5, 0, 1, 2, 3);
+      QvlSetController(1, 5, 4, 5, 6, 7);
+      break;
+    default: break;
+  }
+}
+
+static void StartRequested() {
+  SFrontEndState &f = FrontEndState;
+  uint32_t flags = CpuState.Flags;
+  int ok = -1;
+  if (f.PlayMovieFilename && f.PlayMovieFilename[0])
+    ok = QvlMovieOpen(f.PlayMovieFilename, true) == 1;
+  else if (f.RecordMovieFilename && f.RecordMovieFilename[0])
+    ok = QvlMovieCreate(f.RecordMovieFilename, 0xFF, 1, nullptr, 0) == 1;
+  else if (f.SnapshotFilename && f.SnapshotFilename[0])
+    ok = QvlUnfreezeGame(f.SnapshotFilename) ? 1 : 0;
+  if (ok == 0) {
+    fprintf(stderr, "Could not start the movie or snapshot given on the command line.\n");
+    QvlExitWithCode(1);
+  }
+  if (ok == 1) CpuState.Flags |= flags & 3;
+}
+
+static void NetworkSetup() {
+  SEmulatorSettings &s = EmulatorSettings;
+  const char *server = getenv("QVLSERVER");
+  if (!s.NetPlayServerName[0] && server) snprintf(s.NetPlayServerName, sizeof s.NetPlayServerName, "%s", server);
+  const char *port = getenv("QVLPORT");
+  if (s.NetPlayPort < 0)
+    s.NetPlayPort = -s.NetPlayPort;
+  else if (port)
+    s.NetPlayPort = atoi(port);
+  if (!s.NetPlay) return;
+  NetPlayClientState.NetPlayMaxSkip = 10;
+  if (!QvlNetPlayConnect(s.NetPlayServerName, s.NetPlayPort, Memory.RomName)) {
+    fprintf(stderr, "Failed to connect to server %s on port %d.\n", s.NetPlayServerName, s.NetPlayPort);
+    QvlExitWithCode(1);
+  }
+  fprintf(stderr, "Connected to server %s on port %d as player #%d playing %s.\n", s.NetPlayServerName,
+          s.NetPlayPort, NetPlayClientState.NetPlayPlayer, Memory.RomName);
+}
+
+void QvlMain(int argc, char **argv) {
+  SEmulatorSettings &s = EmulatorSettings;
+  SFrontEndState &f = FrontEndState;
+  QvlSetProgramDirectory(argv[0]);
+  if (argc < 2) QvlPrintUsage();
+  QvlLoadGuiOptions();
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "PROGDIR:");
+  f.BaseDirectory = FrontendBaseDirectory;
+  QvlSetSettingsDefaults();
+  CpuState.Flags = 0;
+  QvlReadConfiguration(argv, argc);
+  f.RomFilename = QvlParseCommandLine(argc, argv);
+  DisplaySwitches.Vsync = s.Vsync;
+  NoSoundFlag = s.SoundMute == 1;
+  QvlDeleteAllCheatGroups();
+  QvlSetDefaultControls(1);
+  if (!Memory.AllocateBuffers() || !QvlClearSoundBuffers()) {
+    fprintf(stderr, "Quorvel: Memory allocation failure - not enough RAM/virtual memory available.\nExiting...\n");
+    FailBeforeGame(1);
+  }
+  QvlSetupSound(SoundBufferSize);
+  QvlMuteSound(true);
+  QvlReportControllers();
+  uint32_t flags = CpuState.Flags;
+  if (!LoadCartridge()) {
+    fprintf(stderr,
+            "Can't start Rom!!, be sure to have installed minimal newlib.library 53.80 or if you use a MSU1 Rom, "
+            "check a name please!!\n");
+    FailBeforeGame(1);
+  }
+  QvlDeleteAllCheatGroups();
+  QvlEnableCheats();
+  ControllersFromNsrt();
+  Memory.LoadSRAMFile(QvlGetSramFilename());
+  if (s.ApplyCheats) QvlLoadCheatFile(QvlGetFilename(".cht", DirCheat));
+  QvlApplyCheatOptions(argc, argv);
+  CpuState.Flags = flags;
+  QvlOpenJoysticks();
+  if (!QvlInitDisplay(argc, argv)) {
+    fprintf(stderr, "Could not set up the graphics.\n");
+    QvlExitWithCode(1);
+  }
+  QvlMapControls();
+  if (s.RewindBufferSize) {
+    if (s.RewindBufferSize > 1024) s.RewindBufferSize = 1024;
+    RewindBuffer.Init(uint64_t(s.RewindBufferSize) << 20);
+  }
+  NetworkSetup();
+  StartRequested();
+  snprintf(MessageBuffer, sizeof MessageBuffer, "\"%s\" %s: %s port by Velmoor 2024, Core supported MSU1",
+           Memory.RomName, "Quorvel", "1.63");
+  QvlSetWindowTitle(MessageBuffer);
+  QvlMuteSound(false);
+
+  const bool net = s.NetPlay;
+  SNetPlayClientState &n = NetPlayClientState;
+  for (;;) {
+    if (net) {
+      if (n.NetPlayWaiting && !QvlNetPlayPollMessages(100)) {
+        QvlProcessEvents(0);
+        continue;
+      }
+      for (int j = 0; j < 8; j++) {
+        f.LocalJoypads[j] = QvlGetJoypadButtons(j);
+        QvlSetJoypadButtons(j, uint16_t(f.NetJoypads[j]));
+      }
+      if (!n.NetPlayConnected) {
+        fprintf(stderr, "Lost connection to server.\n");
+        QvlExitWithCode(1);
+      }
+      if (n.NetPlayWaiting) {
+        n.NetPlayFrameCount++;
+        n.NetPlayWaiting = 0;
+        QvlNetPlayAdvanceFrame();
+      }
+    }
+    const bool running = !s.Paused || s.FramesToSeek != 0;
+    if (running && s.RewindBufferSize && !s.NetPlay) {
+      if (s.Rewinding) {
+        s.Rewinding = RewindBuffer.Pop() != 0;
+      } else {
+        const uint32_t granularity = s.RewindGranularity ? s.RewindGranularity : 1;
+        if (PpuInternalState.TotalFrames % granularity == 0) RewindBuffer.Push();
+      }
+    }
+    if (running) QvlRunFrame();
+    if (net)
+      for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, uint16_t(f.LocalJoypads[j]));
+    if (s.Paused) {
+      QvlMuteSound(true);
+      if (s.Paused && s.FramesToSeek == 0) {
+        QvlProcessEvents(0);
+        PaceClock.Sleep(100000000ull);
+      }
+    }
+    QvlProcessEvents(0);
+    if (!s.Paused) QvlMuteSound(false);
+  }
+}

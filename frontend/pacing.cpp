@@ -1,0 +1,117 @@
+// Frame pacing: holds the emulation to the frame time on a monotonic clock,
+// decides which frames are drawn, and the core's small frame hooks.
+#include <time.h>
+
+#include "mem/memmap.h"
+#include "ppu/ppu.h"
+#include "qvl_frontend.h"
+#include "settings.h"
+
+static uint64_t MonotonicNow() {
+  struct timespec ts;
+  while (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
+  }
+  return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
+static void SleepNs(uint64_t ns) {
+  struct timespec ts = {time_t(ns / 1000000000ull), long(ns % 1000000000ull)};
+  nanosleep(&ts, nullptr);
+}
+
+SPaceClock PaceClock = {MonotonicNow, SleepNs};
+
+uint64_t QvlFramePeriodNs() {
+  const SEmulatorSettings &s = EmulatorSettings;
+  if (s.FrameTime > 0) return uint64_t(s.FrameTime) * 1000ull;
+  // The console's own rate: 60.0988 frames a second, 50.007 in PAL.
+  return s.IsPAL ? 19997200ull : 16639267ull;
+}
+
+static void NetworkStep() {
+  SNetPlayClientState &n = NetPlayClientState;
+  SPpuInternalState &p = PpuInternalState;
+  QvlNetPlaySendJoypad(FrontEndState.LocalJoypads[0]);
+  for (int i = 0; i < 8; i++) FrontEndState.NetJoypads[i] = QvlNetPlayGetJoypad(i);
+  if (QvlNetPlayWaitForData(0)) {
+    n.NetPlayWaiting = !QvlNetPlayPollMessages(200);
+    if (p.SkippedFrames >= n.NetPlayMaxSkip) {
+      p.RenderThisFrame = 1;
+      p.SkippedFrames = 0;
+    } else {
+      p.SkippedFrames++;
+      p.RenderThisFrame = 0;
+    }
+  } else {
+    n.NetPlayWaiting = !QvlNetPlayPollMessages(100);
+    p.SkippedFrames = 0;
+    p.RenderThisFrame = 1;
+  }
+  if (!n.NetPlayWaiting) {
+    n.NetPlayFrameCount++;
+    QvlNetPlayAdvanceFrame();
+  }
+}
+
+void QvlPaceFrame() {
+  SEmulatorSettings &s = EmulatorSettings;
+  SPpuInternalState &p = PpuInternalState;
+  // With sound sync on and the sound running the frame timer still holds the
+  // rate, but every frame is drawn.
+  const bool soundSync = !s.SoundMute && s.SoundSync;
+  if (s.DumpStreams && s.FramesToSeek == 0) return;
+  if (s.NetPlay && NetPlayClientState.NetPlayConnected) {
+    NetworkStep();
+    return;
+  }
+  if (s.FramesToSeek != 0) s.FramesToSeek--;
+  if (s.TurboMode) {
+    p.TurboSkipCount++;
+    if (p.TurboSkipCount >= s.TurboFrameSkip && s.FramesToSeek == 0) {
+      p.TurboSkipCount = p.SkippedFrames = 0;
+      p.RenderThisFrame = 1;
+    } else {
+      p.SkippedFrames++;
+      p.RenderThisFrame = 0;
+    }
+    return;
+  }
+  uint64_t now = PaceClock.Now();
+  uint64_t &next = FrontEndState.NextFrameTime;
+  if (next == 0) next = now + 1000;
+  uint32_t limit = s.FrameSkip == 200 ? (now > next ? 10 : 1) : s.FrameSkip;
+  if (soundSync || limit == 0) limit = 1;
+  p.SkippedFrames++;
+  if (p.SkippedFrames >= limit) {
+    p.RenderThisFrame = 1;
+    p.SkippedFrames = 0;
+  } else {
+    p.RenderThisFrame = 0;
+    if (now > next && now - next > 499999000ull) next = now;
+  }
+  while (now < next) {
+    PaceClock.Sleep(next - now);
+    now = PaceClock.Now();
+  }
+  next += QvlFramePeriodNs();
+}
+
+int QvlBeginFrameHook() { return 1; }
+int QvlInterlaceFieldHook(uint32_t width, uint32_t height) {
+  (void)width, (void)height;
+  return 1;
+}
+
+bool QvlSaveBatteryMemory() {
+  if (Memory.BatterySize() == 0) return true;
+  QvlMakeDirectory(QvlGetDirectory(DirSram));
+  const char *name = QvlGetSramFilename();
+  if (!name[0] || !Memory.SaveSRAMFile(name)) {
+    snprintf(MessageBuffer, sizeof MessageBuffer, "Could not save battery memory to %s", name);
+    QvlShowMessage(MSG_ERROR, 0, MessageBuffer);
+    return false;
+  }
+  return true;
+}
+
+bool QvlAutoSaveSram() { return QvlSaveBatteryMemory(); }
