@@ -337,8 +337,15 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
   ImGui::PopID();
 }
 
+static void ForgetRects(ra::Gadget &g) {
+  g.drawX = g.drawY = -1;
+  g.drawW = g.drawH = 0;
+  for (auto &c : g.children) ForgetRects(*c);
+}
+
 void ImguiDisplay::Frame(ra::Window &w) {
   if (!window) return;
+  if (w.root) ForgetRects(*w.root);  // only what this frame draws has a place
   for (SDL_Event e; SDL_PollEvent(&e);) {
     if (capturing && e.type == SDL_KEYDOWN) {
       std::string name = KeyNameOf(e.key.keysym.sym);
