@@ -127,7 +127,7 @@ const ImguiDisplay::Texture *ImguiDisplay::TextureOf(const std::string &file) {
   return &t;
 }
 
-void ImguiDisplay::DrawImage(const ra::Image &im, bool dim) {
+void ImguiDisplay::DrawImage(const ra::Image &im, bool dim, int minWidth, int minHeight) {
   const Texture *t = TextureOf(im.file);
   if (!t) {
     ImGui::Dummy(ImVec2(8, 8));
@@ -142,7 +142,13 @@ void ImguiDisplay::DrawImage(const ra::Image &im, bool dim) {
     w = float(im.w);
     h = float(im.h);
   }
-  ImVec4 tint = dim ? ImVec4(0.4f, 0.4f, 0.4f, 1) : ImVec4(1, 1, 1, 1);
+  // A picture with a minimum size is scaled up to it (the cover preview).
+  if (minWidth > 0 && w < float(minWidth)) {
+    h = h * float(minWidth) / w;
+    w = float(minWidth);
+  }
+  if (minHeight > 0 && h < float(minHeight)) h = float(minHeight);
+  ImVec4 tint = dim ? ImVec4(0.35f, 0.35f, 0.35f, 1) : ImVec4(1, 1, 1, 1);
   ImGui::Image(reinterpret_cast<ImTextureID>(intptr_t(t->id)), ImVec2(w, h), ImVec2(x0, y0), ImVec2(x1, y1), tint);
 }
 
@@ -167,11 +173,11 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
   bool disabled = !g.enabled;
   switch (g.cls) {
     case ra::LAYOUT: {
+      bool framed = !g.frameTitle.empty();
+      if (framed) ImGui::BeginGroup();
+      if (framed) ImGui::Dummy(ImVec2(4, 2));
       ImGui::BeginGroup();
-      if (!g.frameTitle.empty() && g.frameTitle != " ") {
-        ImGui::TextColored(ImVec4(0.55f, 0.75f, 1, 1), "%s", g.frameTitle.c_str());
-        ImGui::Separator();
-      }
+      if (framed && g.frameTitle != " ") ImGui::TextColored(ImVec4(0.55f, 0.75f, 1, 1), "%s", g.frameTitle.c_str());
       bool first = true;
       for (auto &c : g.children) {
         if (g.horizontal && !first) ImGui::SameLine();
@@ -179,7 +185,15 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
         Draw(w, *c);
       }
       ImGui::EndGroup();
-      if (!g.frameTitle.empty()) ImGui::Spacing();
+      if (framed) {
+        ImGui::Dummy(ImVec2(0, 1));
+        ImGui::EndGroup();
+        // A group frame: a border around the title and the children.
+        ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 3, a.y), ImVec2(b.x + 3, b.y + 3),
+                                            ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
+      }
+      Record(g);
       break;
     }
     case ra::CLICKTAB: {
@@ -288,7 +302,7 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
       if (!im.Empty()) {
         ImGui::BeginDisabled(disabled);
         if (g.readOnly) {
-          DrawImage(im, false);
+          DrawImage(im, disabled && g.disabledImage.Empty(), g.minWidth, g.minHeight);
         } else {
           if (g.selected) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.9f, 0.6f, 0.1f, 1));
           const Texture *t = TextureOf(im.file);
@@ -307,8 +321,9 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
               iw = float(g.minWidth) - 6;
               ih = float(g.minHeight ? g.minHeight : g.minWidth) - 6;
             }
+            ImVec4 tint = disabled ? ImVec4(0.35f, 0.35f, 0.35f, 1) : ImVec4(1, 1, 1, 1);
             clicked = ImGui::ImageButton(reinterpret_cast<ImTextureID>(intptr_t(t->id)), ImVec2(iw, ih), ImVec2(u0, v0),
-                                         ImVec2(u1, v1), 3);
+                                         ImVec2(u1, v1), 3, ImVec4(0, 0, 0, 0), tint);
           } else {
             clicked = ImGui::Button("##pic", ImVec2(float(g.minWidth ? g.minWidth : 26), float(g.minHeight ? g.minHeight : 26)));
           }
@@ -409,13 +424,16 @@ bool ImguiDisplay::Screenshot(const std::string &file) {
   size_t stride = size_t(width) * 4;
   for (int y = 0; y < height; y++)
     std::copy_n(&lastFrame[size_t(height - 1 - y) * stride], stride, &rows[size_t(y) * stride]);
+  // Opaque RGB: the frame's alpha is the blending's, not the picture's.
+  std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0, o = 0; i < rows.size(); i += 4, o += 3) std::copy_n(&rows[i], 3, &rgb[o]);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = png_uint_32(width);
   image.height = png_uint_32(height);
-  image.format = PNG_FORMAT_RGBA;
+  image.format = PNG_FORMAT_RGB;
   std::string tmp = file + ".tmp";
-  if (!png_image_write_to_file(&image, tmp.c_str(), 0, rows.data(), 0, nullptr)) return false;
+  if (!png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), 0, nullptr)) return false;
   return rename(tmp.c_str(), file.c_str()) == 0;
 }
 

@@ -31,7 +31,7 @@ class ImguiDisplay {
   };
   const Texture *TextureOf(const std::string &file);
   void Draw(ra::Window &w, ra::Gadget &g);
-  void DrawImage(const ra::Image &im, bool dim);
+  void DrawImage(const ra::Image &im, bool dim, int minWidth = 0, int minHeight = 0);
   SDL_Window *window = nullptr;
   void *context = nullptr;
   std::map<std::string, Texture> textures;
