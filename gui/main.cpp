@@ -91,14 +91,17 @@ int main(int argc, char **argv) {
   HeadlessWindow = eventsFile && !screenshot;
   signal(SIGINT, OnBreak);
 
-  // 1. The installation: the first missing file is reported.
+  // 1. The installation: every missing file is listed, one requester says so.
+  bool missing = false;
   for (const char *f : RequiredFiles)
     if (!platform::Readable(f)) {
       fprintf(stderr, "Missing: %s\n", f);
-      platform::ShowRequester("Alert!! Install Quorvel-GUI", "Please install correctly your Datas for QuorvelGUI",
-                              "Quit");
-      return 1;
+      missing = true;
     }
+  if (missing) {
+    platform::ShowRequester("Alert!! Install Quorvel-GUI", "Please install correctly your Datas for QuorvelGUI", "Quit");
+    return 1;
+  }
   // 2. The catalog.
   Catalog.haveLocale = true;
   Catalog.catalog.Open("PROGDIR:Catalogs", "quorvelgui.catalog", "english");
@@ -126,6 +129,7 @@ int main(int argc, char **argv) {
   ApplyInitialGadgetStates();
   platform::ImguiDisplay display;
   display.keepFrames = screenshot != nullptr;
+  display.interactive = eventsFile == nullptr;
   if (!HeadlessWindow && !display.Open(MainWindow)) {
     fprintf(stderr, "Cannot open the window\n");
     DisposeWindow();

@@ -41,12 +41,14 @@ Gadget *Window::Find(int id) const { return id ? FindIn(root.get(), id) : nullpt
 bool Window::Open() {
   open = true;
   iconified = false;
+  if (onShow) onShow(true);
   return true;
 }
 
 bool Window::Iconify() {
   open = false;
   iconified = true;
+  if (onShow) onShow(false);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ struct Window {
   bool busy = false;   // input blocked with a busy pointer
   std::unique_ptr<Gadget> root;
   std::vector<std::pair<int, std::string>> hints;  // window hint table
+  // Told when the window opens (true) or iconifies (false), so a drawing
+  // layer can follow at once, also before a long blocking call.
+  std::function<void(bool)> onShow;
 
   Gadget *Find(int id) const;
   // WM_OPEN / WM_ICONIFY: true when the window is open (iconified) after it.

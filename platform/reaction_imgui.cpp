@@ -87,11 +87,21 @@ bool ImguiDisplay::Open(ra::Window &w) {
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(window, context);
   ImGui_ImplOpenGL3_Init("#version 130");
+  shown = &w;
+  w.onShow = [this](bool open) {
+    if (open)
+      SDL_RestoreWindow(window);
+    else
+      SDL_MinimizeWindow(window);
+    SDL_PumpEvents();
+  };
   return true;
 }
 
 void ImguiDisplay::Close() {
   if (!window) return;
+  if (shown) shown->onShow = nullptr;
+  shown = nullptr;
   for (auto &t : textures)
     if (t.second.id) glDeleteTextures(1, &t.second.id);
   textures.clear();
@@ -361,6 +371,7 @@ static void ForgetRects(ra::Gadget &g) {
 void ImguiDisplay::Frame(ra::Window &w) {
   if (!window) return;
   if (w.root) ForgetRects(*w.root);  // only what this frame draws has a place
+  if (interactive) SDL_WaitEventTimeout(nullptr, 15);
   for (SDL_Event e; SDL_PollEvent(&e);) {
     if (capturing && e.type == SDL_KEYDOWN) {
       std::string name = KeyNameOf(e.key.keysym.sym);

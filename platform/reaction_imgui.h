@@ -14,6 +14,7 @@ namespace platform {
 class ImguiDisplay {
  public:
   bool keepFrames = false;  // keep each frame's pixels for Screenshot
+  bool interactive = false; // wait a little for the user's events each frame
   ~ImguiDisplay() { Close(); }
   // Opens the host window for w (its size, or the desktop's for a window of
   // width 0 or larger than the desktop). False when there is no display.
@@ -33,6 +34,7 @@ class ImguiDisplay {
   void Draw(ra::Window &w, ra::Gadget &g);
   void DrawImage(const ra::Image &im, bool dim, int minWidth = 0, int minHeight = 0);
   SDL_Window *window = nullptr;
+  ra::Window *shown = nullptr;
   void *context = nullptr;
   std::map<std::string, Texture> textures;
   ra::Gadget *capturing = nullptr;  // key field waiting for a key

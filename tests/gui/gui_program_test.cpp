@@ -31,8 +31,15 @@ TEST(GuiStartup, MissingRequiredFilesAreReportedFirstOnly) {
   unlink(in.Path("Datas/smw_pipe.wav").c_str());
   unlink(in.Path("Datas/coin.wav").c_str());
   r = in.Run("");
-  EXPECT_NE(r.out.find("Missing: PROGDIR:Datas/coin.wav"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Missing:", r.out.find("Missing:") + 1), std::string::npos);
+  // Every missing file is listed in the order of the check; one requester.
+  size_t coin = r.out.find("Missing: PROGDIR:Datas/coin.wav\n"), pipe = r.out.find("Missing: PROGDIR:Datas/smw_pipe.wav\n"),
+         sdl = r.out.find("Missing: PROGDIR:quorvel-sdl\n");
+  ASSERT_NE(coin, std::string::npos) << r.out;
+  EXPECT_LT(coin, pipe);
+  EXPECT_LT(pipe, sdl);
+  EXPECT_NE(sdl, std::string::npos);
+  EXPECT_EQ(r.out.find("Alert!!", r.out.find("Alert!!") + 1), std::string::npos);
+  EXPECT_EQ(r.code, 1);
 }
 
 TEST(GuiStartup, TheSdlStubSaysWhatItIs) {
@@ -306,4 +313,17 @@ TEST(GuiLayouts, FullAndCompactTrees) {
   EXPECT_NE(dump.find("entry 10 \"10 frame(s)\""), std::string::npos);
   EXPECT_NE(g[139].find("Window width"), std::string::npos);
   EXPECT_NE(g[141].find("hint=\"Select rom game please!!\""), std::string::npos);
+}
+
+TEST(GuiSounds, EffectsFollowTheSwitch) {
+  Install in("a");
+  in.File("quorvel.cfg", std::string(Cfg) + "nosoundgui 1\n");
+  std::string log = in.Path("sounds.log");
+  Install::Result r = in.Run("gadget 4 2\ngadget 38 0\ngadget 4 3\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(ReadText(log), "20 Datas/mario_yippeeee.wav\n4 Datas/smw_kick.wav\n");
+  unlink(log.c_str());
+  in.File("quorvel.cfg", std::string(Cfg));
+  in.Run("gadget 38 1\ngadget 31 0\ngadget 159\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
+  EXPECT_EQ(ReadText(log), "19 Datas/yoshipass.wav\n17 Datas/dkpass.wav\n");
 }
