@@ -403,6 +403,11 @@ void ImguiDisplay::Frame(ra::Window &w) {
   if (w.open && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(window);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (testX >= 0) {
+    ImGuiIO &io = ImGui::GetIO();
+    io.MousePos = ImVec2(float(testX), float(testY));
+    io.MouseDown[0] = testDown != 0;
+  }
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImVec2(float(width), float(height)));
@@ -426,6 +431,15 @@ void ImguiDisplay::Frame(ra::Window &w) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame.data());
   }
   SDL_GL_SwapWindow(window);
+}
+
+void ImguiDisplay::Click(ra::Window &w, int x, int y) {
+  testX = x;
+  testY = y;
+  for (int down : {0, 1, 0, 0}) {
+    testDown = down;
+    Frame(w);
+  }
 }
 
 bool ImguiDisplay::Screenshot(const std::string &file) {

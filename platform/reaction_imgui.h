@@ -24,6 +24,9 @@ class ImguiDisplay {
   // Writes the last drawn frame as PNG (through a temporary file).
   bool Screenshot(const std::string &file);
   void Close();
+  // A test hook: a left click at window pixel (x, y), drawn over three
+  // frames (move, press, release) with the pointer set directly.
+  void Click(ra::Window &w, int x, int y);
 
  private:
   struct Texture {
@@ -40,6 +43,7 @@ class ImguiDisplay {
   ra::Gadget *capturing = nullptr;  // key field waiting for a key
   std::map<const ra::Gadget *, int> shownPage;
   int width = 0, height = 0;
+  int testX = -1, testY = -1, testDown = 0;  // the Click hook's pointer
   std::vector<unsigned char> lastFrame;
 };
 

@@ -112,3 +112,32 @@ TEST(GuiPixels, OneScreenshotPerPage) {
     }
   }
 }
+
+TEST(GuiPixels, ClicksGoThroughTheDrawingLayer) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  Install in("a", {"NORMAL_WINSIZE"}, true);
+  in.File("Roms-Universal/Game.SFC");
+  in.File("savestate/Game001.frz");
+  in.File("quorvel.cfg", "# GUI QUORVEL OPTIONS\nregion 1\n");
+  in.runner = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x1024x24'";
+  std::string shot = in.Path("shot.png");
+  std::map<int, std::string> general = Gadgets(in.Run("tab 0\n", "--screenshot " + shot + " --dump-tree").out);
+  std::map<int, std::string> settings = Gadgets(in.Run("tab 1\n", "--screenshot " + shot + " --dump-tree").out);
+  auto centre = [](const std::string &line) {
+    Rect r = RectOf(line);
+    return std::to_string(r.x + r.h / 2) + " " + std::to_string(r.y + r.h / 2);
+  };
+  // A checkbox on the settings page, an enabled and a disabled slot button.
+  std::string events = "tab 1\nclick " + centre(settings[12]) + "\ntab 0\nclick " + centre(general[66]) +
+                       "\nclick " + centre(general[67]) + "\n";
+  std::map<int, std::string> after = Gadgets(in.Run(events, "--screenshot " + shot + " --dump-tree").out);
+  EXPECT_EQ(Attr(after[12], "selected"), "1");
+  EXPECT_EQ(Attr(after[66], "selected"), "1");
+  EXPECT_EQ(Attr(after[67], "selected"), "0");
+  // The Quit button ends the program and removes the start-up script.
+  in.File("runquorvel.arexx");
+  Rect quit = RectOf(general[159]);
+  in.Run("click " + std::to_string(quit.x + quit.w / 2) + " " + std::to_string(quit.y + quit.h / 2) + "\n",
+         "--screenshot " + shot);
+  EXPECT_FALSE(Exists(in.Path("runquorvel.arexx")));
+}
