@@ -75,6 +75,9 @@ void SaveCurrentRomIndex(int32_t row) {
 }
 
 void StartSelectedGame() {
+  // Without a selected game nothing starts, and the window stays as it is.
+  ra::Gadget *list = MainWindow.Find(141);
+  if (!list || list->value < 0 || list->value >= int(list->rows.size())) return;
   MainWindow.Iconify();
   PlaySoundEffect(21);
   SelectRom(true);

@@ -328,13 +328,37 @@ GadgetPtr AboutPage(bool full) {
     page->Add(std::move(banner));
   }
   GadgetPtr group = Column(Cat(106));
-  GadgetPtr text = ra::Make(ra::LABEL);
-  text->text = std::string(" \n What is Quorvel? :\n An emulator of the Super Nintendo for AmigaOS 4.\n") +
-               " \n Credits\n =======\n GUI Quorvel : the Quorvel team\n" +
-               " Version : QuorvelGUI 1.0.8 (26.05.2024)\n Annotation : " + Cat(109) + "\n" +
-               (full ? " Supporters : everyone who donated\n" : "") + " Thanks to : " + Cat(110) +
-               " for your support and your hard work for Amigaos4.\n \n";
-  group->Add(std::move(text));
+  // Two labels side by side, line for line: the headings and their texts.
+  std::string left = " \n What is Quorvel? :\n";
+  for (int i = 0; i < 11; i++) left += " \n";
+  left += " Credits\n =======\n GUI Quorvel :\n Version :\n Annotation :\n";
+  if (full) left += " Supporters :\n";
+  left += " Thanks to :\n \n \n";
+  std::string right = " \n";
+  for (const char *line : {" Quorvel is an emulator of the Super Nintendo Entertainment System",
+                           " (Super Famicom) for AmigaOS 4 on PowerPC machines.",
+                           " It runs the console's processor, picture and sound units and",
+                           " the coprocessors of many cartridges, with freeze states,",
+                           " rewinding, movies, cheats and network play.",
+                           " This window picks a game by category, sets every option",
+                           " and starts the emulator build of the chosen renderer.",
+                           " The project grew from the wish to play the console's",
+                           " library on today's Amiga machines at full speed,",
+                           " with the options of a modern emulator."})
+    right += std::string(line) + "\n";
+  for (int i = 0; i < 4; i++) right += " \n";
+  right += " the Quorvel team\n QuorvelGUI 1.0.8 (26.05.2024)\n " + std::string(Cat(109)) + "\n";
+  if (full) right += " everyone who sent a donation\n";
+  right += " " + std::string(Cat(110)) + " for your support and your hard work for Amigaos4.\n \n";
+  GadgetPtr labels = Row();
+  GadgetPtr l = ra::Make(ra::LABEL);
+  l->text = left;
+  GadgetPtr r = ra::Make(ra::LABEL);
+  r->text = right;
+  labels->Add(std::move(l));
+  labels->Add(std::move(r));
+  labels->Add(Spacer());
+  group->Add(std::move(labels));
   page->Add(std::move(group));
   return page;
 }

@@ -383,6 +383,7 @@ void ImguiDisplay::Frame(ra::Window &w) {
     ImGuiIO &io = ImGui::GetIO();
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) w.UserClose();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED && w.iconified) w.UserUniconify();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED && w.open) w.UserIconify();
     if (e.type == SDL_KEYDOWN && !io.WantTextInput) {
       switch (e.key.keysym.sym) {
         case SDLK_UP: w.UserRawKey(0x4C); break;
