@@ -372,8 +372,9 @@ bool Build(bool full) {
   MainWindow = ra::Window();
   MainWindow.title = MainWindow.screenTitle = Cat(107);
   MainWindow.iconifiedTitle = "Quorvel-GUI Iconified";
-  MainWindow.width = full ? (LargeLayout ? 1920 : 1) : 280;
-  MainWindow.height = full ? (LargeLayout ? 1080 : 1) : 160;
+  MainWindow.width = full ? (LargeLayout ? -1 : 1) : 280;
+  MainWindow.height = full ? (LargeLayout ? -1 : 1) : 160;
+  MainWindow.fadeTime = FadeTime;
   MainWindow.hints = {{1, "Please select your filter effect"},
                       {4, "Please select your number of frameskip"},
                       {39, "Click here for running game selected"},

@@ -71,7 +71,8 @@ std::unique_ptr<Gadget> Make(Class cls, int id = 0, const std::string &label = "
 
 struct Window {
   std::string title, screenTitle, iconifiedTitle;
-  int width = 0, height = 0;
+  int width = 0, height = 0;       // inner size asked for (1: the layout's minimum, -1: the screen's)
+  uint32_t fadeTime = 0;           // microseconds of fading in and out
   bool open = false, iconified = false;
   bool busy = false;   // input blocked with a busy pointer
   std::unique_ptr<Gadget> root;

@@ -60,11 +60,14 @@ bool ImguiDisplay::Open(ra::Window &w) {
     dw = desktop.w;
     dh = desktop.h;
   }
-  width = w.width <= 1 || w.width > dw ? std::min(dw, 1100) : std::max(w.width, 960);
-  height = w.height <= 1 || w.height > dh ? std::min(dh, 800) : std::max(w.height, 720);
-  if (w.width >= 1920) {
+  // The layout's minimum is not known before drawing: a size that holds
+  // every page stands for it.
+  if (w.width < 0 || w.height < 0) {
     width = dw;
     height = dh;
+  } else {
+    width = w.width <= 1 ? std::min(dw, 1100) : std::min(dw, std::max(w.width, 960));
+    height = w.height <= 1 ? std::min(dh, 800) : std::min(dh, std::max(w.height, 720));
   }
   window = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_OPENGL);

@@ -298,11 +298,13 @@ TEST(GuiLayouts, FullAndCompactTrees) {
   std::map<int, std::string> g = Gadgets(compact.Run("").out);
   EXPECT_EQ(g.count(39), 0u);
   EXPECT_EQ(g.size(), 93u);
+  EXPECT_NE(compact.Run("").out.find(" size=280x160 fade=0\n"), std::string::npos);
   Install full("b", {"NORMAL_WINSIZE", "GUI_FADE_EFFECT=NO"}, true);
   full.File("Roms-Universal/Game.SFC");
   std::string dump = full.Run("").out;
   g = Gadgets(dump);
   EXPECT_EQ(g.size(), 94u);
+  EXPECT_NE(dump.find(" size=1x1 fade=500000\n"), std::string::npos);  // the tool type counts whatever its value
   EXPECT_NE(g[39].find("image=\"Datas/START_GAME\""), std::string::npos) << g[39];
   EXPECT_NE(dump.find("image=\"Covers3D/availablecover3d.png\""), std::string::npos);
   EXPECT_NE(dump.find("image=\"PROGDIR:Datas/joynintendo2.png\""), std::string::npos);
