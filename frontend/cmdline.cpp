@@ -25,6 +25,13 @@ static const char *Argument(char **argv, int &i, int argc) {
   return argv[++i];
 }
 
+// The option's number taken as unsigned (a negative one counts as huge) and
+// held to lo..hi.
+static int32_t UnsignedArgument(char **argv, int &i, int argc, uint32_t lo, uint32_t hi) {
+  uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
+  return int32_t(n < lo ? lo : n > hi ? hi : n);
+}
+
 static void AddCheatCode(const char *code) {
   int g = QvlAddCheatGroup("Unknown", code);
   if (g < 0)
@@ -50,25 +57,16 @@ const char *QvlParseCommandLine(int argc, char **argv) {
     if (is("-help")) QvlPrintUsage();
     else if (is("-soundsync")) s.SoundSync = 1;
     else if (is("-dynamicratecontrol")) s.SoundDynamicRateControl = true, s.SoundDynamicRateLimit = 5;
-    else if (is("-playbackrate")) {
-      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
-      // Below 8192 becomes 8192; a huge (or negative) rate is held to the
-      // highest rate a device offers.
-      s.SoundRate = int32_t(n < 8192 ? 8192 : n > 192000 ? 192000 : n);
-    } else if (is("-inputrate")) {
-      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
-      s.SoundInputRate = int32_t(n < 31700 ? 31700 : n > 32300 ? 32300 : n);
-    } else if (is("-overclocksuperfx")) {
+    // A huge (or negative) playback rate is held to the highest a device offers.
+    else if (is("-playbackrate")) s.SoundRate = UnsignedArgument(argv, i, argc, 8192, 192000);
+    else if (is("-inputrate")) s.SoundInputRate = UnsignedArgument(argv, i, argc, 31700, 32300);
+    else if (is("-overclocksuperfx")) {
       uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
       s.SuperFXClockMultiplier = n < 10 ? 20 : n > 1000 ? 1000 : n;
     } else if (is("-hackvideo")) s.HackVideo = true;
-    else if (is("-height")) {
-      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
-      s.WindowWidth = int32_t(n < 640 ? 640 : n > 8192 ? 8192 : n);
-    } else if (is("-width")) {
-      uint32_t n = uint32_t(Number(Argument(argv, i, argc)));
-      s.WindowHeight = int32_t(n < 480 ? 480 : n > 8192 ? 8192 : n);
-    } else if (is("-filtershader")) {
+    else if (is("-height")) s.WindowWidth = UnsignedArgument(argv, i, argc, 640, 8192);
+    else if (is("-width")) s.WindowHeight = UnsignedArgument(argv, i, argc, 480, 8192);
+    else if (is("-filtershader")) {
       int32_t n = Number(Argument(argv, i, argc));
       s.FilterShader = n < 0 ? 0 : n;
     } else if (is("-turbomode")) s.TurboMode = 1;

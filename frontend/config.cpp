@@ -17,26 +17,18 @@
 SConfigPair *ControlsConfigPairs;
 int ControlsConfigPairCount;
 
-void QvlSetStartupDefaults() {
+// The emulator's further defaults on top of the core's.
+static void SetFrontEndDefaults() {
   SEmulatorSettings &s = EmulatorSettings;
-  s.FrameTimePAL = 20000;
-  s.FrameTimeNTSC = 16667;
-  s.SoundRate = 48000;
-  s.SoundInputRate = 31950;
-  s.MessageDisplayTime = 120;
   s.FrameSkip = 200;
   s.TurboFrameSkip = 15;
   s.MSU1 = 1;
   s.MouseMaster = s.SuperscopeMaster = s.JustifierMaster = s.MP5Master = s.MacsRifleMaster = true;
   s.Sound16Bit = 1;
   s.SoundStereo = true;
-  s.Transparency = true;
-  s.MessagesInImage = true;
-  s.BlockInvalidVRAMAccessSetting = true;
   s.WrongMovieStateProtection = true;
   s.StretchScreenshots = 1;
   s.SnapshotScreenshots = true;
-  s.MaxSpriteTilesPerLine = 34;
   s.SoundInterpolationMethod = 2;
   s.SoundDynamicRateLimit = 5;
   s.SuperFXClockMultiplier = 80;
@@ -46,6 +38,7 @@ void QvlSetStartupDefaults() {
 void QvlSetSettingsDefaults() {
   memset(&EmulatorSettings, 0, sizeof EmulatorSettings);
   QvlSetStartupDefaults();
+  SetFrontEndDefaults();
 }
 
 static int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }

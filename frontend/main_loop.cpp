@@ -86,7 +86,7 @@ static bool LoadCartridge() {
   return NameInRomDirectory(rom, retry) && Memory.LoadRomFile(retry);
 }
 
-static void ControllersFromNsrt() {
+void QvlControllersFromNsrt() {
   const uint8_t *h = Memory.NsrtRecord;
   if (memcmp(h + 24, "NSRT", 4) != 0) return;
   SEmulatorSettings &s = EmulatorSettings;
@@ -198,7 +198,7 @@ void QvlMain(int argc, char **argv) {
   }
   QvlDeleteAllCheatGroups();
   QvlEnableCheats();
-  ControllersFromNsrt();
+  QvlControllersFromNsrt();
   Memory.LoadSRAMFile(QvlGetSramFilename());
   if (s.ApplyCheats) QvlLoadCheatFile(QvlGetFilename(".cht", DirCheat));
   QvlApplyCheatOptions(argc, argv);

@@ -64,6 +64,9 @@ const char *QvlParseDisplayConfig(CConfigFile &conf, int action);
 // The exit path with a failure code: everything is saved as on a normal exit.
 [[noreturn]] void QvlExitWithCode(int code);
 
+// Plugs in the controllers an NSRT header of the image asks for.
+void QvlControllersFromNsrt();
+
 // Messages and the console prompt.
 extern char MessageText[109];
 const char *QvlPrompt(const char *text);

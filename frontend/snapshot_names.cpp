@@ -48,37 +48,43 @@ static void RomBase(char *name) {
   QvlSplitPath(Memory.RomFileName, drive, dir, name, ext);
 }
 
+// The ROM's base name with ext ("Hero.frz") and the directory of kind.
+struct SDefaultName {
+  char Name[1040], Dir[1025];
+};
+static SDefaultName DefaultName(const char *ext, int kind) {
+  SDefaultName d;
+  char base[1025];
+  RomBase(base);
+  snprintf(d.Name, sizeof d.Name, "%s.%s", base, ext);
+  snprintf(d.Dir, sizeof d.Dir, "%s", QvlGetDirectory(kind));
+  return d;
+}
+
 const char *QvlChooseFreezeFile(int forLoading) {
-  char name[1025], def[1040], title[64], dir[1025];
-  RomBase(name);
-  snprintf(def, sizeof def, "%s.frz", name);
+  char title[64];
   snprintf(title, sizeof title, "%s snapshot filename", forLoading ? "Select load" : "Choose save");
   QvlMuteSound(true);
-  snprintf(dir, sizeof dir, "%s", QvlGetDirectory(DirSavestate));
-  const char *r = QvlChooseFilename(def, dir, "frz", title);
+  SDefaultName d = DefaultName("frz", DirSavestate);
+  const char *r = QvlChooseFilename(d.Name, d.Dir, "frz", title);
   QvlMuteSound(false);
   return r;
 }
 
 const char *QvlGetDefaultFreezeFile() {
-  char name[1025], def[1040], dir[1025];
-  RomBase(name);
-  snprintf(def, sizeof def, "%s.frz", name);
   QvlMuteSound(true);
-  snprintf(dir, sizeof dir, "%s", QvlGetDirectory(DirSavestate));
-  const char *r = QvlComposeDefaultFilename(def, dir, "frz");
+  SDefaultName d = DefaultName("frz", DirSavestate);
+  const char *r = QvlComposeDefaultFilename(d.Name, d.Dir, "frz");
   QvlMuteSound(false);
   return r;
 }
 
 const char *QvlChooseMovieFile(int forPlayback) {
-  char name[1025], def[1040], title[64], dir[1025];
-  RomBase(name);
-  snprintf(def, sizeof def, "%s.qmv", name);
+  char title[64];
   snprintf(title, sizeof title, "Choose movie %s filename", forPlayback ? "playback" : "record");
   QvlMuteSound(true);
-  snprintf(dir, sizeof dir, "%s", QvlGetDirectory(DirProgram));
-  const char *r = QvlChooseFilename(def, dir, "qmv", title);
+  SDefaultName d = DefaultName("qmv", DirProgram);
+  const char *r = QvlChooseFilename(d.Name, d.Dir, "qmv", title);
   QvlMuteSound(false);
   return r;
 }

@@ -52,6 +52,12 @@ void DisposeWindow();
 void HandleGadget(int id, uint16_t code);
 void ApplyInitialGadgetStates();
 void RefreshSlotButtons();
+// Player n's twelve key fields: their options and gadget ids, in the order
+// left, right, up, down, A, B, X, Y, L, R, Select, Start.
+extern const char *const PlayerKeyOptions[2][12];
+extern const int PlayerKeyIds[2][12];
+// The joystick-button options of player n (0, 1), A to Start; ids 95 + 10n on.
+std::string JoyButtonOption(int player, int button);
 // The first clash between player 1's and player 2's key names, or -1.
 int FindKeyClash();
 void SetEnabled(int id, bool on);

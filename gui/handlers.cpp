@@ -14,10 +14,6 @@ void SetEnabled(int id, bool on) {
 static void SetItemEnabled(const char *item, bool on) {
   if (ra::Gadget *g = FindDisplayItem(item)) g->enabled = on;
 }
-static bool Enabled(int id) {
-  ra::Gadget *g = MainWindow.Find(id);
-  return g && g->enabled;
-}
 
 void SetPicture(const char *item, const std::string &file) {
   ra::Gadget *g = FindDisplayItem(item);
@@ -96,8 +92,6 @@ static const char *const Player1Files[2] = {"PROGDIR:Datas/keyboard_snes.png", "
 static const char *const Player2Files[6] = {"PROGDIR:Datas/keyboard_snes.png",   "PROGDIR:Datas/joynintendo2.png",
                                             "PROGDIR:Datas/Super_nes_mouse.png", "PROGDIR:Datas/superscope.png",
                                             "PROGDIR:Datas/justifier.png",       "PROGDIR:Datas/macsrifle.png"};
-static const int Player2Gadgets[20] = {119, 120, 121, 122, 131, 132, 133, 134, 135, 136,
-                                       137, 138, 105, 106, 107, 108, 109, 110, 111, 112};
 
 void SetPortPictures() {
   int p1 = Opt("player1joy"), p2 = Opt("player2joy");
@@ -105,16 +99,30 @@ void SetPortPictures() {
   if (p2 >= 0 && p2 < 6) PortPicturePath[1] = Player2Files[p2];
 }
 
-static const char *const KeyNames[2][12] = {
+const char *const PlayerKeyOptions[2][12] = {
     {"k1left", "k1right", "k1up", "k1down", "k1buttona", "k1buttonb", "k1buttonx", "k1buttony", "k1buttonl",
      "k1buttonr", "k1buttonselect", "k1buttonstart"},
     {"k2left", "k2right", "k2up", "k2down", "k2buttona", "k2buttonb", "k2buttonx", "k2buttony", "k2buttonl",
      "k2buttonr", "k2buttonselect", "k2buttonstart"}};
+const int PlayerKeyIds[2][12] = {{115, 116, 117, 118, 123, 124, 125, 126, 127, 128, 129, 130},
+                                 {119, 120, 121, 122, 131, 132, 133, 134, 135, 136, 137, 138}};
+
+// Player 2's key fields and joystick choosers follow its device.
+static void Player2Gadgets(bool on) {
+  for (int id : PlayerKeyIds[1]) SetEnabled(id, on);
+  for (int id = 105; id <= 112; id++) SetEnabled(id, on);
+}
+
+std::string JoyButtonOption(int player, int button) {
+  static const char *const names[8] = {"buttona", "buttonb", "buttonx", "buttony",
+                                       "buttonl", "buttonr", "buttonselect", "buttonstart"};
+  return std::string(player ? "j2" : "j1") + names[button];
+}
 
 int FindKeyClash() {
   for (int a = 0; a < 12; a++)
     for (int b = 0; b < 12; b++)
-      if (strcmp(KeyOpt(KeyNames[0][a]), KeyOpt(KeyNames[1][b])) == 0) return a * 12 + b;
+      if (strcmp(KeyOpt(PlayerKeyOptions[0][a]), KeyOpt(PlayerKeyOptions[1][b])) == 0) return a * 12 + b;
   return -1;
 }
 
@@ -146,17 +154,9 @@ void HandleGadget(int id, uint16_t code) {
       PlaySoundEffect(s.sound);
       return;
     }
-  if (id >= 95 && id <= 102) {
-    static const char *const j1[8] = {"j1buttona", "j1buttonb", "j1buttonx", "j1buttony",
-                                      "j1buttonl", "j1buttonr", "j1buttonselect", "j1buttonstart"};
-    Opt(j1[id - 95]) = v;
-    SaveOptions();
-    return;
-  }
-  if (id >= 105 && id <= 112) {
-    static const char *const j2[8] = {"j2buttona", "j2buttonb", "j2buttonx", "j2buttony",
-                                      "j2buttonl", "j2buttonr", "j2buttonselect", "j2buttonstart"};
-    Opt(j2[id - 105]) = v;
+  // The joystick-button choosers save the file at once.
+  if ((id >= 95 && id <= 102) || (id >= 105 && id <= 112)) {
+    Opt(JoyButtonOption(id >= 105, (id - 95) % 10).c_str()) = v;
     SaveOptions();
     return;
   }
@@ -248,7 +248,7 @@ void HandleGadget(int id, uint16_t code) {
       break;
     case 93:
       Opt("player2joy") = v;
-      for (int g : Player2Gadgets) SetEnabled(g, v == 0 || v == 1);
+      Player2Gadgets(v == 0 || v == 1);
       if (v >= 0 && v < 6) PortPicturePath[1] = Player2Files[v];
       SetPicture("player2 device", PortPicturePath[1]);
       PlaySoundEffect(19);
@@ -315,9 +315,8 @@ void ApplyInitialGadgetStates() {
   ra::Gadget *rate = MainWindow.Find(22);
   if (rate && rate->value == 10)
     for (int d : {23, 17, 28}) SetEnabled(d, false);
-  for (int g : Player2Gadgets) SetEnabled(g, Opt("player2joy") == 0 || Opt("player2joy") == 1);
+  Player2Gadgets(Opt("player2joy") == 0 || Opt("player2joy") == 1);
   SetPortPictures();
-  (void)Enabled;
 }
 
 void RefreshSlotButtons() {

@@ -19,7 +19,7 @@ static volatile sig_atomic_t BreakSignal = 0;
 static void OnBreak(int) { BreakSignal = 1; }
 
 // One line of an event script; false on a line it does not know.
-static bool ApplyScriptLine(const std::string &line, bool *dump) {
+static bool ApplyScriptLine(const std::string &line, bool *dump, platform::ImguiDisplay *display) {
   char word[64] = "", rest[1024] = "";
   int a = 0, b = 0;
   if (sscanf(line.c_str(), "%63s", word) != 1 || word[0] == '#') return true;
@@ -62,6 +62,10 @@ static bool ApplyScriptLine(const std::string &line, bool *dump) {
   } else if (w == "wait") {
     if (sscanf(args, "%d", &a) != 1) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(a));
+  } else if (w == "click") {
+    // Through the drawing layer: only with a display (--screenshot).
+    if (sscanf(args, "%d %d", &a, &b) != 2 || !display) return false;
+    display->Click(MainWindow, a, b);
   } else if (w == "dump") {
     *dump = true;
   } else {
@@ -91,14 +95,17 @@ int main(int argc, char **argv) {
   HeadlessWindow = eventsFile && !screenshot;
   signal(SIGINT, OnBreak);
 
-  // 1. The installation: the first missing file is reported.
+  // 1. The installation: every missing file is listed, one requester says so.
+  bool missing = false;
   for (const char *f : RequiredFiles)
     if (!platform::Readable(f)) {
       fprintf(stderr, "Missing: %s\n", f);
-      platform::ShowRequester("Alert!! Install Quorvel-GUI", "Please install correctly your Datas for QuorvelGUI",
-                              "Quit");
-      return 1;
+      missing = true;
     }
+  if (missing) {
+    platform::ShowRequester("Alert!! Install Quorvel-GUI", "Please install correctly your Datas for QuorvelGUI", "Quit");
+    return 1;
+  }
   // 2. The catalog.
   Catalog.haveLocale = true;
   Catalog.catalog.Open("PROGDIR:Catalogs", "quorvelgui.catalog", "english");
@@ -126,6 +133,7 @@ int main(int argc, char **argv) {
   ApplyInitialGadgetStates();
   platform::ImguiDisplay display;
   display.keepFrames = screenshot != nullptr;
+  display.interactive = eventsFile == nullptr;
   if (!HeadlessWindow && !display.Open(MainWindow)) {
     fprintf(stderr, "Cannot open the window\n");
     DisposeWindow();
@@ -165,7 +173,7 @@ int main(int argc, char **argv) {
     bool dumpNow = false;
     if (eventsFile) {
       if (next >= script.size()) break;  // the script's end stops like a break signal
-      if (!ApplyScriptLine(script[next], &dumpNow)) fprintf(stderr, "events: unknown line: %s\n", script[next].c_str());
+      if (!ApplyScriptLine(script[next], &dumpNow, HeadlessWindow ? nullptr : &display)) fprintf(stderr, "events: unknown line: %s\n", script[next].c_str());
       next++;
       if (!HeadlessWindow) display.Frame(MainWindow);
     } else {

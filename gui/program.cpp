@@ -75,6 +75,9 @@ void SaveCurrentRomIndex(int32_t row) {
 }
 
 void StartSelectedGame() {
+  // Without a selected game nothing starts, and the window stays as it is.
+  ra::Gadget *list = MainWindow.Find(141);
+  if (!list || list->value < 0 || list->value >= int(list->rows.size())) return;
   MainWindow.Iconify();
   PlaySoundEffect(21);
   SelectRom(true);
@@ -143,13 +146,11 @@ void DrainInput() {
       case ra::WMHI_GADGETUP: {
         int id = int(result & ra::WMHI_GADGETMASK);
         // Key fields edit their option's text in place.
-        if (ra::Gadget *g = MainWindow.Find(id); g && g->cls == ra::STRING && id >= 115 && id <= 138) {
-          static const char *const keys[24] = {
-              "k1left", "k1right", "k1up", "k1down", "k2left", "k2right", "k2up", "k2down",
-              "k1buttona", "k1buttonb", "k1buttonx", "k1buttony", "k1buttonl", "k1buttonr", "k1buttonselect",
-              "k1buttonstart", "k2buttona", "k2buttonb", "k2buttonx", "k2buttony", "k2buttonl", "k2buttonr",
-              "k2buttonselect", "k2buttonstart"};
-          snprintf(KeyOpt(keys[id - 115]), GUI_WINDOW_KEY_NAME_SIZE, "%s", g->text.c_str());
+        if (ra::Gadget *g = MainWindow.Find(id); g && g->cls == ra::STRING) {
+          for (int p = 0; p < 2; p++)
+            for (int k = 0; k < 12; k++)
+              if (PlayerKeyIds[p][k] == id)
+                snprintf(KeyOpt(PlayerKeyOptions[p][k]), GUI_WINDOW_KEY_NAME_SIZE, "%s", g->text.c_str());
         } else if (id >= 1 && id <= 159) {
           HandleGadget(id, code);
         }

@@ -1,4 +1,7 @@
 // The window's numbered sound effects.
+#include <cstdio>
+#include <cstdlib>
+
 #include "gui.h"
 #include "platform/sound_fx.h"
 
@@ -42,11 +45,10 @@ const char *SoundEffectFile(int effect) { return effect > 0 && effect <= 30 ? So
 void PlaySoundEffect(int effect) {
   if (Opt("nosoundgui") == 0) return;
   const char *file = SoundEffectFile(effect);
-  if (!file) return;
+  if (!file || !platform::PlayWavAndWait(file)) return;
   if (const char *log = getenv("QVL_SOUND_LOG"); log && *log)
     if (FILE *f = fopen(log, "a")) {
       fprintf(f, "%d %s\n", effect, file);
       fclose(f);
     }
-  platform::PlayWavAndWait(file);
 }

@@ -1,5 +1,6 @@
 // The window tree in its full and compact layouts.
 #include <cstdio>
+#include <cstring>
 
 #include "button_anim.h"
 #include "catalog_strings.h"
@@ -14,22 +15,16 @@ using GadgetPtr = std::unique_ptr<Gadget>;
 
 const char *Cat(int n) { return GetCatalogString(Catalog, n); }
 
-std::string Format(const char *fmt, const char *s) {
-  char buf[256];
-  snprintf(buf, sizeof buf, "%s", fmt);
-  std::string f = buf;
-  size_t at = f.find("%s");
-  if (at != std::string::npos) f.replace(at, 2, s);
+// A catalog format with its one argument, cut to the 255 characters of the
+// work buffer the entries are formatted into.
+std::string Format(const char *fmt, const std::string &arg, const char *mark) {
+  std::string f = fmt;
+  size_t at = f.find(mark);
+  if (at != std::string::npos) f.replace(at, strlen(mark), arg);
   return f.substr(0, 255);
 }
-std::string Format(const char *fmt, long n) {
-  char buf[256];
-  std::string f = fmt;
-  size_t at = f.find("%ld");
-  if (at != std::string::npos) f.replace(at, 3, std::to_string(n));
-  snprintf(buf, sizeof buf, "%s", f.c_str());
-  return buf;
-}
+std::string Format(const char *fmt, const char *s) { return Format(fmt, std::string(s), "%s"); }
+std::string Format(const char *fmt, long n) { return Format(fmt, std::to_string(n), "%ld"); }
 
 GadgetPtr Column(const std::string &frame = "") {
   GadgetPtr g = ra::Make(ra::LAYOUT);
@@ -283,30 +278,18 @@ GadgetPtr SettingsPage(bool full) {
   return page;
 }
 
-const char *const KeyOptions[2][12] = {
-    {"k1left", "k1right", "k1up", "k1down", "k1buttona", "k1buttonb", "k1buttonx", "k1buttony", "k1buttonl",
-     "k1buttonr", "k1buttonselect", "k1buttonstart"},
-    {"k2left", "k2right", "k2up", "k2down", "k2buttona", "k2buttonb", "k2buttonx", "k2buttony", "k2buttonl",
-     "k2buttonr", "k2buttonselect", "k2buttonstart"}};
-const int KeyIds[2][12] = {{115, 116, 117, 118, 123, 124, 125, 126, 127, 128, 129, 130},
-                           {119, 120, 121, 122, 131, 132, 133, 134, 135, 136, 137, 138}};
-
 GadgetPtr PlayerGroup(int player) {
   GadgetPtr col = Column(Cat(56 + player));
   col->Add(Chooser(player ? 93 : 91, "", player ? L.player2 : L.player1, player ? "player2joy" : "player1joy"));
-  for (int k = 0; k < 12; k++) col->Add(KeyField(KeyIds[player][k], Cat(65 + k), KeyOptions[player][k]));
+  for (int k = 0; k < 12; k++) col->Add(KeyField(PlayerKeyIds[player][k], Cat(65 + k), PlayerKeyOptions[player][k]));
   return col;
 }
 
 GadgetPtr JoystickGroup(int player, bool full) {
   std::string title = full ? "Joystick / Joypad " + std::to_string(player + 1) : "Joystick " + std::to_string(player + 1);
   GadgetPtr col = Column(title);
-  static const char *const names[8] = {"buttona", "buttonb", "buttonx", "buttony",
-                                       "buttonl", "buttonr", "buttonselect", "buttonstart"};
-  for (int b = 0; b < 8; b++) {
-    std::string key = std::string(player ? "j2" : "j1") + names[b];
-    col->Add(Chooser((player ? 105 : 95) + b, Cat(69 + b), player ? L.joy2 : L.joy1, key.c_str()));
-  }
+  for (int b = 0; b < 8; b++)
+    col->Add(Chooser((player ? 105 : 95) + b, Cat(69 + b), player ? L.joy2 : L.joy1, JoyButtonOption(player, b).c_str()));
   return col;
 }
 
@@ -345,13 +328,37 @@ GadgetPtr AboutPage(bool full) {
     page->Add(std::move(banner));
   }
   GadgetPtr group = Column(Cat(106));
-  GadgetPtr text = ra::Make(ra::LABEL);
-  text->text = std::string(" \n What is Quorvel? :\n An emulator of the Super Nintendo for AmigaOS 4.\n") +
-               " \n Credits\n =======\n GUI Quorvel : the Quorvel team\n" +
-               " Version : QuorvelGUI 1.0.8 (26.05.2024)\n Annotation : " + Cat(109) + "\n" +
-               (full ? " Supporters : everyone who donated\n" : "") + " Thanks to : " + Cat(110) +
-               " for your support and your hard work for Amigaos4.\n \n";
-  group->Add(std::move(text));
+  // Two labels side by side, line for line: the headings and their texts.
+  std::string left = " \n What is Quorvel? :\n";
+  for (int i = 0; i < 11; i++) left += " \n";
+  left += " Credits\n =======\n GUI Quorvel :\n Version :\n Annotation :\n";
+  if (full) left += " Supporters :\n";
+  left += " Thanks to :\n \n \n";
+  std::string right = " \n";
+  for (const char *line : {" Quorvel is an emulator of the Super Nintendo Entertainment System",
+                           " (Super Famicom) for AmigaOS 4 on PowerPC machines.",
+                           " It runs the console's processor, picture and sound units and",
+                           " the coprocessors of many cartridges, with freeze states,",
+                           " rewinding, movies, cheats and network play.",
+                           " This window picks a game by category, sets every option",
+                           " and starts the emulator build of the chosen renderer.",
+                           " The project grew from the wish to play the console's",
+                           " library on today's Amiga machines at full speed,",
+                           " with the options of a modern emulator."})
+    right += std::string(line) + "\n";
+  for (int i = 0; i < 4; i++) right += " \n";
+  right += " the Quorvel team\n QuorvelGUI 1.0.8 (26.05.2024)\n " + std::string(Cat(109)) + "\n";
+  if (full) right += " everyone who sent a donation\n";
+  right += " " + std::string(Cat(110)) + " for your support and your hard work for Amigaos4.\n \n";
+  GadgetPtr labels = Row();
+  GadgetPtr l = ra::Make(ra::LABEL);
+  l->text = left;
+  GadgetPtr r = ra::Make(ra::LABEL);
+  r->text = right;
+  labels->Add(std::move(l));
+  labels->Add(std::move(r));
+  labels->Add(Spacer());
+  group->Add(std::move(labels));
   page->Add(std::move(group));
   return page;
 }
@@ -365,8 +372,9 @@ bool Build(bool full) {
   MainWindow = ra::Window();
   MainWindow.title = MainWindow.screenTitle = Cat(107);
   MainWindow.iconifiedTitle = "Quorvel-GUI Iconified";
-  MainWindow.width = full ? (LargeLayout ? 1920 : 1) : 280;
-  MainWindow.height = full ? (LargeLayout ? 1080 : 1) : 160;
+  MainWindow.width = full ? (LargeLayout ? -1 : 1) : 280;
+  MainWindow.height = full ? (LargeLayout ? -1 : 1) : 160;
+  MainWindow.fadeTime = FadeTime;
   MainWindow.hints = {{1, "Please select your filter effect"},
                       {4, "Please select your number of frameskip"},
                       {39, "Click here for running game selected"},

@@ -41,12 +41,14 @@ Gadget *Window::Find(int id) const { return id ? FindIn(root.get(), id) : nullpt
 bool Window::Open() {
   open = true;
   iconified = false;
+  if (onShow) onShow(true);
   return true;
 }
 
 bool Window::Iconify() {
   open = false;
   iconified = true;
+  if (onShow) onShow(false);
   return true;
 }
 
@@ -186,7 +188,8 @@ static void DumpGadget(const Gadget *g, int depth, std::string &out) {
 
 std::string Window::Dump() const {
   std::string out = "window title=" + Quote(title) + " open=" + (open ? "1" : "0") +
-                    " iconified=" + (iconified ? "1" : "0") + "\n";
+                    " iconified=" + (iconified ? "1" : "0") + " size=" + std::to_string(width) + "x" +
+                    std::to_string(height) + " fade=" + std::to_string(fadeTime) + "\n";
   if (root) DumpGadget(root.get(), 1, out);
   return out;
 }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,11 +71,15 @@ std::unique_ptr<Gadget> Make(Class cls, int id = 0, const std::string &label = "
 
 struct Window {
   std::string title, screenTitle, iconifiedTitle;
-  int width = 0, height = 0;
+  int width = 0, height = 0;       // inner size asked for (1: the layout's minimum, -1: the screen's)
+  uint32_t fadeTime = 0;           // microseconds of fading in and out
   bool open = false, iconified = false;
   bool busy = false;   // input blocked with a busy pointer
   std::unique_ptr<Gadget> root;
   std::vector<std::pair<int, std::string>> hints;  // window hint table
+  // Told when the window opens (true) or iconifies (false), so a drawing
+  // layer can follow at once, also before a long blocking call.
+  std::function<void(bool)> onShow;
 
   Gadget *Find(int id) const;
   // WM_OPEN / WM_ICONIFY: true when the window is open (iconified) after it.

@@ -60,11 +60,14 @@ bool ImguiDisplay::Open(ra::Window &w) {
     dw = desktop.w;
     dh = desktop.h;
   }
-  width = w.width <= 1 || w.width > dw ? std::min(dw, 1100) : std::max(w.width, 960);
-  height = w.height <= 1 || w.height > dh ? std::min(dh, 800) : std::max(w.height, 720);
-  if (w.width >= 1920) {
+  // The layout's minimum is not known before drawing: a size that holds
+  // every page stands for it.
+  if (w.width < 0 || w.height < 0) {
     width = dw;
     height = dh;
+  } else {
+    width = w.width <= 1 ? std::min(dw, 1100) : std::min(dw, std::max(w.width, 960));
+    height = w.height <= 1 ? std::min(dh, 800) : std::min(dh, std::max(w.height, 720));
   }
   window = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_OPENGL);
@@ -87,11 +90,21 @@ bool ImguiDisplay::Open(ra::Window &w) {
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(window, context);
   ImGui_ImplOpenGL3_Init("#version 130");
+  shown = &w;
+  w.onShow = [this](bool open) {
+    if (open)
+      SDL_RestoreWindow(window);
+    else
+      SDL_MinimizeWindow(window);
+    SDL_PumpEvents();
+  };
   return true;
 }
 
 void ImguiDisplay::Close() {
   if (!window) return;
+  if (shown) shown->onShow = nullptr;
+  shown = nullptr;
   for (auto &t : textures)
     if (t.second.id) glDeleteTextures(1, &t.second.id);
   textures.clear();
@@ -127,7 +140,7 @@ const ImguiDisplay::Texture *ImguiDisplay::TextureOf(const std::string &file) {
   return &t;
 }
 
-void ImguiDisplay::DrawImage(const ra::Image &im, bool dim) {
+void ImguiDisplay::DrawImage(const ra::Image &im, bool dim, int minWidth, int minHeight) {
   const Texture *t = TextureOf(im.file);
   if (!t) {
     ImGui::Dummy(ImVec2(8, 8));
@@ -142,7 +155,13 @@ void ImguiDisplay::DrawImage(const ra::Image &im, bool dim) {
     w = float(im.w);
     h = float(im.h);
   }
-  ImVec4 tint = dim ? ImVec4(0.4f, 0.4f, 0.4f, 1) : ImVec4(1, 1, 1, 1);
+  // A picture with a minimum size is scaled up to it (the cover preview).
+  if (minWidth > 0 && w < float(minWidth)) {
+    h = h * float(minWidth) / w;
+    w = float(minWidth);
+  }
+  if (minHeight > 0 && h < float(minHeight)) h = float(minHeight);
+  ImVec4 tint = dim ? ImVec4(0.35f, 0.35f, 0.35f, 1) : ImVec4(1, 1, 1, 1);
   ImGui::Image(reinterpret_cast<ImTextureID>(intptr_t(t->id)), ImVec2(w, h), ImVec2(x0, y0), ImVec2(x1, y1), tint);
 }
 
@@ -167,11 +186,11 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
   bool disabled = !g.enabled;
   switch (g.cls) {
     case ra::LAYOUT: {
+      bool framed = !g.frameTitle.empty();
+      if (framed) ImGui::BeginGroup();
+      if (framed) ImGui::Dummy(ImVec2(4, 2));
       ImGui::BeginGroup();
-      if (!g.frameTitle.empty() && g.frameTitle != " ") {
-        ImGui::TextColored(ImVec4(0.55f, 0.75f, 1, 1), "%s", g.frameTitle.c_str());
-        ImGui::Separator();
-      }
+      if (framed && g.frameTitle != " ") ImGui::TextColored(ImVec4(0.55f, 0.75f, 1, 1), "%s", g.frameTitle.c_str());
       bool first = true;
       for (auto &c : g.children) {
         if (g.horizontal && !first) ImGui::SameLine();
@@ -179,7 +198,15 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
         Draw(w, *c);
       }
       ImGui::EndGroup();
-      if (!g.frameTitle.empty()) ImGui::Spacing();
+      if (framed) {
+        ImGui::Dummy(ImVec2(0, 1));
+        ImGui::EndGroup();
+        // A group frame: a border around the title and the children.
+        ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 3, a.y), ImVec2(b.x + 3, b.y + 3),
+                                            ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
+      }
+      Record(g);
       break;
     }
     case ra::CLICKTAB: {
@@ -288,7 +315,7 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
       if (!im.Empty()) {
         ImGui::BeginDisabled(disabled);
         if (g.readOnly) {
-          DrawImage(im, false);
+          DrawImage(im, disabled && g.disabledImage.Empty(), g.minWidth, g.minHeight);
         } else {
           if (g.selected) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.9f, 0.6f, 0.1f, 1));
           const Texture *t = TextureOf(im.file);
@@ -307,8 +334,9 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
               iw = float(g.minWidth) - 6;
               ih = float(g.minHeight ? g.minHeight : g.minWidth) - 6;
             }
+            ImVec4 tint = disabled ? ImVec4(0.35f, 0.35f, 0.35f, 1) : ImVec4(1, 1, 1, 1);
             clicked = ImGui::ImageButton(reinterpret_cast<ImTextureID>(intptr_t(t->id)), ImVec2(iw, ih), ImVec2(u0, v0),
-                                         ImVec2(u1, v1), 3);
+                                         ImVec2(u1, v1), 3, ImVec4(0, 0, 0, 0), tint);
           } else {
             clicked = ImGui::Button("##pic", ImVec2(float(g.minWidth ? g.minWidth : 26), float(g.minHeight ? g.minHeight : 26)));
           }
@@ -337,8 +365,16 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
   ImGui::PopID();
 }
 
+static void ForgetRects(ra::Gadget &g) {
+  g.drawX = g.drawY = -1;
+  g.drawW = g.drawH = 0;
+  for (auto &c : g.children) ForgetRects(*c);
+}
+
 void ImguiDisplay::Frame(ra::Window &w) {
   if (!window) return;
+  if (w.root) ForgetRects(*w.root);  // only what this frame draws has a place
+  if (interactive) SDL_WaitEventTimeout(nullptr, 15);
   for (SDL_Event e; SDL_PollEvent(&e);) {
     if (capturing && e.type == SDL_KEYDOWN) {
       std::string name = KeyNameOf(e.key.keysym.sym);
@@ -350,6 +386,7 @@ void ImguiDisplay::Frame(ra::Window &w) {
     ImGuiIO &io = ImGui::GetIO();
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) w.UserClose();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED && w.iconified) w.UserUniconify();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED && w.open) w.UserIconify();
     if (e.type == SDL_KEYDOWN && !io.WantTextInput) {
       switch (e.key.keysym.sym) {
         case SDLK_UP: w.UserRawKey(0x4C); break;
@@ -370,6 +407,11 @@ void ImguiDisplay::Frame(ra::Window &w) {
   if (w.open && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(window);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (testX >= 0) {
+    ImGuiIO &io = ImGui::GetIO();
+    io.MousePos = ImVec2(float(testX), float(testY));
+    io.MouseDown[0] = testDown != 0;
+  }
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImVec2(float(width), float(height)));
@@ -395,6 +437,15 @@ void ImguiDisplay::Frame(ra::Window &w) {
   SDL_GL_SwapWindow(window);
 }
 
+void ImguiDisplay::Click(ra::Window &w, int x, int y) {
+  testX = x;
+  testY = y;
+  for (int down : {0, 1, 0, 0}) {
+    testDown = down;
+    Frame(w);
+  }
+}
+
 bool ImguiDisplay::Screenshot(const std::string &file) {
   if (lastFrame.empty()) return false;
   // OpenGL's rows run bottom up.
@@ -402,13 +453,16 @@ bool ImguiDisplay::Screenshot(const std::string &file) {
   size_t stride = size_t(width) * 4;
   for (int y = 0; y < height; y++)
     std::copy_n(&lastFrame[size_t(height - 1 - y) * stride], stride, &rows[size_t(y) * stride]);
+  // Opaque RGB: the frame's alpha is the blending's, not the picture's.
+  std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0, o = 0; i < rows.size(); i += 4, o += 3) std::copy_n(&rows[i], 3, &rgb[o]);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = png_uint_32(width);
   image.height = png_uint_32(height);
-  image.format = PNG_FORMAT_RGBA;
+  image.format = PNG_FORMAT_RGB;
   std::string tmp = file + ".tmp";
-  if (!png_image_write_to_file(&image, tmp.c_str(), 0, rows.data(), 0, nullptr)) return false;
+  if (!png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), 0, nullptr)) return false;
   return rename(tmp.c_str(), file.c_str()) == 0;
 }
 

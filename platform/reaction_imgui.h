@@ -14,6 +14,7 @@ namespace platform {
 class ImguiDisplay {
  public:
   bool keepFrames = false;  // keep each frame's pixels for Screenshot
+  bool interactive = false; // wait a little for the user's events each frame
   ~ImguiDisplay() { Close(); }
   // Opens the host window for w (its size, or the desktop's for a window of
   // width 0 or larger than the desktop). False when there is no display.
@@ -23,6 +24,9 @@ class ImguiDisplay {
   // Writes the last drawn frame as PNG (through a temporary file).
   bool Screenshot(const std::string &file);
   void Close();
+  // A test hook: a left click at window pixel (x, y), drawn over three
+  // frames (move, press, release) with the pointer set directly.
+  void Click(ra::Window &w, int x, int y);
 
  private:
   struct Texture {
@@ -31,13 +35,15 @@ class ImguiDisplay {
   };
   const Texture *TextureOf(const std::string &file);
   void Draw(ra::Window &w, ra::Gadget &g);
-  void DrawImage(const ra::Image &im, bool dim);
+  void DrawImage(const ra::Image &im, bool dim, int minWidth = 0, int minHeight = 0);
   SDL_Window *window = nullptr;
+  ra::Window *shown = nullptr;
   void *context = nullptr;
   std::map<std::string, Texture> textures;
   ra::Gadget *capturing = nullptr;  // key field waiting for a key
   std::map<const ra::Gadget *, int> shownPage;
   int width = 0, height = 0;
+  int testX = -1, testY = -1, testDown = 0;  // the Click hook's pointer
   std::vector<unsigned char> lastFrame;
 };
 

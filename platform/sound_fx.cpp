@@ -11,15 +11,15 @@ namespace platform {
 static volatile sig_atomic_t BreakRequested = 0;
 static void OnBreak(int) { BreakRequested = 1; }
 
-void PlayWavAndWait(const std::string &file) {
+bool PlayWavAndWait(const std::string &file) {
   std::string path = FindPath(file);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec spec;
   Uint8 *data = nullptr;
   Uint32 length = 0;
   if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
   if (dev != 0) {
@@ -38,6 +38,7 @@ void PlayWavAndWait(const std::string &file) {
   }
   SDL_FreeWAV(data);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return dev != 0;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include "config_file.h"
 #include "display_readback.h"
+#include "frame_scale.h"
 #include "ppu/ppu.h"
 #include "qvl_frontend.h"
 #include "scalers/scalers.h"
@@ -48,9 +49,7 @@ int QvlInitDisplay(int argc, char **argv) {
   if (s.HackVideo && !d.Mode320x240 && !s.NoOverscan) w = s.WindowWidth, h = s.WindowHeight;
   if (w < 640) w = 640;
   if (h < 480) h = 480;
-  QvlInitScalers();
-  QvlInitScalerBuffers();
-  if (!d.Mode320x240) QvlInitScaledOutput();
+  QvlSetUpScaling();
   SDL_SetHint("SDL_VIDEO_HIGHDPI_DISABLED", "1");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "compositing");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, d.Vsync ? "1" : "0");
@@ -103,31 +102,20 @@ void QvlPresentFrame(uint32_t width, uint32_t height) {
   const SDisplaySwitches &d = DisplaySwitches;
   const bool limit = !s.TurboMode && d.Vsync && s.IsPAL;
   const Uint32 start = limit ? SDL_GetTicks() : 0;
-  int32_t w = int32_t(width > uint32_t(QVL_MAX_FRAME_WIDTH) ? uint32_t(QVL_MAX_FRAME_WIDTH) : width);
-  int32_t h = int32_t(height > uint32_t(QVL_MAX_FRAME_HEIGHT) ? uint32_t(QVL_MAX_FRAME_HEIGHT) : height);
-  // Modes without a scaler of their own draw Blocky.
-  int32_t mode = d.VideoMode >= 1 && d.VideoMode <= QVL_VIDEO_MODE_SCALED_MAX ? d.VideoMode : 1;
-  QvlScaler scaler = QvlSelectScaler(mode, w, h, d.Blend != 0);
-  QvlScaledSize size = QvlScaledFrameSize(mode, w, h, d.Blend != 0);
-  if (scaler && size.width > 0 && size.height > 0 && size.width <= QVL_MAX_SCALED_WIDTH &&
-      size.height <= QVL_MAX_SCALED_HEIGHT) {
-    scaler(GraphicsState.MainColourBuffer, int32_t(GraphicsState.FrameStrideBytes), Output, OutputPitch, w, h);
-    Shown = size;
+  SFrameScale f = QvlChooseFrameScale(width, height);
+  if (f.Scaler) {
+    QvlApplyFrameScale(f, Output, OutputPitch);
+    Shown = f.Size;
   }
   if (Shown.width > 0) {
     Draw();
     SDL_RenderPresent(Renderer);
   }
-  if (limit) {
-    const Uint32 floorMs = s.HasSuperFX ? 8 : 12;  // 1000 / 124 and 1000 / 86
-    Uint32 elapsed = SDL_GetTicks() - start;
-    if (elapsed < floorMs) SDL_Delay(floorMs - elapsed);
-  }
+  if (limit) QvlHoldFrameFloor(start, s.HasSuperFX ? 124 : 86);
 }
 
 void QvlDeinitDisplay() {
-  QvlReleaseScalers();
-  if (!DisplaySwitches.Mode320x240) QvlReleaseScaledOutput();
+  QvlReleaseScaling();
   SDL_ShowCursor(1);
   QvlReleaseGraphics();
   delete[] Output;

@@ -11,6 +11,7 @@
 
 #include "config_file.h"
 #include "display_readback.h"
+#include "frame_scale.h"
 #include "gpu.h"
 #include "ppu/ppu.h"
 #include "qvl_frontend.h"
@@ -58,9 +59,7 @@ int QvlInitDisplay(int argc, char **argv) {
   if (WindowWidth < 640) WindowWidth = 640;
   if (WindowHeight < 480) WindowHeight = 480;
   AspectMode = s.NoOverscan;
-  QvlInitScalers();
-  QvlInitScalerBuffers();
-  if (!d.Mode320x240) QvlInitScaledOutput();
+  QvlSetUpScaling();
   SDL_SetHint("SDL_VIDEO_HIGHDPI_DISABLED", "1");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, d.Vsync ? "1" : "0");
@@ -128,40 +127,28 @@ static int LastFrameW = 256, LastFrameH = 224;
 void QvlPresentFrame(uint32_t width, uint32_t height) {
   if (!Target || !Image || !Surface) return;
   const SEmulatorSettings &s = EmulatorSettings;
-  const SDisplaySwitches &d = DisplaySwitches;
-  const bool limit = !s.TurboMode && d.Vsync;
+  const bool limit = !s.TurboMode && DisplaySwitches.Vsync;
   const Uint32 start = limit ? SDL_GetTicks() : 0;
-  int32_t w = int32_t(width > uint32_t(QVL_MAX_FRAME_WIDTH) ? uint32_t(QVL_MAX_FRAME_WIDTH) : width);
-  int32_t h = int32_t(height > uint32_t(QVL_MAX_FRAME_HEIGHT) ? uint32_t(QVL_MAX_FRAME_HEIGHT) : height);
-  int32_t mode = d.VideoMode >= 1 && d.VideoMode <= QVL_VIDEO_MODE_SCALED_MAX ? d.VideoMode : 1;
-  QvlScaler scaler = QvlSelectScaler(mode, w, h, d.Blend != 0);
-  QvlScaledSize size = QvlScaledFrameSize(mode, w, h, d.Blend != 0);
-  if (scaler && size.width > 0 && size.height > 0 && size.width <= QVL_MAX_SCALED_WIDTH &&
-      size.height <= QVL_MAX_SCALED_HEIGHT) {
+  SFrameScale f = QvlChooseFrameScale(width, height);
+  if (f.Scaler) {
     // A smaller frame than the last leaves no old lines behind.
-    if (size.width < Shown.width || size.height < Shown.height) SDL_FillRect(Surface, nullptr, 0);
+    if (f.Size.width < Shown.width || f.Size.height < Shown.height) SDL_FillRect(Surface, nullptr, 0);
     uint8_t *dst = static_cast<uint8_t *>(Surface->pixels) + OffsetY * Surface->pitch + OffsetX * 2;
-    scaler(GraphicsState.MainColourBuffer, int32_t(GraphicsState.FrameStrideBytes), reinterpret_cast<uint16_t *>(dst),
-           Surface->pitch, w, h);
-    Shown = size;
-    SourceRect = {0, 0, float(size.width + 2 * OffsetX), float(size.height + 2 * OffsetY)};
-    LastFrameW = w, LastFrameH = h;
+    QvlApplyFrameScale(f, reinterpret_cast<uint16_t *>(dst), Surface->pitch);
+    Shown = f.Size;
+    SourceRect = {0, 0, float(f.Size.width + 2 * OffsetX), float(f.Size.height + 2 * OffsetY)};
+    LastFrameW = f.Width, LastFrameH = f.Height;
   }
   if (Shown.width <= 0) return;
   Draw(LastFrameW, LastFrameH);
   GPU_Flip(Target);
-  if (limit && s.IsPAL) {
-    const Uint32 floorMs = Uint32(std::lround(1000.0 / (s.HasSuperFX ? 260 : 152)));
-    Uint32 elapsed = SDL_GetTicks() - start;
-    if (elapsed < floorMs) SDL_Delay(floorMs - elapsed);
-  }
+  if (limit && s.IsPAL) QvlHoldFrameFloor(start, s.HasSuperFX ? 260 : 152);
 }
 
 // Released in reverse order of creation; SDL itself is shut down by the exit
 // path after the audio device.
 void QvlDeinitDisplay() {
-  QvlReleaseScalers();
-  if (!DisplaySwitches.Mode320x240) QvlReleaseScaledOutput();
+  QvlReleaseScaling();
   SDL_ShowCursor(1);
   DisplaySwitches.Mode320x240 = 0;
   QvlReleaseGraphics();

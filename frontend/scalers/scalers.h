@@ -58,8 +58,9 @@ void QvlReleaseScaledOutput();
 // Selection rule, applied before each frame: the scaler for (video mode,
 // frame width, frame height, blend flag of "-vb"/"-vf"), or nullptr when the
 // mode has none (a 256-wide, ≤ 239-line frame in modes 14..17, or any mode out
-// of 1..17). For modes 1..3 and width ≤ 256 it also resets the history when
-// the size differs from the previous call's.
+// of 1..17); a driver then shows the frame with QvlScaleBlocky (mode 1). For
+// modes 1..3 and width ≤ 256 it also resets the history when the size differs
+// from the previous call's, and when the scaler differs from the last chosen.
 //   w ≤ 256, h ≤ 239: ScalerTable[mode − 1]          → 2w × 2h
 //   w ≤ 256, h > 239: QvlDoublePixels                → 2w × h
 //   w > 256, h ≤ 239: QvlDoubleLines (mode 2: QvlScaleTVHiRes) → w × 2h

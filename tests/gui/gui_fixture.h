@@ -99,6 +99,7 @@ inline void WriteStub(const std::string &path, const std::string &name) {
 
 struct Install {
   std::string dir;
+  std::string runner;  // put before the program (xvfb-run)
 
   // Everything the program requires, with the given tool types of its icon
   // (none: no icon).
@@ -152,7 +153,7 @@ struct Install {
   Result Run(const std::string &events, const std::string &args = "--dump-tree", const std::string &env = "") const {
     WriteText(Path("events.txt"), events);
     std::string cmd = "cd '" + dir + "' && QVL_NO_REQUESTER_WINDOW=1 SDL_AUDIODRIVER=dummy " + env +
-                      " ./QuorvelGUI --events events.txt " + args + " 2>&1";
+                      " " + runner + " ./QuorvelGUI --events events.txt " + args + " 2>&1";
     Result r;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return r;

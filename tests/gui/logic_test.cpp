@@ -180,3 +180,20 @@ TEST(Platform, PathsToolTypesAndPrograms) {
   ASSERT_EQ(chdir(cwd.c_str()), 0);
   EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
+
+TEST(Sounds, TableAndSilentCases) {
+  EXPECT_EQ(SoundEffectFile(0), nullptr);
+  EXPECT_STREQ(SoundEffectFile(15), "Datas/smw_yellow_yoshi_stomp.wav");
+  EXPECT_STREQ(SoundEffectFile(30), "Datas/smw_yoshi_tongue.wav");
+  EXPECT_EQ(SoundEffectFile(31), nullptr);
+  // A file that is not there plays nothing and returns at once.
+  std::string log = "/tmp/quorvel-snd-" + std::to_string(getpid());
+  setenv("QVL_SOUND_LOG", log.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  QvlSetGuiOptionDefaults();
+  Opt("nosoundgui") = 1;
+  PlaySoundEffect(10);
+  PlaySoundEffect(0);
+  EXPECT_FALSE(Exists(log));
+  unsetenv("QVL_SOUND_LOG");
+}

@@ -1,0 +1,57 @@
+# Tests of the emulator programs: unit tests of the front end (one program
+# per display driver) and the programs run end to end, headless.
+if(NOT TARGET quorvel-frontend)
+  return()
+endif()
+
+file(GLOB QVL_FE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/frontend/*_test.cpp)
+add_executable(quorvel-frontend-tests ${QVL_FE_TEST_SOURCES})
+target_link_libraries(quorvel-frontend-tests PRIVATE quorvel-display-compositing quorvel-frontend GTest::gtest
+  GTest::gtest_main)
+target_compile_definitions(quorvel-frontend-tests PRIVATE QVL_ROM_DIR="${QVL_ROM_DIR}")
+add_dependencies(quorvel-frontend-tests test-roms)
+gtest_discover_tests(quorvel-frontend-tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
+
+find_program(XVFB_RUN xvfb-run)
+add_executable(quorvel-opengl-tests ${CMAKE_CURRENT_SOURCE_DIR}/frontend/readback_test.cpp)
+target_link_libraries(quorvel-opengl-tests PRIVATE quorvel-display-opengl quorvel-frontend GTest::gtest
+  GTest::gtest_main)
+target_compile_definitions(quorvel-opengl-tests PRIVATE QVL_ROM_DIR="${QVL_ROM_DIR}" QVL_DISPLAY_GL=1)
+add_dependencies(quorvel-opengl-tests test-roms)
+if(XVFB_RUN)
+  add_test(NAME frontend-opengl-readback COMMAND ${XVFB_RUN} -a $<TARGET_FILE:quorvel-opengl-tests>)
+  set_tests_properties(frontend-opengl-readback PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy")
+endif()
+
+add_executable(qvl-sound-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sound_compare.cpp)
+
+# End to end: frontend/run_program.cmake runs one program in one way.
+foreach(build COMP EGL)
+  set(prog $<TARGET_FILE:quorvel-sdl${build}>)
+  set(wrap "")
+  set(extra "")
+  if(build STREQUAL "EGL")
+    set(extra -soundthread)  # the sound thread's path, in one of the two runs
+    if(NOT XVFB_RUN)
+      continue()
+    endif()
+    set(wrap ${XVFB_RUN} -a)
+  endif()
+  foreach(mode usage missing-rom rom-dir start-failures play)
+    add_test(NAME frontend-${build}-${mode}
+      COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=${prog} "-DWRAP=${wrap}" "-DEXTRA=${extra}"
+        -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSOUND_COMPARE=$<TARGET_FILE:qvl-sound-compare> -DROM=${QVL_ROM_DIR}/fe_tone.sfc
+        -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-${mode}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
+    set_tests_properties(frontend-${build}-${mode} PROPERTIES ENVIRONMENT
+      "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
+  endforeach()
+endforeach()
+# The OpenGL build runs under X, not the dummy video driver.
+if(XVFB_RUN)
+  foreach(mode usage missing-rom rom-dir start-failures play)
+    set_tests_properties(frontend-EGL-${mode} PROPERTIES ENVIRONMENT
+      "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
+  endforeach()
+endif()
