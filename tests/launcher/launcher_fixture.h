@@ -116,6 +116,13 @@ struct Installed {
     return starts;
   }
 
+  // The stack limit the first started program had ("unlimited" or bytes).
+  std::string Stack() const {
+    std::string text = ReadText(log);
+    size_t at = text.find("stack=");
+    return at == std::string::npos ? "" : text.substr(at + 6, text.find('\n', at) - at - 6);
+  }
+
   // Waits, at most seconds, until the log holds text.
   bool WaitForLog(const std::string &text, int seconds = 20) const {
     for (int i = 0; i < seconds * 50; i++) {

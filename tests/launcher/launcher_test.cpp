@@ -5,6 +5,10 @@
 #include "platform/ports.h"
 #include "platform/tooltypes.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
 using namespace launchertest;
 
 namespace {
@@ -176,6 +180,21 @@ TEST(LauncherProgram, WaitsForItsCommandAndStartsItInCurrentDir) {
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0][1], "marker");
   EXPECT_EQ(starts[0][2], "cwd=" + in.dir + "/Games") << "the directory is found without regard to case";
+}
+
+TEST(LauncherProgram, StackSizeIsTheLeastStackOfTheCommand) {
+  struct rlimit lim;
+  ASSERT_EQ(getrlimit(RLIMIT_STACK, &lim), 0);
+  for (long size : {0x80000L, 0x3000000L}) {
+    Installed in;
+    in.Icon("SPLASHCMD=logargv\nSTACKSIZE=" + std::to_string(size) + "\n");
+    EXPECT_EQ(in.Run(), 0);
+    std::string got = in.Stack();
+    if (got == "unlimited") continue;
+    unsigned long long want = std::max<unsigned long long>(size, lim.rlim_cur);
+    if (lim.rlim_max != RLIM_INFINITY) want = std::min<unsigned long long>(want, lim.rlim_max);
+    EXPECT_EQ(std::stoull(got), want) << size;
+  }
 }
 
 TEST(LauncherProgram, ExitCodes) {

@@ -44,6 +44,24 @@ TEST(StartupScript, InTheForegroundAndWaitingForTheWindowsPort) {
   EXPECT_EQ(starts[0][1], "Start-Quorvel");
 }
 
+TEST(StartupScript, WBRunStartsAToolItself) {
+  Installed in;
+  std::string program = in.dir + "/WBRun";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(in.dir.c_str()) != 0) _exit(126);
+    setenv("QVL_STUB_LOG", in.log.c_str(), 1);
+    execl(program.c_str(), program.c_str(), "LOGARGV", (char *)nullptr);
+    _exit(127);
+  }
+  EXPECT_EQ(WaitBounded(pid, 10), 0);
+  ASSERT_TRUE(in.WaitForLog("end"));
+  auto starts = in.Starts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].size(), 2u) << "no arguments";
+  EXPECT_EQ(Base(starts[0][0]), "logargv") << "found without regard to case";
+}
+
 TEST(StartupScript, WBRunFailures) {
   Installed in;
   WriteText(in.dir + "/NoTool.info.txt", "NORMAL_WINSIZE\n");

@@ -1,5 +1,5 @@
 // A stand-in for the programs the launcher starts: appends its argument
-// vector and current directory to $QVL_STUB_LOG, then, as asked through the
+// vector, current directory and stack limit to $QVL_STUB_LOG, then, as asked through the
 // environment, sleeps, holds a public port for a while, and exits with a
 // given code.
 #include "platform/ports.h"
@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <string>
 #include <unistd.h>
 
@@ -28,7 +29,11 @@ int main(int argc, char **argv) {
   std::string record;
   for (int i = 0; i < argc; i++) record += std::string("arg=") + argv[i] + "\n";
   char cwd[PATH_MAX];
-  record += std::string("cwd=") + (getcwd(cwd, sizeof cwd) ? cwd : "?") + "\nend";
+  record += std::string("cwd=") + (getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
+  struct rlimit stack;
+  getrlimit(RLIMIT_STACK, &stack);
+  record += "stack=" + (stack.rlim_cur == RLIM_INFINITY ? std::string("unlimited") : std::to_string(stack.rlim_cur));
+  record += "\nend";
   Log(record);
   usleep(useconds_t(EnvNumber("QVL_STUB_SLEEP_MS", 0)) * 1000);
   if (const char *port = getenv("QVL_STUB_PORT")) {
