@@ -9,9 +9,13 @@ if(TARGET QuorvelLauncher AND TARGET ombril)
   target_compile_definitions(quorvel-launcher-tests PRIVATE
     QVL_LAUNCHER_BIN="$<TARGET_FILE:QuorvelLauncher>"
     QVL_WBRUN_BIN="$<TARGET_FILE:WBRun>"
-    QVL_STUB_BIN="$<TARGET_FILE:quorvel-launcher-stub>"
-    QVL_GUI_SOURCE_DIR="${CMAKE_SOURCE_DIR}/gui")
+    QVL_STUB_BIN="$<TARGET_FILE:quorvel-launcher-stub>")
   add_dependencies(quorvel-launcher-tests QuorvelLauncher WBRun quorvel-launcher-stub)
+  # The start-up script as the options window writes it, where it is built.
+  if(TARGET quorvel-gui-logic)
+    target_link_libraries(quorvel-launcher-tests PRIVATE quorvel-gui-logic)
+    target_compile_definitions(quorvel-launcher-tests PRIVATE QVL_HAVE_GUI_LOGIC=1)
+  endif()
 
   file(GLOB QVL_OMBRIL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ombril/*_test.cpp)
   add_executable(quorvel-ombril-tests ${QVL_OMBRIL_TEST_SOURCES})

@@ -2,22 +2,37 @@
 // ARexx interpreter, whose "WBRun Start-Quorvel" starts the icon's program.
 #include "launcher_fixture.h"
 
+#ifdef QVL_HAVE_GUI_LOGIC
+#include "gui/gui.h"
+#endif
+
 using namespace launchertest;
 
 namespace {
 
-// The script exactly as the options window writes it.
-std::string StartupScript() {
-  std::string src = ReadText(QVL_GUI_SOURCE_DIR "/program.cpp");
-  EXPECT_NE(src.find("ADDRESS COMMAND 'WBRun Start-Quorvel'"), std::string::npos);
-  return "/* arexx script for run Quorvel on live for GUI-Quorvel*/\n"
-         "/*run Quorvel on live for GUI-Quorvel*/\n"
-         "ADDRESS COMMAND 'WBRun Start-Quorvel'\n\n";
+// The start-up script in the program directory: written by the options
+// window's own writer where that is built, else its four lines as they are.
+void WriteStartupScript(const std::string &dir) {
+#ifdef QVL_HAVE_GUI_LOGIC
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(1);
+    ::WriteStartupScript();
+    _exit(0);
+  }
+  ASSERT_EQ(WaitBounded(pid, 10), 0);
+#else
+  WriteText(dir + "/runquorvel.arexx",
+            "/* arexx script for run Quorvel on live for GUI-Quorvel*/\n"
+            "/*run Quorvel on live for GUI-Quorvel*/\n"
+            "ADDRESS COMMAND 'WBRun Start-Quorvel'\n\n");
+#endif
+  ASSERT_TRUE(Exists(dir + "/runquorvel.arexx"));
 }
 
 TEST(StartupScript, DefaultToolTypesRunTheScriptInTheBackground) {
   Installed in;
-  WriteText(in.dir + "/runquorvel.arexx", StartupScript());
+  WriteStartupScript(in.dir);
   WriteText(in.dir + "/Start-Quorvel.info.txt", "DEFAULTTOOL=logargv\nNORMAL_WINSIZE\n");
   // No icon at all: "run >NIL: rx runquorvel.arexx" in the program directory.
   EXPECT_EQ(in.Run(), 0);
@@ -32,7 +47,7 @@ TEST(StartupScript, DefaultToolTypesRunTheScriptInTheBackground) {
 
 TEST(StartupScript, InTheForegroundAndWaitingForTheWindowsPort) {
   Installed in;
-  WriteText(in.dir + "/runquorvel.arexx", StartupScript());
+  WriteStartupScript(in.dir);
   WriteText(in.dir + "/Start-Quorvel.info.txt", "DEFAULTTOOL=logargv\n");
   in.Icon("SPLASHCMD=rx runquorvel.arexx\nWAITFORPORT=QUORVELGUI\nTIMEOUT=15\n");
   in.env["QVL_STUB_PORT"] = "QUORVELGUI";
