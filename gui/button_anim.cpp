@@ -165,12 +165,15 @@ void StartButtonAnim(ButtonAnim *a) {
   if (a->startFrame < a->minFrame) a->startFrame = a->minFrame;
   std::vector<int> pass = ButtonAnimPass(*a);
   if (pass.empty()) return;
-  a->task = std::thread([a, pass] {
+  a->startFrame = a->minFrame;
+  // The task keeps its own copies: the owner may change the fields meanwhile.
+  int ticks = a->frameTicks > 0 ? a->frameTicks : 10;
+  a->task = std::thread([a, pass, ticks] {
     while (!a->stop) {
       for (int f : pass) {
         a->shownFrame = f;
-        a->startFrame = a->minFrame;
-        for (int t = 0; t < a->frameTicks * 4 && !a->stop; t++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // A tick is 1/50 s; the stop request is looked at every 5 ms.
+        for (int t = 0; t < ticks * 4 && !a->stop; t++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (a->stop) break;
       }
     }

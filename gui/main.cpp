@@ -173,7 +173,12 @@ int main(int argc, char **argv) {
     bool dumpNow = false;
     if (eventsFile) {
       if (next >= script.size()) break;  // the script's end stops like a break signal
-      if (!ApplyScriptLine(script[next], &dumpNow, HeadlessWindow ? nullptr : &display)) fprintf(stderr, "events: unknown line: %s\n", script[next].c_str());
+      // Inputs joined by ";" on one line queue up before any is handled.
+      std::string line = script[next];
+      for (size_t semi; (semi = line.find(';')) != std::string::npos; line = line.substr(semi + 1))
+        if (!ApplyScriptLine(line.substr(0, semi), &dumpNow, HeadlessWindow ? nullptr : &display))
+          fprintf(stderr, "events: unknown input: %s\n", line.substr(0, semi).c_str());
+      if (!ApplyScriptLine(line, &dumpNow, HeadlessWindow ? nullptr : &display)) fprintf(stderr, "events: unknown line: %s\n", script[next].c_str());
       next++;
       if (!HeadlessWindow) display.Frame(MainWindow);
     } else {

@@ -115,6 +115,7 @@ void ImguiDisplay::Close() {
   SDL_DestroyWindow(window);
   window = nullptr;
   context = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 const ImguiDisplay::Texture *ImguiDisplay::TextureOf(const std::string &file) {

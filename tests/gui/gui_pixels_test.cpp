@@ -46,6 +46,13 @@ double Brightness(const Picture &p, const Rect &r) {
 }
 
 bool HaveDisplayTools() { return system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Each run looks for a free display from its own number on, so runs side
+// by side do not race for the same one.
+std::string Runner(int offset) {
+  return "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n " + std::to_string(200 + (getpid() * 7 + offset * 50) % 3000) +
+         " -s '-screen 0 1280x1024x24'";
+}
 }  // namespace
 
 TEST(GuiPixels, OneScreenshotPerPage) {
@@ -54,7 +61,7 @@ TEST(GuiPixels, OneScreenshotPerPage) {
   in.File("Roms-Universal/Game.SFC");
   in.File("savestate/Game001.frz");
   in.File("quorvel.cfg", "# GUI QUORVEL OPTIONS\nregion 1\nplayer2joy 2\n");
-  in.runner = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x1024x24'";
+  in.runner = Runner(0);
   for (int page = 0; page < 4; page++) {
     std::string shot = in.Path("page" + std::to_string(page) + ".png");
     Install::Result r = in.Run("tab " + std::to_string(page) + "\n", "--screenshot " + shot + " --dump-tree");
@@ -119,7 +126,7 @@ TEST(GuiPixels, ClicksGoThroughTheDrawingLayer) {
   in.File("Roms-Universal/Game.SFC");
   in.File("savestate/Game001.frz");
   in.File("quorvel.cfg", "# GUI QUORVEL OPTIONS\nregion 1\n");
-  in.runner = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x1024x24'";
+  in.runner = Runner(1);
   std::string shot = in.Path("shot.png");
   std::map<int, std::string> general = Gadgets(in.Run("tab 0\n", "--screenshot " + shot + " --dump-tree").out);
   std::map<int, std::string> settings = Gadgets(in.Run("tab 1\n", "--screenshot " + shot + " --dump-tree").out);

@@ -278,6 +278,11 @@ TEST(GuiQuit, ScriptAndFilesByQuittingAction) {
             "/* arexx script for run Quorvel on live for GUI-Quorvel*/\n/*run Quorvel on live for GUI-Quorvel*/\n"
             "ADDRESS COMMAND 'WBRun Start-Quorvel'\n\n");
   EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "0");
+  // Inputs queued with the change are still handled before the end.
+  r = in.Run("gadget 21 2; gadget 12 1\ngadget 26 1\n");
+  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "1");
+  EXPECT_EQ(Attr(Gadgets(r.out)[26], "selected"), "0");
+  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 2\n"), std::string::npos);
   // Default settings: the options and five last-ROM files go, "all roms" stays.
   for (const char *f : {"romnumberfrench.cf", "romnumberuniversal.cf", "romnumberFX.cf", "romnumberMS.cf",
                         "romnumberOP.cf", "romnumberallroms.cf"})
