@@ -108,8 +108,10 @@ void JumpToLetter(int key) {
   else
     start = NextStartRow < 0 ? 0 : NextStartRow;
   int rows = int(list->rows.size());
-  auto first = [&](int r) { const std::string &name = list->rows[size_t(r)].columns[0];
-    return name.empty() ? 0 : ((unsigned char)name[0] & 0xDF); };
+  auto first = [&](int r) {
+    const std::string &name = list->rows[size_t(r)].columns[0];
+    return name.empty() ? 0 : ((unsigned char)name[0] & 0xDF);
+  };
   for (int r = start; r < rows; r++)
     if (first(r) == key) {
       ShowRow(r);

@@ -17,33 +17,26 @@
 namespace platform {
 
 std::string KeyNameOf(int key) {
-  switch (key) {
-    case SDLK_LEFT: return "CURSOR_LEFT";
-    case SDLK_RIGHT: return "CURSOR_RIGHT";
-    case SDLK_UP: return "CURSOR_UP";
-    case SDLK_DOWN: return "CURSOR_DOWN";
-    case SDLK_SPACE: return "SPACE";
-    case SDLK_RETURN: return "RETURN";
-    case SDLK_KP_ENTER: return "ENTER";
-    case SDLK_PAGEUP: return "PAGE_UP";
-    case SDLK_PAGEDOWN: return "PAGE_DOWN";
-    case SDLK_TAB: return "TAB";
-    case SDLK_BACKSPACE: return "BACKSPACE";
-    case SDLK_DELETE: return "DEL";
-    case SDLK_HOME: return "HOME";
-    case SDLK_END: return "END";
-    case SDLK_INSERT: return "INSERT";
-    case SDLK_LSHIFT: return "LSHIFT";
-    case SDLK_RSHIFT: return "RSHIFT";
-    case SDLK_LCTRL: return "CONTROL";
-    case SDLK_LALT: return "LALT";
-    case SDLK_RALT: return "RALT";
-    default: break;
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(key - SDLK_F1 + 1);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return "KP_" + std::to_string(key - SDLK_KP_1 + 1);
+  // The platform's names for the keys that have one; the emulator's key
+  // table takes these and SDL's own names.
+  static const struct {
+    int key;
+    const char *name;
+  } names[] = {{SDLK_LEFT, "CURSOR_LEFT"}, {SDLK_RIGHT, "CURSOR_RIGHT"}, {SDLK_UP, "CURSOR_UP"},
+               {SDLK_DOWN, "CURSOR_DOWN"}, {SDLK_SPACE, "SPACE"},        {SDLK_RETURN, "RETURN"},
+               {SDLK_PAGEUP, "PAGE_UP"},   {SDLK_PAGEDOWN, "PAGE_DOWN"}, {SDLK_TAB, "TAB"},
+               {SDLK_BACKSPACE, "BACKSPACE"}, {SDLK_DELETE, "DEL"},      {SDLK_HOME, "HOME"},
+               {SDLK_END, "END"},          {SDLK_INSERT, "INSERT"},      {SDLK_LSHIFT, "LSHIFT"},
+               {SDLK_RSHIFT, "RSHIFT"},    {SDLK_LCTRL, "CONTROL"},      {SDLK_LALT, "LALT"},
+               {SDLK_RALT, "RALT"},        {SDLK_LGUI, "LCOMMAND"},      {SDLK_RGUI, "RCOMMAND"},
+               {SDLK_CAPSLOCK, "CAPSLOCK"}, {SDLK_PAUSE, "BREAK"}};
+  for (const auto &n : names)
+    if (n.key == key) return n.name;
   if (key > 32 && key < 127) return std::string(1, char(key));
-  return "";
+  // The options file keeps one word per value: a name with a blank cannot
+  // be stored, so such a key is not taken.
+  std::string sdl = SDL_GetKeyName(SDL_Keycode(key));
+  return sdl.find(' ') == std::string::npos ? sdl : "";
 }
 
 bool ImguiDisplay::Open(ra::Window &w) {

@@ -4,7 +4,7 @@ if(TARGET QuorvelGUI)
   find_package(PNG REQUIRED)
   file(GLOB QVL_GUI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
   add_executable(quorvel-gui-tests ${QVL_GUI_TEST_SOURCES})
-  target_link_libraries(quorvel-gui-tests PRIVATE quorvel-gui-logic PNG::PNG GTest::gtest GTest::gtest_main)
+  target_link_libraries(quorvel-gui-tests PRIVATE quorvel-gui-logic quorvel-platform-imgui PNG::PNG GTest::gtest GTest::gtest_main)
   target_compile_definitions(quorvel-gui-tests PRIVATE
     QVL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QVL_GUI_BIN="$<TARGET_FILE:QuorvelGUI>"

@@ -3,6 +3,8 @@
 // gadgets were drawn.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gui_fixture.h"
 
 using namespace guitest;
@@ -53,15 +55,21 @@ std::string Runner(int offset) {
   return "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n " + std::to_string(200 + (getpid() * 7 + offset * 50) % 3000) +
          " -s '-screen 0 1280x1024x24'";
 }
+// The full layout with one game, whose freeze slot 1 exists.
+std::unique_ptr<Install> OneGame(const std::string &options, int runner) {
+  auto in = std::make_unique<Install>("a", std::vector<std::string>{"NORMAL_WINSIZE"}, true);
+  in->File("Roms-Universal/Game.SFC");
+  in->File("savestate/Game001.frz");
+  in->File("quorvel.cfg", "# GUI QUORVEL OPTIONS\nregion 1\n" + options);
+  in->runner = Runner(runner);
+  return in;
+}
 }  // namespace
 
 TEST(GuiPixels, OneScreenshotPerPage) {
   if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
-  Install in("a", {"NORMAL_WINSIZE"}, true);
-  in.File("Roms-Universal/Game.SFC");
-  in.File("savestate/Game001.frz");
-  in.File("quorvel.cfg", "# GUI QUORVEL OPTIONS\nregion 1\nplayer2joy 2\n");
-  in.runner = Runner(0);
+  std::unique_ptr<Install> install = OneGame("player2joy 2\n", 0);
+  Install &in = *install;
   for (int page = 0; page < 4; page++) {
     std::string shot = in.Path("page" + std::to_string(page) + ".png");
     Install::Result r = in.Run("tab " + std::to_string(page) + "\n", "--screenshot " + shot + " --dump-tree");
@@ -122,11 +130,8 @@ TEST(GuiPixels, OneScreenshotPerPage) {
 
 TEST(GuiPixels, ClicksGoThroughTheDrawingLayer) {
   if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
-  Install in("a", {"NORMAL_WINSIZE"}, true);
-  in.File("Roms-Universal/Game.SFC");
-  in.File("savestate/Game001.frz");
-  in.File("quorvel.cfg", "# GUI QUORVEL OPTIONS\nregion 1\n");
-  in.runner = Runner(1);
+  std::unique_ptr<Install> install = OneGame("", 1);
+  Install &in = *install;
   std::string shot = in.Path("shot.png");
   std::map<int, std::string> general = Gadgets(in.Run("tab 0\n", "--screenshot " + shot + " --dump-tree").out);
   std::map<int, std::string> settings = Gadgets(in.Run("tab 1\n", "--screenshot " + shot + " --dump-tree").out);

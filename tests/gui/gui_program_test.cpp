@@ -334,3 +334,15 @@ TEST(GuiSounds, EffectsFollowTheSwitch) {
   in.Run("gadget 38 1\ngadget 31 0\ngadget 159\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
   EXPECT_EQ(ReadText(log), "19 Datas/yoshipass.wav\n17 Datas/dkpass.wav\n");
 }
+
+TEST(GuiLayouts, CatalogOfThePreferredLanguage) {
+  Install in("a");
+  in.File("Catalogs/fr/quorvelgui.catalog", "88 Quitter\n100 Toutes les roms\n513  %ld roms disponibles\n");
+  std::string dump = in.Run("", "--dump-tree", "QVL_LANGUAGE=fr").out;
+  std::map<int, std::string> g = Gadgets(dump);
+  EXPECT_EQ(Attr(g[159], "label"), "Quitter");
+  EXPECT_EQ(Attr(g[157], "label"), "Save settings");  // not translated: built in
+  EXPECT_NE(dump.find("entry 0 \"Toutes les roms\""), std::string::npos);
+  EXPECT_NE(dump.find("text=\" 0 roms disponibles\""), std::string::npos);
+  EXPECT_EQ(Attr(Gadgets(in.Run("", "--dump-tree", "QVL_LANGUAGE=de").out)[159], "label"), "Quit");
+}

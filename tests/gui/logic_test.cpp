@@ -8,6 +8,9 @@
 #include "gui_fixture.h"
 #include "platform/paths.h"
 #include "platform/proc.h"
+#include "platform/reaction_imgui.h"
+
+#include <SDL.h>
 #include "platform/tooltypes.h"
 
 using namespace guitest;
@@ -196,4 +199,13 @@ TEST(Sounds, TableAndSilentCases) {
   PlaySoundEffect(0);
   EXPECT_FALSE(Exists(log));
   unsetenv("QVL_SOUND_LOG");
+}
+
+TEST(Platform, HotKeyNamesAreOneWordTheEmulatorReads) {
+  EXPECT_EQ(platform::KeyNameOf(SDLK_LEFT), "CURSOR_LEFT");
+  EXPECT_EQ(platform::KeyNameOf(SDLK_PAGEDOWN), "PAGE_DOWN");
+  EXPECT_EQ(platform::KeyNameOf(SDLK_RETURN), "RETURN");
+  EXPECT_EQ(platform::KeyNameOf('q'), "q");
+  EXPECT_EQ(platform::KeyNameOf(SDLK_F1), "F1");
+  EXPECT_EQ(platform::KeyNameOf(SDLK_KP_ENTER), "");  // "Keypad Enter" would not survive the file
 }
