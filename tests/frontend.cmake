@@ -20,7 +20,9 @@ target_link_libraries(quorvel-opengl-tests PRIVATE quorvel-display-opengl quorve
 target_compile_definitions(quorvel-opengl-tests PRIVATE QVL_ROM_DIR="${QVL_ROM_DIR}" QVL_DISPLAY_GL=1)
 add_dependencies(quorvel-opengl-tests test-roms)
 if(XVFB_RUN)
-  add_test(NAME frontend-opengl-readback COMMAND ${XVFB_RUN} -a $<TARGET_FILE:quorvel-opengl-tests>)
+  # Each xvfb-run starts its search for a free display at a number of its own:
+  # runs that start together at the same number race for it.
+  add_test(NAME frontend-opengl-readback COMMAND ${XVFB_RUN} -a -n 140 $<TARGET_FILE:quorvel-opengl-tests>)
   set_tests_properties(frontend-opengl-readback PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy")
 endif()
 
@@ -36,9 +38,13 @@ foreach(build COMP EGL)
     if(NOT XVFB_RUN)
       continue()
     endif()
-    set(wrap ${XVFB_RUN} -a)
   endif()
+  set(display 150)
   foreach(mode usage missing-rom rom-dir start-failures play)
+    if(build STREQUAL "EGL")
+      math(EXPR display "${display} + 10")
+      set(wrap ${XVFB_RUN} -a -n ${display})
+    endif()
     add_test(NAME frontend-${build}-${mode}
       COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=${prog} "-DWRAP=${wrap}" "-DEXTRA=${extra}"
         -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSOUND_COMPARE=$<TARGET_FILE:qvl-sound-compare> -DROM=${QVL_ROM_DIR}/fe_tone.sfc
