@@ -110,6 +110,6 @@ void QvlSetSoundReadyCallback(void (*callback)(void *), void *argument) {
 }
 
 void QvlShutdownSound() {
-  MSU1CloseStreams();
+  if (MSU1CloseStreams) MSU1CloseStreams();
   QvlClearMSU1MixBuffer();
 }

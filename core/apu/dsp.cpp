@@ -396,7 +396,7 @@ inline void Clock27(CSoundDsp &d) {
   if (d.Regs[R_FLG] & 0x40) left = right = 0;
   if (d.Output) QvlPushSoundFrame(d.Output, int16_t(left), int16_t(right));
   d.MainSum[0] = d.MainSum[1] = 0;
-  if (EmulatorSettings.HasMSU1) MSU1GenerateAudio(2);
+  if (EmulatorSettings.HasMSU1 && MSU1GenerateAudio) MSU1GenerateAudio(2);
 }
 
 inline void Clock28(CSoundDsp &d) {

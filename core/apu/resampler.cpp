@@ -152,7 +152,7 @@ int QvlSetupSound(int32_t bufferMs) {
   QvlAllocateResampler(MainResampler, int32_t(mainSize));
   QvlAllocateResampler(MSU1Resampler, int32_t(msuSize));
   SoundDsp.Output = &MainResampler;
-  MSU1SetResampler(&MSU1Resampler);
+  if (MSU1SetResampler) MSU1SetResampler(&MSU1Resampler);
   QvlComputeSoundSteps();
   int open = QvlOpenSoundDevice ? QvlOpenSoundDevice() : 1;
   SoundCoupling.DeviceOpen = uint8_t(open != 0);

@@ -69,3 +69,10 @@ int QvlOpenSoundDevice() __attribute__((weak));
 // consumer, empties it at its next call, and the unit pushes nothing until then.
 void QvlRequestMSU1RingClear();
 bool QvlMSU1RingClearPending();
+
+// The MSU-1 unit's side of its audio stream. Weak: a program without the
+// MSU-1 unit (the sound-CPU test runner) links the sound unit alone, and
+// these are then null.
+void MSU1SetResampler(SoundResampler *ring) __attribute__((weak));
+void MSU1GenerateAudio(int count) __attribute__((weak));
+void MSU1CloseStreams() __attribute__((weak));
