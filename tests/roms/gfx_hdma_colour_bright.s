@@ -42,16 +42,7 @@ BrightTable:
 .segment "CODE"
 Reset:
         QVL_INIT
-        lda #$80
-        sta INIDISP
-        lda #$01
-        sta BGMODE
-        lda #$60
-        sta BG1SC               ; map at word $6000
-        lda #$01
-        sta BG12NBA             ; tiles at word $1000
-        lda #$80
-        sta VMAIN
+        QVL_MODE1_BG1_AT_6000
         ldx #$1010              ; tile 1: colour 1 everywhere
         stx VMADDL
         QVL_VRAM_TILE4_COLOUR1

@@ -18,16 +18,7 @@ ScrollTable:
 .segment "CODE"
 Reset:
         QVL_INIT
-        lda #$80
-        sta INIDISP
-        lda #$01
-        sta BGMODE
-        lda #$60
-        sta BG1SC               ; map at word $6000
-        lda #$01
-        sta BG12NBA             ; tiles at word $1000
-        lda #$80
-        sta VMAIN
+        QVL_MODE1_BG1_AT_6000
 
         ; Tiles 1-8: 4 bpp, colour number n in every pixel.
         ldx #$1010

@@ -17,16 +17,7 @@ STATE  = $0200          ; 0: next IRQ turns mosaic on; 1: next IRQ cuts a band
 .segment "CODE"
 Reset:
         QVL_INIT
-        lda #$80
-        sta INIDISP
-        lda #$01
-        sta BGMODE
-        lda #$60
-        sta BG1SC               ; map at word $6000
-        lda #$01
-        sta BG12NBA             ; tiles at word $1000
-        lda #$80
-        sta VMAIN
+        QVL_MODE1_BG1_AT_6000
 
         ; Tile 1: pixel row r has colour r + 1 (planes 0-3 of r + 1).
         ldx #$1010
