@@ -114,6 +114,12 @@ void QvlAhiSetVol(QvlAhiAudio *audio, int channel, int32_t volume, int32_t pan) 
   c.Pan = std::clamp(pan, 0, 0x10000);
 }
 
+QvlAhiChannelInfo QvlAhiChannelState(QvlAhiAudio *audio, int channel) {
+  if (channel < 0 || size_t(channel) >= audio->Channels.size()) return QvlAhiChannelInfo{AHI_NOSOUND, 0, 0, 0};
+  const Channel &c = audio->Channels[size_t(channel)];
+  return QvlAhiChannelInfo{c.Sound, c.Freq, c.Volume, c.Pan};
+}
+
 uint32_t QvlAhiChannelOffset(QvlAhiAudio *audio, int channel) {
   if (channel < 0 || size_t(channel) >= audio->Channels.size()) return 0;
   const Channel &c = audio->Channels[size_t(channel)];

@@ -37,6 +37,13 @@ void QvlAhiSetSound(QvlAhiAudio *audio, int channel, uint16_t sound, uint32_t of
 void QvlAhiSetFreq(QvlAhiAudio *audio, int channel, uint32_t freq);
 // Volume and panning in 16.16 fixed point; panning 0 left, 0x10000 right.
 void QvlAhiSetVol(QvlAhiAudio *audio, int channel, int32_t volume, int32_t pan);
+// What a channel plays now (for tests and meters).
+struct QvlAhiChannelInfo {
+  uint16_t Sound;
+  uint32_t Freq;
+  int32_t Volume, Pan;
+};
+QvlAhiChannelInfo QvlAhiChannelState(QvlAhiAudio *audio, int channel);
 // Offset in frames of the channel's play position in its sound.
 uint32_t QvlAhiChannelOffset(QvlAhiAudio *audio, int channel);
 
