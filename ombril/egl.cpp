@@ -26,7 +26,7 @@ EGLContext ContextHandle() { return const_cast<char *>(kContextTag); }
 unsigned long P(const void *p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }
 
 void Trace(const char *name) {
-  if (esLib.egldebug) printf("ENTER on == %s\n", name);
+  if (egldebug) printf("ENTER on == %s\n", name);
 }
 
 void StopIfNotRunning() {
@@ -39,7 +39,7 @@ void StopIfNotRunning() {
 
 void Unimplemented(const char *name) {
   Trace(name);
-  if (esLib.egldebug) printf("%s is UNIMPLIMENTED ACTUALY\n", name);
+  if (egldebug) printf("%s is UNIMPLIMENTED ACTUALY\n", name);
 }
 
 ESContext g_eglContext;
@@ -50,7 +50,7 @@ EGLBoolean validateDisplay(EGLDisplay display) {
     printf("EGL_BAD_DISPLAY\n");
     return EGL_FALSE;
   }
-  if (esLib.egldebug) printf("EGL_GOOD_VALIDATE_DISPLAY\n");
+  if (egldebug) printf("EGL_GOOD_VALIDATE_DISPLAY\n");
   return EGL_TRUE;
 }
 
@@ -61,7 +61,7 @@ EGLBoolean ValidateWith(EGLDisplay display, const char *good, const char *bad) {
     printf("%s\n", bad);
     return EGL_FALSE;
   }
-  if (esLib.egldebug) printf("EGL_GOOD_VALIDATE_DISPLAY\n%s\n", good);
+  if (egldebug) printf("EGL_GOOD_VALIDATE_DISPLAY\n%s\n", good);
   return EGL_TRUE;
 }
 }  // namespace
@@ -86,14 +86,14 @@ EGLDisplay eglGetDisplay(EGLNativeDisplayType) {
   StopIfNotRunning();
   esLib.storedWidth = esLib.storedWidth2 = 1024;
   esLib.storedHeight = esLib.storedHeight2 = 768;
-  if (esLib.egldebug) printf("EGLNativeDisplayType display_id = 0x%.8lx\n", P(DisplayHandle()));
+  if (egldebug) printf("EGLNativeDisplayType display_id = 0x%.8lx\n", P(DisplayHandle()));
   return DisplayHandle();
 }
 
 EGLBoolean eglInitialize(EGLDisplay dpy, EGLint *major, EGLint *minor) {
   Trace("eglInitialize");
   StopIfNotRunning();
-  if (esLib.egldebug) {
+  if (egldebug) {
     printf("EGLDisplay dpy = 0x%.8lx, EGLint *major = 0x%.8lx, EGLint *minor = 0x%.8lx\n", P(dpy), P(major), P(minor));
   }
   if (!dpy) esFailExit();
@@ -110,10 +110,10 @@ EGLBoolean eglTerminate(EGLDisplay) {
     SDL_DestroyWindow(esLib.windowEGL);
     esLib.windowEGL = nullptr;
     esCloseLibraries();
-    if (esLib.egldebug) printf(" closed EGL renderer with window init, eglTerminate now..\n");
+    if (egldebug) printf(" closed EGL renderer with window init, eglTerminate now..\n");
   } else {
     esCloseLibraries();
-    if (esLib.egldebug) printf(" closed EGL renderer without window init, eglTerminate now..\n");
+    if (egldebug) printf(" closed EGL renderer without window init, eglTerminate now..\n");
   }
   fflush(stdout);
   exit(0);
@@ -126,7 +126,7 @@ const char *eglQueryString(EGLDisplay dpy, EGLint name) {
     printf("ERROR EGL_BAD_PARAMETER, EGL_NO_DISPLAY\n");
     esFailExit();
   }
-  if (esLib.egldebug) printf("EGL_GOOD_VALIDATE_DISPLAY\n");
+  if (egldebug) printf("EGL_GOOD_VALIDATE_DISPLAY\n");
   switch (name) {
     case EGL_VENDOR: return "Google Inc.";
     case EGL_VERSION: return "1.4 (AmigaOS4 0.7.21.2)";
@@ -153,7 +153,7 @@ EGLBoolean eglChooseConfig(EGLDisplay dpy, const EGLint *attrib_list, EGLConfig 
     printf("ERROR EGL has no num_config\n");
     esFailExit();
   }
-  if (esLib.egldebug) {
+  if (egldebug) {
     printf("EGLDisplay dpy = 0x%.8lx, const EGLint *attrib_list = 0x%.8lx, EGLConfig *configs = 0x%.8lx, EGLint "
            "config_size = %d, EGLint *num_config = 0x%.8lx\n",
            P(dpy), P(attrib_list), P(configs), config_size, P(num_config));
@@ -185,7 +185,7 @@ EGLBoolean eglGetConfigAttrib(EGLDisplay, EGLConfig, EGLint attribute, EGLint *v
 
 EGLBoolean eglQuerySurface(EGLDisplay dpy, EGLSurface surface, EGLint attribute, EGLint *value) {
   Trace("eglQuerySurface");
-  if (esLib.egldebug) {
+  if (egldebug) {
     printf("EGLDisplay dpy = 0x%.8lx, EGLSurface surface = 0x%.8lx, EGLint attribute = %d, EGLint *value = 0x%.8lx\n",
            P(dpy), P(surface), attribute, P(value));
   }
@@ -217,7 +217,7 @@ EGLBoolean eglDestroySurface(EGLDisplay, EGLSurface surface) {
     return EGL_FALSE;
   }
   esQuitLoops();
-  if (esLib.egldebug) printf("Surface destroyed now..\n");
+  if (egldebug) printf("Surface destroyed now..\n");
   return EGL_TRUE;
 }
 
@@ -265,7 +265,7 @@ EGLSurface createOffscreenSurface(EGLConfig, EGLContext, const EGLint *attrib_li
   if (width > 9 && height > 9) {
     esLib.storedWidth = esLib.storedWidth2 = width;
     esLib.storedHeight = esLib.storedHeight2 = height;
-    if (esLib.egldebug) {
+    if (egldebug) {
       printf("EGLDisplay read on attrib list width  = %d and height = %d\n", width, height);
       printf("EGLDisplay new width  = %d and height = %d on MainLoop now..\n", esLib.storedWidth, esLib.storedHeight);
     }
@@ -277,7 +277,7 @@ EGLSurface eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig, const EGLint *attr
   Trace("eglCreatePbufferSurface");
   if (!validateConfig(dpy, ConfigHandle())) return EGL_NO_SURFACE;
   EGLSurface s = createOffscreenSurface(ConfigHandle(), nullptr, attrib_list);
-  if (esLib.egldebug) {
+  if (egldebug) {
     printf("EGLDisplay dpy = 0x%.8lx, EGLConfig config = 0x%.8lx, const EGLint *attrib_list = 0x%.8lx\n", P(dpy), P(ConfigHandle()),
            P(attrib_list));
   }
@@ -308,7 +308,7 @@ EGLContext eglCreateContext(EGLDisplay dpy, EGLConfig, EGLContext, const EGLint 
     }
   }
   if (version != 2) fail("EGL_BAD_CONFIG, EGL_NO_CONTEXT");
-  if (esLib.egldebug) {
+  if (egldebug) {
     printf("EGLDisplay dpy = 0x%.8lx, EGLConfig config = 0x%.8lx, EGLContext share_context = 0x%.8lx, const EGLint "
            "*attrib_list = 0x%.8lx\n",
            P(dpy), P(ConfigHandle()), P(kShareValue), P(attrib_list));
@@ -321,9 +321,9 @@ EGLBoolean eglMakeCurrent(EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGLC
   StopIfNotRunning();
   if (esLib.ogles2) AglMakeCurrent(esLib.ogles_context);
   esInitWindow(&g_eglContext, "EGL native AmigaOS4 render initialised..", esLib.storedWidth, esLib.storedHeight, 3);
-  if (esLib.egldebug) printf("EGL window context initialised now..\n");
+  if (egldebug) printf("EGL window context initialised now..\n");
   esResetContext(&g_eglContext);
-  if (esLib.egldebug) {
+  if (egldebug) {
     printf("EGLDisplay dpy = 0x%.8lx, EGLSurface draw = 0x%.8lx, EGLSurface read = 0x%.8lx, EGLContext ctx = 0x%.8lx\n",
            P(dpy), P(draw), P(read), P(ctx));
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "agl.h"
+#include "ombril/settings.h"
 #include "ombril_es.h"
 #include "../platform/timer.h"
 
@@ -15,7 +16,7 @@ struct OmbrilState {
   int16_t showFPSopenglES = 0;
   int32_t requester = 0, fullScreenMode = 0;
   int16_t fullScreenRequest = 0;
-  int16_t egldebug = 0, gludebug = 0, keysdebug = 0;
+  int16_t gludebug = 0, keysdebug = 0;  // egldebug is the settings part's
   int32_t screenWidth = 0, screenHeight = 0;
   SDL_Window *windowEGL = nullptr;
   AglContext *ogles_context = nullptr;

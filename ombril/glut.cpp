@@ -10,7 +10,7 @@
 
 #include "es_state.h"
 #include "ombril_mod.h"
-#include "settings_standin.h"
+#include "ombril/settings.h"
 
 OmbrilGlut esGlut;
 
@@ -304,7 +304,7 @@ void glutKeyStateInit() {
 }
 
 void esSetFPSDisplay(int value) {
-  if (esLib.egldebug) printf(" FPSactivated=%ld\n", long(value));
+  if (egldebug) printf(" FPSactivated=%ld\n", long(value));
   if (esLib.gludebug) printf(" FPSactivated=%ld\n", long(value));
   esLib.showFPSopenglES = value == 1 ? 1 : 0;
 }
@@ -571,7 +571,7 @@ void EglEvents(ESContext *ctx, LoopInput &in) {
         } else if (ev.button.button == SDL_BUTTON_MIDDLE) {
           in.middle = down, what = down ? "middle mouse button down" : "middle mouse button up";
         }
-        if (esLib.egldebug) {
+        if (egldebug) {
           if (what) printf("%s\n", what);
           printf(" MOUSE at %d %d\n", ev.button.x, ev.button.y);
         }
@@ -636,7 +636,7 @@ void esMainLoop(ESContext *ctx) {
       Resize(ctx);
     }
     if (esTimers.initEGLtimer == 1 && esTimers.ESanimate == 1) {
-      if (esLib.egldebug) printf("1/ _initEGLtimer is == %d  // ESanimate == %d \n", 1, 1);
+      if (egldebug) printf("1/ _initEGLtimer is == %d  // ESanimate == %d \n", 1, 1);
       st.start = esEClockSeconds();
       esTimers.initEGLtimer = 0;
       if (ctx->esDrawFunc) ctx->esDrawFunc(ctx);
@@ -644,7 +644,7 @@ void esMainLoop(ESContext *ctx) {
       EglPlainFrame(ctx, st, esTimers.ESanimate == 1, true);
     }
     if (esTimers.initEGLtimer == 1 && esTimers.ESanimate == 0) {
-      if (esLib.egldebug) {
+      if (egldebug) {
         printf("2/ _initEGLtimer is == %d  // ESanimate == %d \n", esTimers.initEGLtimer, esTimers.ESanimate);
       }
       st.start = esEClockSeconds();
@@ -653,6 +653,6 @@ void esMainLoop(ESContext *ctx) {
     esWaitTOF();
     EglWaitStep();
   }
-  if (esLib.egldebug) printf(" quitEgl=%ld\n", long(esLib.quitEgl));
+  if (egldebug) printf(" quitEgl=%ld\n", long(esLib.quitEgl));
   EndLoop(true, true);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ombril_mod.h"
-#include "settings_standin.h"
+#include "ombril/settings.h"
 #include "../platform/ahi.h"
 
 int esModulePlaying = 0;

@@ -19,7 +19,7 @@
 
 namespace {
 void Dbg2(const char *label, long value) {
-  if (esLib.egldebug) printf("%s%ld\n", label, value);
+  if (egldebug) printf("%s%ld\n", label, value);
   if (esLib.gludebug) printf("%s%ld\n", label, value);
 }
 }  // namespace

@@ -8,14 +8,14 @@
 #include <cstdlib>
 
 #include "es_state.h"
-#include "settings_standin.h"
+#include "ombril/settings.h"
 #include "../platform/joyport.h"
 
 OmbrilState esLib;
 
 namespace {
 void Dbg2(const char *label, long value) {
-  if (esLib.egldebug) printf("%s%ld\n", label, value);
+  if (egldebug) printf("%s%ld\n", label, value);
   if (esLib.gludebug) printf("%s%ld\n", label, value);
 }
 
@@ -84,7 +84,7 @@ void esApplySettings() {
   }
   if (!esLib.fullScreenRequest) esLib.fullScreenMode = mode;
   if (options.vsync == 0 || options.vsync == 1) esLib.vsync = options.vsync;
-  if (options.egldebug == 0 || options.egldebug == 1) esLib.egldebug = int16_t(options.egldebug);
+  if (options.egldebug == 0 || options.egldebug == 1) egldebug = int16_t(options.egldebug);
   if (options.gludebug == 0 || options.gludebug == 1) esLib.gludebug = int16_t(options.gludebug);
   if (options.keysdebug == 0 || options.keysdebug == 1) esLib.keysdebug = int16_t(options.keysdebug);
   if (options.fps == 0) {
@@ -156,12 +156,12 @@ int esInitWindow(ESContext *context, const char *title, int width, int height, u
     esLib.ogles_context = AglCreateContext(esLib.windowEGL, esLib.storedWidth, esLib.storedHeight, esLib.renderbpp,
                                            esLib.stencilbpp, esLib.vsync);
     SDL_RaiseWindow(esLib.windowEGL);
-    if (esLib.egldebug) printf("WindowEsMode Initialised\n");
+    if (egldebug) printf("WindowEsMode Initialised\n");
     if (!esLib.ogles_context) {
       SDL_DestroyWindow(esLib.windowEGL);
       esLib.windowEGL = nullptr;
       esCloseLibraries();
-      if (esLib.egldebug) printf("WindowEsMode closed, ogles_context is not present!!\n");
+      if (egldebug) printf("WindowEsMode closed, ogles_context is not present!!\n");
       exit(1);
     }
     int w, h;
@@ -169,7 +169,7 @@ int esInitWindow(ESContext *context, const char *title, int width, int height, u
     esLib.contextWidth = w;
     esLib.contextHeight = h;
     AglMakeCurrent(esLib.ogles_context);
-    if (esLib.egldebug) printf("WindowEsMode open, ogles_context is present!!\n");
+    if (egldebug) printf("WindowEsMode open, ogles_context is present!!\n");
   } else {
     SDL_DisplayMode want{}, mode{};
     want.w = esLib.contextWidth;
@@ -193,12 +193,12 @@ int esInitWindow(ESContext *context, const char *title, int width, int height, u
     esShowMouse(0);
     esLib.ogles_context = AglCreateContext(esLib.windowEGL, mode.w, mode.h, esLib.renderbpp, esLib.stencilbpp,
                                            esLib.vsync);
-    if (esLib.egldebug) printf("FullscreenEsMode Initialised\n");
+    if (egldebug) printf("FullscreenEsMode Initialised\n");
     if (!esLib.ogles_context) {
       SDL_DestroyWindow(esLib.windowEGL);
       esLib.windowEGL = nullptr;
       esCloseLibraries();
-      if (esLib.egldebug) printf("FullscreenEsMode closed, ogles_context is not present!!\n");
+      if (egldebug) printf("FullscreenEsMode closed, ogles_context is not present!!\n");
       exit(1);
     }
     int w, h;
@@ -206,7 +206,7 @@ int esInitWindow(ESContext *context, const char *title, int width, int height, u
     context->width = w;
     context->height = h;
     AglMakeCurrent(esLib.ogles_context);
-    if (esLib.egldebug) printf("FullscreeEsMode open, ogles_context is present!!\n");
+    if (egldebug) printf("FullscreeEsMode open, ogles_context is present!!\n");
   }
   context->esReserved = nullptr;
   esLib.eglState = 1;
@@ -260,7 +260,7 @@ void esLogPrintf(const char *format, ...) {
 }
 
 void esDumpLibraryInfo() {
-  if (esLib.egldebug) printf("dumpInfo EGL:\n");
+  if (egldebug) printf("dumpInfo EGL:\n");
   if (esLib.gludebug) printf("dumpInfo GLU:\n");
   auto str = [](GLenum name) {
     const GLubyte *s = esLib.ogles_context ? glGetString(name) : nullptr;

@@ -8,7 +8,7 @@
 
 #define OMBRIL_STUB_A(name, ...)                                                          \
   extern "C" void name(__VA_ARGS__) {                                                     \
-    if (esLib.egldebug) esLogPrintf("W/" #name " not implemented on Ombril library !\n"); \
+    if (egldebug) esLogPrintf("W/" #name " not implemented on Ombril library !\n"); \
   }
 #define OMBRIL_STUB_B(name, ...)                                          \
   extern "C" void name(__VA_ARGS__) {                                     \

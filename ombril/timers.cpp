@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "es_state.h"
-#include "settings_standin.h"
+#include "ombril/settings.h"
 #include "../platform/joyport.h"
 
 OmbrilTimers esTimers;
@@ -113,7 +113,7 @@ static const char kSpinner[] = "|/-~\\";
 void esFrameTimer(int value) {
   esTimers.ESanimate = 1;
   esTimerAdd(esTimers.eglHead, int64_t(esTimeOfDayMillis()), 1000 / esTimers.eglRate, esFrameTimer, value + 1, false);
-  if (esLib.egldebug) {
+  if (egldebug) {
     printf("%c", kSpinner[unsigned(value + 1) % 5]);
     fflush(stdout);
   }
@@ -131,7 +131,7 @@ void glutFrameTimer(int value) {
 
 void esDrawText(ESContext *, int x, int y, const char *format, ...) {
   if (esLib.showFPSopenglES != 1) return;
-  if (esLib.egldebug || esLib.gludebug) printf(" x=%ld\n y=%ld\n", long(x), long(y));
+  if (egldebug || esLib.gludebug) printf(" x=%ld\n y=%ld\n", long(x), long(y));
   // No bitmap font here: the two frame-time lines go to the window title.
   char *line = esLib.overlay[y >= 40 ? 1 : 0];
   va_list ap;
@@ -235,7 +235,7 @@ void esShowMouse(int show) {
     printf("Enable Debug GLU renderer with Ombril library\n");
     esDumpLibraryInfo();
   }
-  if (esLib.egldebug) {
+  if (egldebug) {
     printf("Enable Debug EGL renderer with Ombril library\n");
     esDumpLibraryInfo();
     printf(" showmouse=%ld\n", long(show));
@@ -255,7 +255,7 @@ void esChooseScreenMode(ESContext *context, int requester, int width, int height
       printf("Exiting now.\n");
       esFatalTail();
     }
-    if (esLib.egldebug) printf("Opening screen EGL: %dx%d\n", mode.w, mode.h);
+    if (egldebug) printf("Opening screen EGL: %dx%d\n", mode.w, mode.h);
     esLib.renderbpp = int32_t(SDL_BITSPERPIXEL(mode.format));
     width = mode.w;
     height = mode.h;

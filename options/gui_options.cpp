@@ -61,8 +61,14 @@ const char *QvlGuiKeyOption(const char *key) {
   return i >= GUI_INT_OPTIONS ? GuiOptions.Keys[i - GUI_INT_OPTIONS] : nullptr;
 }
 
+static bool WindowSide = false;
+static const int VsyncIndex = 38;
+
+void QvlUseWindowOptionDefaults(bool window) { WindowSide = window; }
+
 void QvlSetGuiOptionDefaults() {
   for (int i = 0; i < GUI_INT_OPTIONS; i++) GuiOptions.Ints[i] = IntDefaults[i];
+  if (WindowSide) GuiOptions.Ints[VsyncIndex] = 0;
   for (int i = 0; i < GUI_KEY_OPTIONS; i++) snprintf(GuiOptions.Keys[i], GUI_KEY_NAME_SIZE, "%s", KeyDefaults[i]);
 }
 
@@ -89,7 +95,7 @@ void QvlReadGuiOptionsFile(const char *path) {
       long n = strtol(value, &end, 10);
       if (end == value) continue;  // not a number: the field keeps its value
       GuiOptions.Ints[i] = int32_t(n);
-    } else if (strlen(value) >= GUI_KEY_NAME_SIZE) {
+    } else if (strlen(value) >= (WindowSide ? size_t(GUI_WINDOW_KEY_NAME_SIZE) : size_t(GUI_KEY_NAME_SIZE))) {
       fprintf(stderr, "%s: key name for %s too long, keeping %s\n", path, key, GuiOptions.Keys[i - GUI_INT_OPTIONS]);
     } else {
       snprintf(GuiOptions.Keys[i - GUI_INT_OPTIONS], GUI_KEY_NAME_SIZE, "%s", value);

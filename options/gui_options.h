@@ -18,6 +18,12 @@ extern const char *const GuiOptionKeys[GUI_INT_OPTIONS + GUI_KEY_OPTIONS];
 int32_t QvlGuiOption(const char *key, int32_t def);
 const char *QvlGuiKeyOption(const char *key);
 
+// The options window's side: its default for "vsync" is 0 (the emulator's 1)
+// and its key fields hold at most GUI_WINDOW_KEY_NAME_SIZE - 1 characters
+// (a longer name in the file keeps the field as it was).
+enum { GUI_WINDOW_KEY_NAME_SIZE = 30 };
+void QvlUseWindowOptionDefaults(bool window);
+
 void QvlSetGuiOptionDefaults();
 // Reads the file in the current directory (or path); only a missing file is
 // replaced by one holding the defaults.

@@ -5,15 +5,15 @@ if(NOT TARGET ombril)
   return()
 endif()
 
-file(GLOB QVL_OMBRIL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ombril/*_test.cpp)
+file(GLOB QVL_OMBRIL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ombril_lib/*_test.cpp)
 add_executable(ombril-tests ${QVL_OMBRIL_TEST_SOURCES})
 target_include_directories(ombril-tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/ombril
-  ${CMAKE_CURRENT_SOURCE_DIR}/ombril)
+  ${CMAKE_CURRENT_SOURCE_DIR}/ombril_lib)
 target_link_libraries(ombril-tests PRIVATE ombril SDL2::SDL2 GTest::gtest GTest::gtest_main)
 target_compile_definitions(ombril-tests PRIVATE QVL_TOOLS_DIR="${CMAKE_BINARY_DIR}/bin")
 add_dependencies(ombril-tests ombril-modplay)
 gtest_discover_tests(ombril-tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 120)
+  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;OMBRIL_ROOT=${CMAKE_CURRENT_BINARY_DIR}/ombril-root" TIMEOUT 120)
 
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
@@ -25,9 +25,9 @@ if(XVFB_RUN)
     endif()
     add_test(NAME ombril-sample-${sample}
       COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:ombril-${sample}> -DWRAP=${XVFB_RUN} "-DEXPECT=${expect}"
-        -P ${CMAKE_CURRENT_SOURCE_DIR}/ombril/run_sample.cmake)
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/ombril_lib/run_sample.cmake)
     set_tests_properties(ombril-sample-${sample} PROPERTIES TIMEOUT 120
-      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy")
+      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy;OMBRIL_ROOT=${CMAKE_CURRENT_BINARY_DIR}/ombril-root")
   endforeach()
 endif()
 

@@ -1,6 +1,9 @@
-// The translation layer's settings step of the OpenGL build: run at start
-// and undone at exit. It does nothing until the settings library exists.
+// The translation layer's settings step of the OpenGL build: its
+// initialisation runs the bridge library's settings hooks at start, and its
+// close removes the settings again at exit.
 #include "ombril_settings.h"
 
-void QvlOmbrilApplySettings() {}
-void QvlOmbrilRemoveSettings() {}
+#include "platform/gl4es.h"
+
+void QvlOmbrilApplySettings() { platform::Gl4esInitialize(); }
+void QvlOmbrilRemoveSettings() { platform::Gl4esClose(); }

@@ -213,16 +213,16 @@ TEST(OmbrilEgl, DestroySurfaceEndsBothLoops) {
 }
 
 TEST(OmbrilEgl, UnimplementedEntriesAreSilentWithoutDebug) {
-  esLib.egldebug = 0;
+  egldebug = 0;
   EXPECT_EQ(Captured([] {
               EXPECT_EQ(eglSwapInterval(nullptr, 1), 0);
               EXPECT_EQ(eglGetCurrentDisplay(), nullptr);
             }),
             "");
-  esLib.egldebug = 1;
+  egldebug = 1;
   EXPECT_EQ(Captured([] { eglWaitGL(); }), "ENTER on == eglWaitGL\neglWaitGL is UNIMPLIMENTED ACTUALY\n");
   EXPECT_EQ(Captured([] { eglGetCurrentDisplay(); }),
             "ENTER on == eglGetCurrrentDisplay\nENTER on == eglGetCurrentDisplay\neglGetCurrentDisplay is "
             "UNIMPLIMENTED ACTUALY\n");
-  esLib.egldebug = 0;
+  egldebug = 0;
 }

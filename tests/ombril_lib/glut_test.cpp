@@ -6,7 +6,7 @@
 #include <string>
 
 #include "es_state.h"
-#include "settings_standin.h"
+#include "ombril/settings.h"
 
 extern "C" float glutGetColor(int, int);
 extern "C" void glutWarpPointer(int, int);
@@ -135,7 +135,7 @@ TEST(OmbrilGlutDeathTest, UseBeforeGlutInitIsAnAssertion) {
   EXPECT_DEATH(esCreateVertexBuffer(4, nullptr, GL_STATIC_DRAW), "ombril: Assertion `data != NULL' failed");
 }
 
-TEST(OmbrilSettings, WindowCreationAppliesTheSettings) {
+TEST(OmbrilWindowSettings, WindowCreationAppliesTheSettings) {
   struct Case {
     int lister, fullscreen;
     int requester, mode;  // expected, from requester 9 and mode 9 before
@@ -177,16 +177,16 @@ TEST(OmbrilSettings, WindowCreationAppliesTheSettings) {
   esLib.fullScreenRequest = 0;
   // Debug switches take only 0 and 1.
   options.egldebug = 4;
-  esLib.egldebug = 0;
+  egldebug = 0;
   esApplySettings();
-  EXPECT_EQ(esLib.egldebug, 0);
+  EXPECT_EQ(egldebug, 0);
   load_lib_cfg_egl();
   esApplySettings();
   EXPECT_EQ(esInitWindow(nullptr, "x", 64, 64, 0), 0);  // null context record
 }
 
 TEST(OmbrilStubs, SilentUnlessDebug) {
-  esLib.egldebug = esLib.gludebug = 0;
+  egldebug = esLib.gludebug = 0;
   EXPECT_EQ(Captured([] {
               glutWarpPointer(1, 2);
               bcm_host_init();
@@ -195,9 +195,9 @@ TEST(OmbrilStubs, SilentUnlessDebug) {
             }),
             "");
   EXPECT_EQ(glutStateQuery(), 1);
-  esLib.egldebug = 1;
+  egldebug = 1;
   EXPECT_EQ(Captured([] { bcm_host_init(); }), "W/bcm_host_init not implemented on Ombril library !\n");
-  esLib.egldebug = 0;
+  egldebug = 0;
   esLib.gludebug = 1;
   EXPECT_EQ(Captured([] {
               glutPushWindow();

@@ -1,0 +1,470 @@
+// Dear ImGui drawing of the gadget tree.
+#include "reaction_imgui.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "paths.h"
+
+namespace platform {
+
+std::string KeyNameOf(int key) {
+  switch (key) {
+    case SDLK_LEFT: return "CURSOR_LEFT";
+    case SDLK_RIGHT: return "CURSOR_RIGHT";
+    case SDLK_UP: return "CURSOR_UP";
+    case SDLK_DOWN: return "CURSOR_DOWN";
+    case SDLK_SPACE: return "SPACE";
+    case SDLK_RETURN: return "RETURN";
+    case SDLK_KP_ENTER: return "ENTER";
+    case SDLK_PAGEUP: return "PAGE_UP";
+    case SDLK_PAGEDOWN: return "PAGE_DOWN";
+    case SDLK_TAB: return "TAB";
+    case SDLK_BACKSPACE: return "BACKSPACE";
+    case SDLK_DELETE: return "DEL";
+    case SDLK_HOME: return "HOME";
+    case SDLK_END: return "END";
+    case SDLK_INSERT: return "INSERT";
+    case SDLK_LSHIFT: return "LSHIFT";
+    case SDLK_RSHIFT: return "RSHIFT";
+    case SDLK_LCTRL: return "CONTROL";
+    case SDLK_LALT: return "LALT";
+    case SDLK_RALT: return "RALT";
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(key - SDLK_F1 + 1);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return "KP_" + std::to_string(key - SDLK_KP_1 + 1);
+  if (key > 32 && key < 127) return std::string(1, char(key));
+  return "";
+}
+
+bool ImguiDisplay::Open(ra::Window &w) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_DisplayMode desktop;
+  int dw = 1280, dh = 1024;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    dw = desktop.w;
+    dh = desktop.h;
+  }
+  // The layout's minimum is not known before drawing: a size that holds
+  // every page stands for it.
+  if (w.width < 0 || w.height < 0) {
+    width = dw;
+    height = dh;
+  } else {
+    width = w.width <= 1 ? std::min(dw, 1100) : std::min(dw, std::max(w.width, 960));
+    height = w.height <= 1 ? std::min(dh, 800) : std::min(dh, std::max(w.height, 720));
+  }
+  window = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                            SDL_WINDOW_OPENGL);
+  if (!window) {
+    fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    return false;
+  }
+  context = SDL_GL_CreateContext(window);
+  if (!context) {
+    fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    return false;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  SDL_GL_SetSwapInterval(1);
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(window, context);
+  ImGui_ImplOpenGL3_Init("#version 130");
+  shown = &w;
+  w.onShow = [this](bool open) {
+    if (open)
+      SDL_RestoreWindow(window);
+    else
+      SDL_MinimizeWindow(window);
+    SDL_PumpEvents();
+  };
+  return true;
+}
+
+void ImguiDisplay::Close() {
+  if (!window) return;
+  if (shown) shown->onShow = nullptr;
+  shown = nullptr;
+  for (auto &t : textures)
+    if (t.second.id) glDeleteTextures(1, &t.second.id);
+  textures.clear();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  window = nullptr;
+  context = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+const ImguiDisplay::Texture *ImguiDisplay::TextureOf(const std::string &file) {
+  if (file.empty()) return nullptr;
+  auto it = textures.find(file);
+  if (it != textures.end()) return it->second.id ? &it->second : nullptr;
+  Texture &t = textures[file];
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, FindPath(file).c_str())) return nullptr;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return nullptr;
+  glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(image.width), GLsizei(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
+  t.width = int(image.width);
+  t.height = int(image.height);
+  return &t;
+}
+
+void ImguiDisplay::DrawImage(const ra::Image &im, bool dim, int minWidth, int minHeight) {
+  const Texture *t = TextureOf(im.file);
+  if (!t) {
+    ImGui::Dummy(ImVec2(8, 8));
+    return;
+  }
+  float x0 = 0, y0 = 0, x1 = 1, y1 = 1, w = float(t->width), h = float(t->height);
+  if (im.w > 0 && im.h > 0) {
+    x0 = float(im.x) / float(t->width);
+    y0 = float(im.y) / float(t->height);
+    x1 = float(im.x + im.w) / float(t->width);
+    y1 = float(im.y + im.h) / float(t->height);
+    w = float(im.w);
+    h = float(im.h);
+  }
+  // A picture with a minimum size is scaled up to it (the cover preview).
+  if (minWidth > 0 && w < float(minWidth)) {
+    h = h * float(minWidth) / w;
+    w = float(minWidth);
+  }
+  if (minHeight > 0 && h < float(minHeight)) h = float(minHeight);
+  ImVec4 tint = dim ? ImVec4(0.35f, 0.35f, 0.35f, 1) : ImVec4(1, 1, 1, 1);
+  ImGui::Image(reinterpret_cast<ImTextureID>(intptr_t(t->id)), ImVec2(w, h), ImVec2(x0, y0), ImVec2(x1, y1), tint);
+}
+
+// Labels mark their shortcut letter with an underscore, which is not shown.
+static std::string Shown(const std::string &label) {
+  std::string s;
+  for (char c : label)
+    if (c != '_') s += c;
+  return s;
+}
+
+static void Record(ra::Gadget &g) {
+  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  g.drawX = int(a.x);
+  g.drawY = int(a.y);
+  g.drawW = int(b.x - a.x);
+  g.drawH = int(b.y - a.y);
+}
+
+void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
+  ImGui::PushID(&g);
+  bool disabled = !g.enabled;
+  switch (g.cls) {
+    case ra::LAYOUT: {
+      bool framed = !g.frameTitle.empty();
+      if (framed) ImGui::BeginGroup();
+      if (framed) ImGui::Dummy(ImVec2(4, 2));
+      ImGui::BeginGroup();
+      if (framed && g.frameTitle != " ") ImGui::TextColored(ImVec4(0.55f, 0.75f, 1, 1), "%s", g.frameTitle.c_str());
+      bool first = true;
+      for (auto &c : g.children) {
+        if (g.horizontal && !first) ImGui::SameLine();
+        first = false;
+        Draw(w, *c);
+      }
+      ImGui::EndGroup();
+      if (framed) {
+        ImGui::Dummy(ImVec2(0, 1));
+        ImGui::EndGroup();
+        // A group frame: a border around the title and the children.
+        ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 3, a.y), ImVec2(b.x + 3, b.y + 3),
+                                            ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
+      }
+      Record(g);
+      break;
+    }
+    case ra::CLICKTAB: {
+      ImGui::BeginGroup();
+      if (ImGui::BeginTabBar("tabs")) {
+        int &shown = shownPage.emplace(&g, -1).first->second;
+        bool forced = shown != g.value;
+        for (size_t i = 0; i < g.labels.size(); i++) {
+          ImGuiTabItemFlags flags = forced && int(i) == g.value ? ImGuiTabItemFlags_SetSelected : 0;
+          if (ImGui::BeginTabItem(Shown(g.labels[i]).c_str(), nullptr, flags)) {
+            if (!forced) g.value = int(i);
+            if (i < g.children.size()) Draw(w, *g.children[i]);
+            ImGui::EndTabItem();
+          }
+        }
+        if (!forced || shown == -1) shown = g.value;
+        if (forced) shown = g.value;
+        ImGui::EndTabBar();
+      }
+      ImGui::EndGroup();
+      break;
+    }
+    case ra::CHOOSER: {
+      ImGui::BeginDisabled(disabled);
+      const char *preview = g.value >= 0 && g.value < int(g.labels.size()) ? g.labels[size_t(g.value)].c_str() : "";
+      float widest = 40;
+      for (auto &l : g.labels) widest = std::max(widest, ImGui::CalcTextSize(l.c_str()).x);
+      ImGui::SetNextItemWidth(widest + 30);
+      std::string id = Shown(g.label) + "##c";
+      if (ImGui::BeginCombo(id.c_str(), preview)) {
+        for (size_t i = 0; i < g.labels.size(); i++)
+          if (ImGui::Selectable(g.labels[i].c_str(), int(i) == g.value)) w.UserChoose(g.id, int(i));
+        ImGui::EndCombo();
+      }
+      ImGui::EndDisabled();
+      Record(g);
+      break;
+    }
+    case ra::CHECKBOX: {
+      ImGui::BeginDisabled(disabled);
+      bool v = g.selected;
+      if (ImGui::Checkbox(Shown(g.label).c_str(), &v)) w.UserChoose(g.id, v);
+      ImGui::EndDisabled();
+      Record(g);
+      break;
+    }
+    case ra::INTEGER: {
+      ImGui::BeginDisabled(disabled);
+      int v = g.value;
+      ImGui::SetNextItemWidth(110);
+      ImGui::InputInt((Shown(g.label) + "##i").c_str(), &v, 1, 10);
+      if (v != g.value) w.UserChoose(g.id, v);
+      ImGui::EndDisabled();
+      Record(g);
+      break;
+    }
+    case ra::STRING: {
+      ImGui::BeginDisabled(disabled);
+      std::string shown = capturing == &g ? "<press a key>" : g.text;
+      ImGui::SetNextItemWidth(120);
+      if (ImGui::Button((shown + "##k").c_str(), ImVec2(120, 0))) capturing = &g;
+      ImGui::SameLine();
+      ImGui::TextUnformatted(g.label.c_str());
+      ImGui::EndDisabled();
+      Record(g);
+      break;
+    }
+    case ra::LISTBROWSER: {
+      ImGuiTableFlags flags = ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY;
+      float rowHeight = ImGui::GetTextLineHeightWithSpacing() + 4;
+      ImVec2 size(g.minWidth ? float(g.minWidth) : 420.0f, rowHeight * float(std::max(g.minRows, 4) + 1));
+      if (ImGui::BeginTable("roms", int(g.labels.size()), flags, size)) {
+        for (auto &l : g.labels) ImGui::TableSetupColumn(l.c_str());
+        ImGui::TableHeadersRow();
+        for (size_t r = 0; r < g.rows.size(); r++) {
+          ImGui::TableNextRow();
+          ImGui::TableSetColumnIndex(0);
+          ImGui::PushID(int(r));
+          bool sel = int(r) == g.value;
+          if (ImGui::Selectable("##row", sel, ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick,
+                                ImVec2(0, rowHeight))) {
+            if (ImGui::IsMouseDoubleClicked(0))
+              w.UserDoubleClick(g.id, int(r));
+            else
+              w.UserChoose(g.id, int(r));
+          }
+          ImGui::SameLine();
+          const Texture *t = TextureOf(g.rows[r].picture.file);
+          if (t)
+            ImGui::Image(reinterpret_cast<ImTextureID>(intptr_t(t->id)), ImVec2(rowHeight * 1.4f, rowHeight - 2));
+          for (size_t c = 0; c < g.rows[r].columns.size() && c + 1 < g.labels.size(); c++) {
+            ImGui::TableSetColumnIndex(int(c + 1));
+            ImGui::TextUnformatted(g.rows[r].columns[c].c_str());
+          }
+          ImGui::PopID();
+        }
+        ImGui::EndTable();
+      }
+      Record(g);
+      break;
+    }
+    case ra::BUTTON: {
+      const ra::Image &im = g.selected && !g.selectedImage.Empty() ? g.selectedImage
+                            : disabled && !g.disabledImage.Empty() ? g.disabledImage
+                                                                   : g.image;
+      if (!im.Empty()) {
+        ImGui::BeginDisabled(disabled);
+        if (g.readOnly) {
+          DrawImage(im, disabled && g.disabledImage.Empty(), g.minWidth, g.minHeight);
+        } else {
+          if (g.selected) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.9f, 0.6f, 0.1f, 1));
+          const Texture *t = TextureOf(im.file);
+          bool clicked = false;
+          if (t) {
+            float u0 = 0, v0 = 0, u1 = 1, v1 = 1, iw = float(t->width), ih = float(t->height);
+            if (im.w > 0) {
+              u0 = float(im.x) / iw;
+              v0 = float(im.y) / ih;
+              u1 = float(im.x + im.w) / iw;
+              v1 = float(im.y + im.h) / ih;
+              iw = float(im.w);
+              ih = float(im.h);
+            }
+            if (g.minWidth) {
+              iw = float(g.minWidth) - 6;
+              ih = float(g.minHeight ? g.minHeight : g.minWidth) - 6;
+            }
+            ImVec4 tint = disabled ? ImVec4(0.35f, 0.35f, 0.35f, 1) : ImVec4(1, 1, 1, 1);
+            clicked = ImGui::ImageButton(reinterpret_cast<ImTextureID>(intptr_t(t->id)), ImVec2(iw, ih), ImVec2(u0, v0),
+                                         ImVec2(u1, v1), 3, ImVec4(0, 0, 0, 0), tint);
+          } else {
+            clicked = ImGui::Button("##pic", ImVec2(float(g.minWidth ? g.minWidth : 26), float(g.minHeight ? g.minHeight : 26)));
+          }
+          if (g.selected) ImGui::PopStyleColor();
+          if (clicked) w.UserClick(g.id);
+        }
+        ImGui::EndDisabled();
+      } else if (g.readOnly || g.label.empty()) {
+        if (g.readOnly && !g.text.empty())
+          ImGui::TextUnformatted(g.text.c_str());
+        else
+          ImGui::Dummy(ImVec2(float(g.minWidth ? g.minWidth : 8), float(g.minHeight ? g.minHeight : 8)));
+      } else {
+        ImGui::BeginDisabled(disabled);
+        if (ImGui::Button(Shown(g.label).c_str(), ImVec2(180, 0))) w.UserClick(g.id);
+        ImGui::EndDisabled();
+      }
+      Record(g);
+      break;
+    }
+    case ra::SPACE: ImGui::Dummy(ImVec2(2, 2)); break;
+    case ra::LABEL: ImGui::TextUnformatted(g.text.c_str()); Record(g); break;
+    default: break;
+  }
+  if (!g.hint.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", g.hint.c_str());
+  ImGui::PopID();
+}
+
+static void ForgetRects(ra::Gadget &g) {
+  g.drawX = g.drawY = -1;
+  g.drawW = g.drawH = 0;
+  for (auto &c : g.children) ForgetRects(*c);
+}
+
+void ImguiDisplay::Frame(ra::Window &w) {
+  if (!window) return;
+  if (w.root) ForgetRects(*w.root);  // only what this frame draws has a place
+  if (interactive) SDL_WaitEventTimeout(nullptr, 15);
+  for (SDL_Event e; SDL_PollEvent(&e);) {
+    if (capturing && e.type == SDL_KEYDOWN) {
+      std::string name = KeyNameOf(e.key.keysym.sym);
+      if (!name.empty()) w.UserText(capturing->id, name);
+      capturing = nullptr;
+      continue;
+    }
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    ImGuiIO &io = ImGui::GetIO();
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) w.UserClose();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED && w.iconified) w.UserUniconify();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED && w.open) w.UserIconify();
+    if (e.type == SDL_KEYDOWN && !io.WantTextInput) {
+      switch (e.key.keysym.sym) {
+        case SDLK_UP: w.UserRawKey(0x4C); break;
+        case SDLK_DOWN: w.UserRawKey(0x4D); break;
+        case SDLK_KP_ENTER: w.UserRawKey(0x43); break;
+        case SDLK_RETURN: w.UserRawKey(0x44); break;
+        case SDLK_RIGHT: w.UserRawKey(0x4E); break;
+        case SDLK_LEFT: w.UserRawKey(0x4F); break;
+        case SDLK_ESCAPE: w.UserVanillaKey(0x1B); break;
+        default: break;
+      }
+    }
+    if (e.type == SDL_TEXTINPUT && !io.WantTextInput && e.text.text[0] && !e.text.text[1])
+      w.UserVanillaKey((unsigned char)e.text.text[0]);
+  }
+  Uint32 flags = SDL_GetWindowFlags(window);
+  if (w.iconified && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(window);
+  if (w.open && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(window);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  if (testX >= 0) {
+    ImGuiIO &io = ImGui::GetIO();
+    io.MousePos = ImVec2(float(testX), float(testY));
+    io.MouseDown[0] = testDown != 0;
+  }
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(float(width), float(height)));
+  ImGui::Begin("##main", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  if (w.busy) ImGui::BeginDisabled();
+  if (w.root) Draw(w, *w.root);
+  if (w.busy) ImGui::EndDisabled();
+  ImGui::End();
+  ImGui::Render();
+  glViewport(0, 0, width, height);
+  glClearColor(0.12f, 0.12f, 0.14f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (keepFrames) {
+  glFinish();
+  glReadBuffer(GL_BACK);
+  lastFrame.resize(size_t(width) * size_t(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame.data());
+  }
+  SDL_GL_SwapWindow(window);
+}
+
+void ImguiDisplay::Click(ra::Window &w, int x, int y) {
+  testX = x;
+  testY = y;
+  for (int down : {0, 1, 0, 0}) {
+    testDown = down;
+    Frame(w);
+  }
+}
+
+bool ImguiDisplay::Screenshot(const std::string &file) {
+  if (lastFrame.empty()) return false;
+  // OpenGL's rows run bottom up.
+  std::vector<unsigned char> rows(lastFrame.size());
+  size_t stride = size_t(width) * 4;
+  for (int y = 0; y < height; y++)
+    std::copy_n(&lastFrame[size_t(height - 1 - y) * stride], stride, &rows[size_t(y) * stride]);
+  // Opaque RGB: the frame's alpha is the blending's, not the picture's.
+  std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0, o = 0; i < rows.size(); i += 4, o += 3) std::copy_n(&rows[i], 3, &rgb[o]);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(width);
+  image.height = png_uint_32(height);
+  image.format = PNG_FORMAT_RGB;
+  std::string tmp = file + ".tmp";
+  if (!png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), 0, nullptr)) return false;
+  return rename(tmp.c_str(), file.c_str()) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// Draws a ReAction-lite window with Dear ImGui (SDL2 and OpenGL 3) and turns
+// the user's clicks and keys into the window's inputs.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "reaction.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+class ImguiDisplay {
+ public:
+  bool keepFrames = false;  // keep each frame's pixels for Screenshot
+  bool interactive = false; // wait a little for the user's events each frame
+  ~ImguiDisplay() { Close(); }
+  // Opens the host window for w (its size, or the desktop's for a window of
+  // width 0 or larger than the desktop). False when there is no display.
+  bool Open(ra::Window &w);
+  // Handles the host's pending events and draws one frame.
+  void Frame(ra::Window &w);
+  // Writes the last drawn frame as PNG (through a temporary file).
+  bool Screenshot(const std::string &file);
+  void Close();
+  // A test hook: a left click at window pixel (x, y), drawn over three
+  // frames (move, press, release) with the pointer set directly.
+  void Click(ra::Window &w, int x, int y);
+
+ private:
+  struct Texture {
+    unsigned id = 0;
+    int width = 0, height = 0;
+  };
+  const Texture *TextureOf(const std::string &file);
+  void Draw(ra::Window &w, ra::Gadget &g);
+  void DrawImage(const ra::Image &im, bool dim, int minWidth = 0, int minHeight = 0);
+  SDL_Window *window = nullptr;
+  ra::Window *shown = nullptr;
+  void *context = nullptr;
+  std::map<std::string, Texture> textures;
+  ra::Gadget *capturing = nullptr;  // key field waiting for a key
+  std::map<const ra::Gadget *, int> shownPage;
+  int width = 0, height = 0;
+  int testX = -1, testY = -1, testDown = 0;  // the Click hook's pointer
+  std::vector<unsigned char> lastFrame;
+};
+
+// The key name a hot-key field gives an SDL key code ("CURSOR_LEFT", "a").
+std::string KeyNameOf(int sdlKey);
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+// The window's pictures under a virtual display with software OpenGL: one
+// screenshot per page, checked in a few regions where the tree says its
+// gadgets were drawn.
+#include <gtest/gtest.h>
+
+#include "gui_fixture.h"
+
+using namespace guitest;
+
+namespace {
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool Load(const std::string &file) {
+    png_image im{};
+    im.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&im, file.c_str())) return false;
+    im.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(im));
+    width = int(im.width);
+    height = int(im.height);
+    return png_image_finish_read(&im, nullptr, rgb.data(), 0, nullptr) != 0;
+  }
+  const unsigned char *At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+
+struct Rect {
+  int x = -1, y = 0, w = 0, h = 0;
+  bool Drawn() const { return x >= 0 && w > 0 && h > 0; }
+};
+
+Rect RectOf(const std::string &line) {
+  Rect r;
+  std::string s = Attr(line, "rect");
+  if (!s.empty()) sscanf(s.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h);
+  return r;
+}
+
+// Mean brightness (0-255) inside a rectangle.
+double Brightness(const Picture &p, const Rect &r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h && y < p.height; y++)
+    for (int x = r.x; x < r.x + r.w && x < p.width; x++, n++) sum += (p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2]) / 3.0;
+  return n ? sum / n : 0;
+}
+
+bool HaveDisplayTools() { return system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Each run looks for a free display from its own number on, so runs side
+// by side do not race for the same one.
+std::string Runner(int offset) {
+  return "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n " + std::to_string(200 + (getpid() * 7 + offset * 50) % 3000) +
+         " -s '-screen 0 1280x1024x24'";
+}
+}  // namespace
+
+TEST(GuiPixels, OneScreenshotPerPage) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  Install in("a", {"NORMAL_WINSIZE"}, true);
+  in.File("Roms-Universal/Game.SFC");
+  in.File("savestate/Game001.frz");
+  in.File("quorvel.cfg", "# GUI QUORVEL OPTIONS\nregion 1\nplayer2joy 2\n");
+  in.runner = Runner(0);
+  for (int page = 0; page < 4; page++) {
+    std::string shot = in.Path("page" + std::to_string(page) + ".png");
+    Install::Result r = in.Run("tab " + std::to_string(page) + "\n", "--screenshot " + shot + " --dump-tree");
+    ASSERT_EQ(r.code, 0) << r.out;
+    Picture pic;
+    ASSERT_TRUE(pic.Load(shot)) << r.out;
+    EXPECT_EQ(pic.width, 1100);
+    EXPECT_EQ(pic.height, 800);
+    std::map<int, std::string> g = Gadgets(r.out);
+    // The header shows on every page: the logo in its own red.
+    size_t logo = r.out.find("image=\"PROGDIR:Datas/quorvel-logo.png\"");
+    ASSERT_NE(logo, std::string::npos);
+    Rect lr = RectOf(r.out.substr(logo, r.out.find('\n', logo) - logo));
+    ASSERT_TRUE(lr.Drawn()) << page;
+    const unsigned char *c = pic.At(lr.x + lr.w / 2, lr.y + lr.h / 2);
+    EXPECT_GT(c[0], 200);
+    EXPECT_LT(c[1] + c[2], 60);
+    EXPECT_TRUE(RectOf(g[38]).Drawn());
+    // Only the shown page's gadgets are drawn.
+    EXPECT_EQ(RectOf(g[141]).Drawn(), page == 0) << page;
+    EXPECT_EQ(RectOf(g[31]).Drawn(), page == 1) << page;
+    EXPECT_EQ(RectOf(g[115]).Drawn(), page == 2) << page;
+    if (page == 0) {
+      // Slot 1 has a freeze file: bright; slot 2 has none: dimmed.
+      Rect s1 = RectOf(g[66]), s2 = RectOf(g[67]);
+      const unsigned char *on = pic.At(s1.x + s1.w / 2, s1.y + s1.h / 2);
+      const unsigned char *off = pic.At(s2.x + s2.w / 2, s2.y + s2.h / 2);
+      EXPECT_GT(on[1], 200);
+      EXPECT_LT(off[1], 120);
+      EXPECT_NE(r.out.find("text=\" 1 roms availables\""), std::string::npos);
+    }
+    if (page == 1) {
+      // A checked box carries its mark; an unchecked one is plain.
+      Rect checked = RectOf(g[5]), unchecked = RectOf(g[11]);
+      Rect box1{checked.x, checked.y, checked.h, checked.h}, box2{unchecked.x, unchecked.y, unchecked.h, unchecked.h};
+      auto marks = [&pic](const Rect &r) {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.h; y++)
+          for (int x = r.x; x < r.x + r.w; x++) n += pic.At(x, y)[2] > 200;
+        return n;
+      };
+      EXPECT_GT(marks(box1), 10);
+      EXPECT_EQ(marks(box2), 0);
+    }
+    if (page == 2) {
+      // Player 2 holds a mouse: its key fields are drawn disabled.
+      EXPECT_GT(Brightness(pic, RectOf(g[115])), Brightness(pic, RectOf(g[119])) + 5);
+    }
+    if (page == 3) {
+      size_t about = r.out.find("label enabled=1");
+      ASSERT_NE(about, std::string::npos);
+      Rect ar = RectOf(r.out.substr(about, r.out.find('\n', about) - about));
+      ASSERT_TRUE(ar.Drawn());
+      EXPECT_GT(Brightness(pic, ar), Brightness(pic, Rect{ar.x, pic.height - 60, ar.w, 40}) + 3);
+    }
+  }
+}
+
+TEST(GuiPixels, ClicksGoThroughTheDrawingLayer) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  Install in("a", {"NORMAL_WINSIZE"}, true);
+  in.File("Roms-Universal/Game.SFC");
+  in.File("savestate/Game001.frz");
+  in.File("quorvel.cfg", "# GUI QUORVEL OPTIONS\nregion 1\n");
+  in.runner = Runner(1);
+  std::string shot = in.Path("shot.png");
+  std::map<int, std::string> general = Gadgets(in.Run("tab 0\n", "--screenshot " + shot + " --dump-tree").out);
+  std::map<int, std::string> settings = Gadgets(in.Run("tab 1\n", "--screenshot " + shot + " --dump-tree").out);
+  auto centre = [](const std::string &line) {
+    Rect r = RectOf(line);
+    return std::to_string(r.x + r.h / 2) + " " + std::to_string(r.y + r.h / 2);
+  };
+  // A checkbox on the settings page, an enabled and a disabled slot button.
+  std::string events = "tab 1\nclick " + centre(settings[12]) + "\ntab 0\nclick " + centre(general[66]) +
+                       "\nclick " + centre(general[67]) + "\n";
+  std::map<int, std::string> after = Gadgets(in.Run(events, "--screenshot " + shot + " --dump-tree").out);
+  EXPECT_EQ(Attr(after[12], "selected"), "1");
+  EXPECT_EQ(Attr(after[66], "selected"), "1");
+  EXPECT_EQ(Attr(after[67], "selected"), "0");
+  // The Quit button ends the program and removes the start-up script.
+  in.File("runquorvel.arexx");
+  Rect quit = RectOf(general[159]);
+  in.Run("click " + std::to_string(quit.x + quit.w / 2) + " " + std::to_string(quit.y + quit.h / 2) + "\n",
+         "--screenshot " + shot);
+  EXPECT_FALSE(Exists(in.Path("runquorvel.arexx")));
+}

@@ -1,0 +1,336 @@
+// QuorvelGUI end to end on installed fixtures: the start-up check, the ROM
+// browser's rows, the enable/disable tables, the key-clash test, the slot
+// buttons, starting stub emulator builds and the quitting actions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "gui_fixture.h"
+
+using namespace guitest;
+
+namespace {
+const char *const Cfg = "# GUI QUORVEL OPTIONS\n";
+
+std::string Enabled(const std::map<int, std::string> &g, int id) {
+  auto it = g.find(id);
+  return it == g.end() ? "missing" : Attr(it->second, "enabled");
+}
+}  // namespace
+
+TEST(GuiStartup, MissingRequiredFilesAreReportedFirstOnly) {
+  Install in("a");
+  unlink(in.Path("quorvel-sdl").c_str());
+  Install::Result r = in.Run("");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("Missing: PROGDIR:quorvel-sdl"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Alert!! Install Quorvel-GUI: Please install correctly your Datas for QuorvelGUI [Quit]"),
+            std::string::npos);
+  EXPECT_EQ(r.out.find("window title="), std::string::npos);
+
+  unlink(in.Path("Datas/smw_pipe.wav").c_str());
+  unlink(in.Path("Datas/coin.wav").c_str());
+  r = in.Run("");
+  // Every missing file is listed in the order of the check; one requester.
+  size_t coin = r.out.find("Missing: PROGDIR:Datas/coin.wav\n"), pipe = r.out.find("Missing: PROGDIR:Datas/smw_pipe.wav\n"),
+         sdl = r.out.find("Missing: PROGDIR:quorvel-sdl\n");
+  ASSERT_NE(coin, std::string::npos) << r.out;
+  EXPECT_LT(coin, pipe);
+  EXPECT_LT(pipe, sdl);
+  EXPECT_NE(sdl, std::string::npos);
+  EXPECT_EQ(r.out.find("Alert!!", r.out.find("Alert!!") + 1), std::string::npos);
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST(GuiStartup, TheSdlStubSaysWhatItIs) {
+  Install in("a");
+  FILE *p = popen(("'" + in.Path("quorvel-sdl") + "' 2>&1").c_str(), "r");
+  char buf[512] = "";
+  size_t n = fread(buf, 1, sizeof buf - 1, p);
+  buf[n] = 0;
+  EXPECT_NE(WEXITSTATUS(pclose(p)), 0);
+  EXPECT_NE(std::string(buf).find("not part of this set"), std::string::npos);
+}
+
+TEST(GuiBrowser, RowsOfTheFixtureFolders) {
+  Install in("a");
+  in.File("Roms-Universal/Game.SFC");
+  in.File("Roms-Universal/Game.sfc.zip");
+  in.File("Roms-Universal/notes.txt");
+  guitest::MakeDirs(in.Path("Roms-Universal/folder.sfc"));
+  symlink("Game.SFC", in.Path("Roms-Universal/link.smc").c_str());
+  in.File("Roms-French/Jeu.smc");
+  in.File("Roms-SuperFX/Star.FIG");
+  in.File("Roms-Optical/Shot.swc");
+  guitest::MakeDirs(in.Path("Roms-MSU1/Quest"));
+  in.File("Roms-MSU1/Quest.sfc");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 0\n");
+  Install::Result r = in.Run("");
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::vector<std::string> rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 6u) << r.out;
+  std::vector<std::string> universal(rows.begin(), rows.begin() + 2);
+  std::sort(universal.begin(), universal.end());
+  EXPECT_EQ(universal, (std::vector<std::string>{"Game.sfc|ZIP| U ", "Game|SFC| U "}));
+  EXPECT_EQ(rows[2], "Jeu|SMC| F ");
+  EXPECT_EQ(rows[3], "Star|FIG| FX ");
+  EXPECT_EQ(rows[4], "Shot|SWC| OP ");
+  EXPECT_EQ(rows[5], "Quest|SFC| MS ");
+  EXPECT_NE(r.out.find("text=\" 6 roms availables\""), std::string::npos);
+  EXPECT_NE(r.out.find("row 0 \"PROGDIR:Datas/Snes_cartbU.png\""), std::string::npos);
+
+  // One category: its folder only, its remembered row, kept inside the list.
+  in.File("quorvel.cfg", std::string(Cfg) + "region 3\n");
+  in.File("romnumberFX.cf", "# x \nromnumberFX 0\n\n");
+  r = in.Run("");
+  EXPECT_EQ(Rows(r.out), (std::vector<std::string>{"Star|FIG| FX "}));
+  EXPECT_EQ(Attr(Gadgets(r.out)[141], "value"), "0");
+  in.File("romnumberFX.cf", "# x \nromnumberFX 40\n\n");
+  r = in.Run("");
+  EXPECT_EQ(Attr(Gadgets(r.out)[141], "value"), "0");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 4\n");
+  in.File("Roms-Optical/Shot2.swc");
+  in.File("romnumberOP.cf", "# x \nromnumberOP 1\n\n");
+  EXPECT_EQ(Attr(Gadgets(in.Run("").out)[141], "value"), "1");
+}
+
+// Enabled states after an options file and a few events, as data.
+TEST(GuiHandlers, EnableDisableTables) {
+  struct Row {
+    const char *what, *cfg, *events;
+    std::vector<std::pair<int, const char *>> expect;
+  };
+  const Row rows[] = {
+      {"start-up, compositing", "", "", {{139, "1"}, {6, "1"}, {34, "1"}, {35, "0"}, {29, "0"}, {32, "0"}, {8, "0"}}},
+      {"start-up, Ombril", "renderer 3\n", "", {{1, "0"}, {35, "1"}, {29, "1"}, {6, "0"}, {30, "0"}}},
+      {"start-up, rewinding and mute", "rewinding 1\ninputrate 10\n", "",
+       {{8, "1"}, {9, "1"}, {11, "0"}, {23, "0"}, {17, "0"}, {28, "0"}}},
+      {"start-up, player 2 Justifier", "player2joy 4\n", "", {{131, "0"}, {119, "0"}, {112, "0"}, {115, "1"}}},
+      {"start-up, software with skins", "renderer 0\nskinfx 1\n", "", {{32, "1"}, {65, "1"}, {34, "0"}, {139, "0"}}},
+      {"choose Ombril", "", "gadget 31 3\n",
+       {{1, "0"}, {6, "0"}, {139, "0"}, {140, "0"}, {35, "1"}, {34, "1"}, {29, "1"}}},
+      {"choose Software", "", "gadget 31 0\n", {{34, "0"}, {35, "0"}, {29, "0"}, {32, "1"}, {30, "1"}}},
+      {"compositing, 320x240", "", "gadget 1 13\n", {{29, "1"}, {139, "0"}, {6, "0"}}},
+      {"compositing, Dot Matrix", "", "gadget 1 13\ngadget 1 12\n", {{29, "0"}, {139, "1"}, {6, "1"}}},
+      {"rewinding on", "", "gadget 7 1\n", {{11, "0"}, {8, "1"}, {9, "1"}}},
+      {"rewinding off with no overscan", "nooverscan 1\nrenderer 1\n", "gadget 7 1\ngadget 7 0\n",
+       {{11, "0"}, {8, "0"}}},
+      {"rewinding off alone", "", "gadget 7 1\ngadget 7 0\n", {{11, "1"}}},
+      {"mute and back", "", "gadget 22 10\n", {{23, "0"}, {17, "0"}, {28, "0"}}},
+      {"rate again", "", "gadget 22 10\ngadget 22 3\n", {{23, "1"}, {17, "1"}, {28, "1"}}},
+      {"player 2 mouse", "", "gadget 93 2\n", {{119, "0"}, {138, "0"}, {105, "0"}, {112, "0"}, {115, "1"}}},
+      {"player 2 keyboard", "player2joy 2\n", "gadget 93 0\n", {{119, "1"}, {138, "1"}, {105, "1"}}},
+      {"video hack checkbox", "", "gadget 6 0\n", {{139, "0"}, {140, "0"}}},
+      {"disabled gadgets take no input", "renderer 3\n", "gadget 1 5\n", {{1, "0"}}},
+  };
+  Install in("a");
+  for (const Row &row : rows) {
+    in.File("quorvel.cfg", std::string(Cfg) + row.cfg);
+    Install::Result r = in.Run(row.events);
+    ASSERT_EQ(r.code, 0) << row.what << "\n" << r.out;
+    std::map<int, std::string> g = Gadgets(r.out);
+    for (auto [id, state] : row.expect) EXPECT_EQ(Enabled(g, id), state) << row.what << ": gadget " << id;
+  }
+  in.File("quorvel.cfg", std::string(Cfg) + "renderer 3\n");
+  EXPECT_EQ(Attr(Gadgets(in.Run("gadget 1 5\n").out)[1], "value"), "0");
+}
+
+TEST(GuiHandlers, KeyClashAndSaving) {
+  Install in("a", {"NORMAL_WINSIZE"}, true);
+  in.File("quorvel.cfg", std::string(Cfg) + "k1buttona h\n");
+  // A clash: the status picture goes off and the file stays as it was.
+  Install::Result r = in.Run("gadget 5 0\ngadget 157\n");
+  EXPECT_NE(r.out.find("label=\"input status\" enabled=0"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadText(in.Path("quorvel.cfg")), std::string(Cfg) + "k1buttona h\n");
+  // Mended in place: the file is written with the change.
+  r = in.Run("text 123 q\ngadget 5 0\ngadget 157\n");
+  EXPECT_NE(r.out.find("label=\"input status\" enabled=1"), std::string::npos);
+  std::string saved = ReadText(in.Path("quorvel.cfg"));
+  EXPECT_NE(saved.find("\nk1buttona q\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nnointerleave 0\n"), std::string::npos);
+  // The same name twice for one player is no clash; a key field keeps 29
+  // characters at most.
+  in.File("quorvel.cfg", std::string(Cfg) + "k1buttona d\nk1buttonb d\n");
+  r = in.Run("text 124 " + std::string(40, 'w') + "\ngadget 157\n");
+  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nk1buttonb " + std::string(29, 'w') + "\n"), std::string::npos);
+  // A joystick chooser saves at once; other changes are lost on Quit.
+  in.File("quorvel.cfg", std::string(Cfg));
+  in.Run("gadget 95 7\ngadget 12 1\ngadget 159\n");
+  saved = ReadText(in.Path("quorvel.cfg"));
+  EXPECT_NE(saved.find("\nj1buttona 7\n"), std::string::npos);
+  EXPECT_NE(saved.find("\ndisplaytime 0\n"), std::string::npos);
+}
+
+TEST(GuiBrowser, SlotButtonsAndFreezeStarts) {
+  Install in("a");
+  in.File("Roms-Universal/Game.SFC");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\n");
+  in.File("savestate/Game003.frz");
+  Install::Result r = in.Run("");
+  std::map<int, std::string> g = Gadgets(r.out);
+  for (int id = 66; id <= 74; id++) EXPECT_EQ(Enabled(g, id), id == 68 ? "1" : "0") << id;
+
+  // Pressing slot 3 keeps the others off; releasing it brings back what exists.
+  in.File("savestate/Game007.frz");
+  g = Gadgets(in.Run("gadget 68 1\n").out);
+  EXPECT_EQ(Enabled(g, 72), "0");
+  EXPECT_EQ(Attr(g[68], "selected"), "1");
+  g = Gadgets(in.Run("gadget 68 1\ngadget 68 0\n").out);
+  EXPECT_EQ(Enabled(g, 72), "1");
+  EXPECT_EQ(Enabled(g, 69), "0");
+
+  // A chosen slot that exists is loaded, though another slot is missing.
+  r = in.Run("gadget 72 1\nrawkey 0x44\n");
+  EXPECT_NE(ReadText(in.Path("quorvel-sdlCOMP.log")).find("-loadsnapshot\nsavestate/Game007\n"), std::string::npos)
+      << ReadText(in.Path("quorvel-sdlCOMP.log"));
+  // Released again: no freeze.
+  in.Run("gadget 72 1\ngadget 72 0\nrawkey 0x44\n");
+  EXPECT_EQ(ReadText(in.Path("quorvel-sdlCOMP.log")).find("-loadsnapshot"), std::string::npos);
+}
+
+TEST(GuiStart, StubBuildsAreStartedAndTheirFailureReported) {
+  Install in("a");
+  in.File("Roms-Universal/Game.SFC");
+  in.File("Roms-MSU1/Quest/quest.sfc");
+  in.File("Roms-MSU1/Quest.sfc");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\n");
+  Install::Result r = in.Run("key RETURN\n");
+  ASSERT_EQ(r.code, 0);
+  std::string log = ReadText(in.Path("quorvel-sdlCOMP.log"));
+  EXPECT_NE(log.find("-v1\n-frameskip\n0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(in.dir + "/Roms-Universal/Game.SFC\n"), std::string::npos) << log;
+  EXPECT_NE(r.out.find("quorvel-sdlCOMP -v1 -frameskip 0"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Can't start Rom!!"), std::string::npos);
+  EXPECT_NE(r.out.find("window title=\"QuorvelGUI"), std::string::npos);
+  EXPECT_NE(r.out.find(" open=1 iconified=0"), std::string::npos);  // back after the run
+
+  r = in.Run("doubleclick 0\n", "--dump-tree", "QVL_STUB_EXIT=3");
+  EXPECT_NE(r.out.find("Can't start Rom!!, be sure to have installed minimal newlib.library 53.80"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.code, 0);
+
+  // Ombril starts the EGL build; the MSU-1 game lives in a folder of its name.
+  in.File("quorvel.cfg", std::string(Cfg) + "region 5\nrenderer 3\n");
+  in.Run("rawkey 0x4F\n");
+  log = ReadText(in.Path("quorvel-sdlEGL.log"));
+  EXPECT_NE(log.find(in.dir + "/Roms-MSU1/Quest/quest.sfc\n"), std::string::npos) << log;
+  // The software renderer runs the build outside this set, which fails.
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\nrenderer 0\n");
+  r = in.Run("gadget 141 0\nrawkey 0x43\n");
+  EXPECT_NE(r.out.find("not part of this set"), std::string::npos);
+  EXPECT_NE(r.out.find("Can't start Rom!!"), std::string::npos);
+}
+
+TEST(GuiKeys, SelectionMovesAndLetters) {
+  Install in("a");
+  for (const char *n : {"Alpha", "Beta", "Bravo", "Charlie"}) in.File(std::string("Roms-French/") + n + ".sfc");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 2\n");
+  std::vector<std::string> rows = Rows(in.Run("").out);
+  ASSERT_EQ(rows.size(), 4u);
+  auto rowOf = [&](const std::string &name) {
+    for (size_t i = 0; i < rows.size(); i++)
+      if (rows[i].rfind(name + "|", 0) == 0) return std::to_string(i);
+    return std::string("?");
+  };
+  // Up on the first row writes nothing.
+  in.Run("rawkey 0x4C\n");
+  EXPECT_FALSE(Exists(in.Path("romnumberfrench.cf")));
+  in.Run("rawkey 0x4D\n");
+  EXPECT_NE(ReadText(in.Path("romnumberfrench.cf")).find("romnumberfrench 1\n"), std::string::npos);
+  unlink(in.Path("romnumberfrench.cf").c_str());
+  // "b", "B" walk the B games in list order and wrap (the rule: after a
+  // match the next search starts below it only while the names go on with
+  // that letter, else at the top).
+  auto walk = [&](int presses) {
+    int start = 0, sel = -1;
+    for (int p = 0; p < presses; p++)
+      for (int r = start; r < int(rows.size()); r++)
+        if (rows[size_t(r)][0] == 'B') {
+          sel = r;
+          start = r + 1 < int(rows.size()) && rows[size_t(r) + 1][0] == 'B' ? r + 1 : 0;
+          break;
+        }
+    return std::to_string(sel);
+  };
+  EXPECT_EQ(Attr(Gadgets(in.Run("key b\n").out)[141], "value"), walk(1));
+  EXPECT_EQ(Attr(Gadgets(in.Run("key b\nkey B\n").out)[141], "value"), walk(2));
+  EXPECT_EQ(Attr(Gadgets(in.Run("key b\nkey B\nkey b\n").out)[141], "value"), walk(3));
+  EXPECT_EQ(Attr(Gadgets(in.Run("key c\nkey z\n").out)[141], "value"), rowOf("Charlie"));
+}
+
+TEST(GuiQuit, ScriptAndFilesByQuittingAction) {
+  Install in("a");
+  in.File("quorvel.cfg", std::string(Cfg));
+  in.File("runquorvel.arexx");
+  in.Run("break\n");
+  EXPECT_TRUE(Exists(in.Path("runquorvel.arexx")));
+  in.Run("close\n");
+  EXPECT_FALSE(Exists(in.Path("runquorvel.arexx")));
+  in.File("runquorvel.arexx");
+  in.Run("key ESC\n");
+  EXPECT_FALSE(Exists(in.Path("runquorvel.arexx")));
+  // A category change saves the options and the start-up script, then quits
+  // before the next scripted input.
+  Install::Result r = in.Run("gadget 21 3\ngadget 12 1\n");
+  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 3\n"), std::string::npos);
+  EXPECT_EQ(ReadText(in.Path("runquorvel.arexx")),
+            "/* arexx script for run Quorvel on live for GUI-Quorvel*/\n/*run Quorvel on live for GUI-Quorvel*/\n"
+            "ADDRESS COMMAND 'WBRun Start-Quorvel'\n\n");
+  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "0");
+  // Inputs queued with the change are still handled before the end.
+  r = in.Run("gadget 21 2; gadget 12 1\ngadget 26 1\n");
+  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "1");
+  EXPECT_EQ(Attr(Gadgets(r.out)[26], "selected"), "0");
+  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 2\n"), std::string::npos);
+  // Default settings: the options and five last-ROM files go, "all roms" stays.
+  for (const char *f : {"romnumberfrench.cf", "romnumberuniversal.cf", "romnumberFX.cf", "romnumberMS.cf",
+                        "romnumberOP.cf", "romnumberallroms.cf"})
+    in.File(f, "# x \nk 1\n");
+  unlink(in.Path("runquorvel.arexx").c_str());
+  in.Run("gadget 158\n");
+  EXPECT_TRUE(Exists(in.Path("romnumberallroms.cf")));
+  EXPECT_FALSE(Exists(in.Path("romnumberOP.cf")));
+  EXPECT_TRUE(Exists(in.Path("runquorvel.arexx")));
+  // The next start writes the defaults afresh.
+  EXPECT_FALSE(Exists(in.Path("quorvel.cfg")));
+  in.Run("");
+  EXPECT_EQ(ReadText(in.Path("quorvel.cfg")), ReadText(QVL_TEST_DATA_DIR "/gui/quorvel_default.cfg"));
+}
+
+TEST(GuiLayouts, FullAndCompactTrees) {
+  Install compact("a");
+  std::map<int, std::string> g = Gadgets(compact.Run("").out);
+  EXPECT_EQ(g.count(39), 0u);
+  EXPECT_EQ(g.size(), 93u);
+  EXPECT_NE(compact.Run("").out.find(" size=280x160 fade=0\n"), std::string::npos);
+  Install full("b", {"NORMAL_WINSIZE", "GUI_FADE_EFFECT=NO"}, true);
+  full.File("Roms-Universal/Game.SFC");
+  std::string dump = full.Run("").out;
+  g = Gadgets(dump);
+  EXPECT_EQ(g.size(), 94u);
+  EXPECT_NE(dump.find(" size=1x1 fade=500000\n"), std::string::npos);  // the tool type counts whatever its value
+  EXPECT_NE(g[39].find("image=\"Datas/START_GAME\""), std::string::npos) << g[39];
+  EXPECT_NE(dump.find("image=\"Covers3D/availablecover3d.png\""), std::string::npos);
+  EXPECT_NE(dump.find("image=\"PROGDIR:Datas/joynintendo2.png\""), std::string::npos);
+  EXPECT_EQ(Attr(g[1], "entries"), "15");
+  EXPECT_NE(dump.find("entry 14 \"video mode: 320x240Blend\""), std::string::npos);
+  EXPECT_NE(dump.find("entry 3 \"Ombril  (Hardware)\""), std::string::npos);
+  EXPECT_NE(dump.find("entry 7 \"frameskip: 6\""), std::string::npos);
+  EXPECT_NE(dump.find("entry 10 \"10 frame(s)\""), std::string::npos);
+  EXPECT_NE(g[139].find("Window width"), std::string::npos);
+  EXPECT_NE(g[141].find("hint=\"Select rom game please!!\""), std::string::npos);
+}
+
+TEST(GuiSounds, EffectsFollowTheSwitch) {
+  Install in("a");
+  in.File("quorvel.cfg", std::string(Cfg) + "nosoundgui 1\n");
+  std::string log = in.Path("sounds.log");
+  Install::Result r = in.Run("gadget 4 2\ngadget 38 0\ngadget 4 3\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(ReadText(log), "20 Datas/mario_yippeeee.wav\n4 Datas/smw_kick.wav\n");
+  unlink(log.c_str());
+  in.File("quorvel.cfg", std::string(Cfg));
+  in.Run("gadget 38 1\ngadget 31 0\ngadget 159\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
+  EXPECT_EQ(ReadText(log), "19 Datas/yoshipass.wav\n17 Datas/dkpass.wav\n");
+}
