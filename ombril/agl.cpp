@@ -30,6 +30,7 @@ struct Api {
 } g;
 
 AglContext *g_current;
+const char *g_libraryName = "libEGL.so.1";
 
 template <typename F>
 bool Take(F &fn, const char *name) {
@@ -48,7 +49,7 @@ struct AglContext {
 bool AglOpen() {
   if (g.lib) return true;
   // RTLD_DEEPBIND: Mesa's own calls of its EGL names bind inside Mesa.
-  g.lib = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+  g.lib = dlopen(g_libraryName, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
   if (!g.lib) return false;
   bool ok = Take(g.GetProcAddress, "eglGetProcAddress") && Take(g.GetDisplay, "eglGetDisplay") &&
             Take(g.Initialize, "eglInitialize") && Take(g.Terminate, "eglTerminate") &&
@@ -66,6 +67,8 @@ bool AglOpen() {
   }
   return true;
 }
+
+void AglSetLibraryName(const char *name) { g_libraryName = name; }
 
 void AglClose() {
   // Mesa stays loaded: its threads and atexit handlers outlive a dlclose.

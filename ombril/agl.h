@@ -8,6 +8,8 @@ struct AglContext;
 
 // Loads Mesa's libEGL; false when it is missing.
 bool AglOpen();
+// The library AglOpen loads ("libEGL.so.1"); tests name a missing one.
+void AglSetLibraryName(const char *name);
 void AglClose();
 bool AglIsOpen();
 

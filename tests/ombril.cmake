@@ -13,7 +13,7 @@ target_link_libraries(ombril-tests PRIVATE ombril SDL2::SDL2 GTest::gtest GTest:
 target_compile_definitions(ombril-tests PRIVATE QVL_TOOLS_DIR="${CMAKE_BINARY_DIR}/bin")
 add_dependencies(ombril-tests ombril-modplay)
 gtest_discover_tests(ombril-tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;OMBRIL_ROOT=${CMAKE_CURRENT_BINARY_DIR}/ombril-root" TIMEOUT 120)
+  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;OMBRIL_ROOT=${CMAKE_CURRENT_BINARY_DIR}/ombril-root" TIMEOUT 120)
 
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
