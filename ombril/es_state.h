@@ -100,5 +100,7 @@ void esApplySettings();
 void esWaitTOF();
 // Window events for the main loops (the key conversion's raw codes are SDL scancodes).
 bool esGluePositionUsed();
+// The GL implementation's strings (vendor to GLSL, and the extensions).
+void esPrintGLStrings(bool extensions);
 // Milliseconds since the timer start.
 int64_t esTimerMillis();

@@ -482,14 +482,19 @@ void GlutEvents(ESContext *ctx, LoopInput &in) {
   }
 }
 
-void GlutDraw(ESContext *ctx) {
-  if (ctx->idleFunc) ctx->idleFunc(ctx);
-  if (ctx->displayFunc) ctx->displayFunc(ctx);
-  if (ctx->reshapeFunc) {
-    ctx->reshapeFunc(ctx, ctx->width, ctx->height);
+// The application's reshape step, or the whole window as the viewport.
+void ReshapeOrViewport(ESContext *ctx, ESSizeFn reshape) {
+  if (reshape) {
+    reshape(ctx, ctx->width, ctx->height);
   } else {
     glViewport(0, 0, ctx->width, ctx->height);
   }
+}
+
+void GlutDraw(ESContext *ctx) {
+  if (ctx->idleFunc) ctx->idleFunc(ctx);
+  if (ctx->displayFunc) ctx->displayFunc(ctx);
+  ReshapeOrViewport(ctx, ctx->reshapeFunc);
   if (ctx->visibilityFunc) ctx->visibilityFunc(ctx, esGlut.visible);
 }
 }  // namespace
@@ -600,11 +605,7 @@ void EglWaitStep() {
 void EglPlainFrame(ESContext *ctx, FrameStats &st, bool counted, bool timers) {
   const float delta = Delta(esGlut.previousFrame);
   if (ctx->esDrawFunc) ctx->esDrawFunc(ctx);
-  if (ctx->esReshapeFunc) {
-    ctx->esReshapeFunc(ctx, ctx->width, ctx->height);
-  } else {
-    glViewport(0, 0, ctx->width, ctx->height);
-  }
+  ReshapeOrViewport(ctx, ctx->esReshapeFunc);
   if (ctx->esUpdateFunc) ctx->esUpdateFunc(ctx, delta);
   if (timers) EglWaitStep();
   FinishFrame(ctx, st, delta, counted, "EGL", "EGL Frame msec : %.2f", "EGL FPS: %.2f");

@@ -22,6 +22,19 @@ void Dbg2(const char *label, long value) {
   if (egldebug) printf("%s%ld\n", label, value);
   if (esLib.gludebug) printf("%s%ld\n", label, value);
 }
+
+// Prints a shader's or program's information log when it is longer than
+// the least length given.
+void PrintLog(GLuint object, void (*getiv)(GLuint, GLenum, GLint *),
+              void (*getlog)(GLuint, GLsizei, GLsizei *, GLchar *), GLint least, FILE *out, const char *format) {
+  GLint len = 0;
+  getiv(object, GL_INFO_LOG_LENGTH, &len);
+  if (len <= least) return;
+  char *log = static_cast<char *>(malloc(size_t(len)));
+  getlog(object, len, nullptr, log);
+  fprintf(out, format, log);
+  free(log);
+}
 }  // namespace
 
 GLuint esLoadShader(GLenum type, const char *source) {
@@ -35,15 +48,8 @@ GLuint esLoadShader(GLenum type, const char *source) {
     Dbg2(" compiled=", compiled);
     return shader;
   }
-  GLint len = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
-  if (len > 1) {
-    char *log = static_cast<char *>(malloc(size_t(len)));
-    glGetShaderInfoLog(shader, len, nullptr, log);
-    printf("Error compiling shader:\n%s\n", log);
-    fflush(stdout);
-    free(log);
-  }
+  PrintLog(shader, glGetShaderiv, glGetShaderInfoLog, 1, stdout, "Error compiling shader:\n%s\n");
+  fflush(stdout);
   glDeleteShader(shader);
   return 0;
 }
@@ -65,14 +71,7 @@ GLuint esLoadProgram(const char *vertex, const char *fragment) {
   GLint linked = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) {
-    GLint len = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
-    if (len > 1) {
-      char *log = static_cast<char *>(malloc(size_t(len)));
-      glGetProgramInfoLog(program, len, nullptr, log);
-      printf("Error linking program:\n%s\n", log);
-      free(log);
-    }
+    PrintLog(program, glGetProgramiv, glGetProgramInfoLog, 1, stdout, "Error linking program:\n%s\n");
     glDeleteProgram(program);
     printf("Shit linked shader error\n");
     return 0;
@@ -88,10 +87,7 @@ void esPrintShaderLog(GLuint shader, const char *label) {
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
   if (len <= 2) return;
   fprintf(stderr, "[From %s:]\n", label);
-  char *log = static_cast<char *>(malloc(size_t(len)));
-  glGetShaderInfoLog(shader, len, nullptr, log);
-  fprintf(stderr, "%s\n", log);
-  free(log);
+  PrintLog(shader, glGetShaderiv, glGetShaderInfoLog, 2, stderr, "%s\n");
 }
 
 void esPrintProgramLog(GLuint program, const char *vertexLabel, const char *fragmentLabel) {
@@ -99,10 +95,7 @@ void esPrintProgramLog(GLuint program, const char *vertexLabel, const char *frag
   glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
   if (len <= 2) return;
   fprintf(stderr, "[From %s+%s:]\n", vertexLabel, fragmentLabel);
-  char *log = static_cast<char *>(malloc(size_t(len)));
-  glGetProgramInfoLog(program, len, nullptr, log);
-  fprintf(stderr, "%s\n", log);
-  free(log);
+  PrintLog(program, glGetProgramiv, glGetProgramInfoLog, 2, stderr, "%s\n");
 }
 
 GLuint esBuildProgram(const char *vertex, const char *fragment, const char *vertexLabel, const char *fragmentLabel) {
@@ -185,15 +178,20 @@ void esCheckGLError(const char *label) {
   }
 }
 
-void dumpInfo() {
+void esPrintGLStrings(bool extensions) {
   auto str = [](GLenum name) {
-    const GLubyte *s = glGetString(name);
+    const GLubyte *s = esLib.ogles_context ? glGetString(name) : nullptr;
     return s ? reinterpret_cast<const char *>(s) : "";
   };
   printf("Vendor: %s\n", str(GL_VENDOR));
   printf("Renderer: %s\n", str(GL_RENDERER));
   printf("Version: %s\n", str(GL_VERSION));
   printf("GLSL: %s\n", str(GL_SHADING_LANGUAGE_VERSION));
+  if (extensions) printf("Extensions: %s\n", str(GL_EXTENSIONS));
+}
+
+void dumpInfo() {
+  esPrintGLStrings(false);
   esCheckGLError("dumpInfo");
 }
 

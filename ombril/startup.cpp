@@ -111,6 +111,25 @@ void Position(int screen_w, int screen_h, int &left, int &top, bool lead_blank) 
     if (esLib.gludebug) printf("glutWinPositionUse disable..\n");
   }
 }
+
+// After the context creation: without a context the window closes and the
+// process ends (code 1); otherwise its drawable size goes to width, height.
+void ContextOrExit(const char *created, const char *missing, const char *present, int32_t &width, int32_t &height) {
+  if (egldebug) printf("%s\n", created);
+  if (!esLib.ogles_context) {
+    SDL_DestroyWindow(esLib.windowEGL);
+    esLib.windowEGL = nullptr;
+    esCloseLibraries();
+    if (egldebug) printf("%s\n", missing);
+    exit(1);
+  }
+  int w, h;
+  AglSurfaceSize(esLib.ogles_context, w, h);
+  width = w;
+  height = h;
+  AglMakeCurrent(esLib.ogles_context);
+  if (egldebug) printf("%s\n", present);
+}
 }  // namespace
 
 int esInitWindow(ESContext *context, const char *title, int width, int height, unsigned flags) {
@@ -156,20 +175,8 @@ int esInitWindow(ESContext *context, const char *title, int width, int height, u
     esLib.ogles_context = AglCreateContext(esLib.windowEGL, esLib.storedWidth, esLib.storedHeight, esLib.renderbpp,
                                            esLib.stencilbpp, esLib.vsync);
     SDL_RaiseWindow(esLib.windowEGL);
-    if (egldebug) printf("WindowEsMode Initialised\n");
-    if (!esLib.ogles_context) {
-      SDL_DestroyWindow(esLib.windowEGL);
-      esLib.windowEGL = nullptr;
-      esCloseLibraries();
-      if (egldebug) printf("WindowEsMode closed, ogles_context is not present!!\n");
-      exit(1);
-    }
-    int w, h;
-    AglSurfaceSize(esLib.ogles_context, w, h);
-    esLib.contextWidth = w;
-    esLib.contextHeight = h;
-    AglMakeCurrent(esLib.ogles_context);
-    if (egldebug) printf("WindowEsMode open, ogles_context is present!!\n");
+    ContextOrExit("WindowEsMode Initialised", "WindowEsMode closed, ogles_context is not present!!",
+                  "WindowEsMode open, ogles_context is present!!", esLib.contextWidth, esLib.contextHeight);
   } else {
     SDL_DisplayMode want{}, mode{};
     want.w = esLib.contextWidth;
@@ -193,20 +200,8 @@ int esInitWindow(ESContext *context, const char *title, int width, int height, u
     esShowMouse(0);
     esLib.ogles_context = AglCreateContext(esLib.windowEGL, mode.w, mode.h, esLib.renderbpp, esLib.stencilbpp,
                                            esLib.vsync);
-    if (egldebug) printf("FullscreenEsMode Initialised\n");
-    if (!esLib.ogles_context) {
-      SDL_DestroyWindow(esLib.windowEGL);
-      esLib.windowEGL = nullptr;
-      esCloseLibraries();
-      if (egldebug) printf("FullscreenEsMode closed, ogles_context is not present!!\n");
-      exit(1);
-    }
-    int w, h;
-    AglSurfaceSize(esLib.ogles_context, w, h);
-    context->width = w;
-    context->height = h;
-    AglMakeCurrent(esLib.ogles_context);
-    if (egldebug) printf("FullscreeEsMode open, ogles_context is present!!\n");
+    ContextOrExit("FullscreenEsMode Initialised", "FullscreenEsMode closed, ogles_context is not present!!",
+                  "FullscreeEsMode open, ogles_context is present!!", context->width, context->height);
   }
   context->esReserved = nullptr;
   esLib.eglState = 1;
@@ -262,15 +257,7 @@ void esLogPrintf(const char *format, ...) {
 void esDumpLibraryInfo() {
   if (egldebug) printf("dumpInfo EGL:\n");
   if (esLib.gludebug) printf("dumpInfo GLU:\n");
-  auto str = [](GLenum name) {
-    const GLubyte *s = esLib.ogles_context ? glGetString(name) : nullptr;
-    return s ? reinterpret_cast<const char *>(s) : "";
-  };
-  printf("Vendor: %s\n", str(GL_VENDOR));
-  printf("Renderer: %s\n", str(GL_RENDERER));
-  printf("Version: %s\n", str(GL_VERSION));
-  printf("GLSL: %s\n", str(GL_SHADING_LANGUAGE_VERSION));
-  printf("Extensions: %s\n", str(GL_EXTENSIONS));
+  esPrintGLStrings(true);
   printf("ombril.library: Version 0.7.21 by the Quorvel developers 2023\n");
   printf("CPU: %s\n", esPrintCPUInfo());
   printf("\n");

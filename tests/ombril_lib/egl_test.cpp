@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "es_state.h"
 
 namespace {
-std::string Captured(const std::function<void()> &fn) {
-  testing::internal::CaptureStdout();
-  fn();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
-
 // Death-test statements print on standard output; the checks read stderr.
 void ToStderr() { dup2(2, 1); }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "capture.h"
 #include "es_state.h"
 #include "ombril/settings.h"
 
@@ -15,14 +16,6 @@ extern "C" void glEnableClientState(unsigned);
 extern "C" void glutPushWindow(void);
 extern "C" int glutStateQuery(void);
 
-namespace {
-std::string Captured(const std::function<void()> &fn) {
-  testing::internal::CaptureStdout();
-  fn();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
-}  // namespace
 
 TEST(OmbrilGlut, GameModeStrings) {
   struct Case {
