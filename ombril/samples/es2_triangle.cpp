@@ -63,6 +63,8 @@ int main() {
   EGLint w = 0, h = 0;
   eglQuerySurface(g_display, g_surface, EGL_WIDTH, &w);
   eglQuerySurface(g_display, g_surface, EGL_HEIGHT, &h);
+  // GL entry points come through the EGL layer too.
+  if (!eglGetProcAddress("glDrawArrays")) return 1;
   g_program = esLoadProgram(kVertex, kFragment);
   if (!g_program) return 1;
   glBindAttribLocation(g_program, 0, "a_position");

@@ -8,8 +8,8 @@
 namespace {
 GLuint g_program;
 GLint g_mvp;
-int g_frames;
-uint64_t g_start;
+int g_frames, g_idles;
+int g_start;  // milliseconds since the library's timer start
 
 const char kVertex[] =
     "uniform mat4 u_mvp;\n"
@@ -21,7 +21,7 @@ const char kFragment[] =
 
 void Display(ESContext *ctx) {
   static const GLfloat kTriangle[] = {0.0f, 0.6f, 0.0f, -0.6f, -0.6f, 0.0f, 0.6f, -0.6f, 0.0f};
-  if (g_frames == 0) g_start = esTimeOfDayMicros();
+  if (g_frames == 0) g_start = glutGet(700);
   ESMatrix m;
   esMatrixLoadIdentity(&m);
   esRotate(&m, float(g_frames) * 3.0f, 0.0f, 0.0f, 1.0f);
@@ -33,8 +33,9 @@ void Display(ESContext *ctx) {
   glEnableVertexAttribArray(0);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   esCheckGLError("Display");
+  glutReportErrors();
   if (++g_frames == 120) {
-    const double seconds = double(esTimeOfDayMicros() - g_start) / 1e6;
+    const double seconds = double(glutGet(700) - g_start) / 1000.0;
     printf("glut-demo: %d frames in %.3f s: %.1f fps\n", g_frames, seconds, seconds > 0 ? g_frames / seconds : 0.0);
     fflush(stdout);
     glutLeaveMainLoop();
@@ -42,6 +43,14 @@ void Display(ESContext *ctx) {
 }
 
 void Reshape(ESContext *, int width, int height) { glViewport(0, 0, width, height); }
+
+void Idle(ESContext *) { ++g_idles; }
+
+void Mouse(ESContext *, int button, int state, int x, int y) {
+  printf("glut-demo: button %d %s at %d,%d\n", button, state == 0 ? "down" : "up", x, y);
+}
+
+void Entry(ESContext *, int entered) { printf("glut-demo: pointer %s\n", entered ? "in" : "out"); }
 
 void Keyboard(ESContext *, unsigned char key, int, int) {
   if (key == 27) glutLeaveMainLoop();
@@ -62,6 +71,12 @@ int main() {
   glBindAttribLocation(g_program, 0, "a_position");
   glLinkProgram(g_program);
   g_mvp = glGetUniformLocation(g_program, "u_mvp");
+  printf("glut-demo: %s, npot textures %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
+         glutExtensionSupported("GL_OES_texture_npot") ? "yes" : "no");
+  esSetFPSDisplay(1);  // frame times in the window title
+  glutIdleFunc(&ctx, Idle);
+  glutMouseFunc(&ctx, Mouse);
+  glutEntryFunc(&ctx, Entry);
   glutDisplayFunc(&ctx, Display);
   glutReshapeFunc(&ctx, Reshape);
   glutKeyboardFunc(&ctx, Keyboard);
