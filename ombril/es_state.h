@@ -3,6 +3,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "agl.h"
@@ -100,6 +101,9 @@ void esApplySettings();
 void esWaitTOF();
 // Window events for the main loops (the key conversion's raw codes are SDL scancodes).
 bool esGluePositionUsed();
+// Formats into 1024 bytes (longer text is cut), prints it and the end text,
+// flushes standard output.
+void esPrintCut(const char *format, va_list ap, const char *end);
 // The GL implementation's strings (vendor to GLSL, and the extensions).
 void esPrintGLStrings(bool extensions);
 // Milliseconds since the timer start.

@@ -367,6 +367,19 @@ void Resize(ESContext *ctx) {
   esReshape(w, h);
 }
 
+// After a pass's messages: the two pointer callbacks once the pointer has
+// moved, then a new size.
+void AfterEvents(ESContext *ctx, LoopInput &in, ESPointFn first, ESPointFn second) {
+  if (in.moved) {
+    if (first) first(ctx, in.x, in.y);
+    if (second) second(ctx, in.x, in.y);
+  }
+  if (in.resized) {
+    in.resized = false;
+    Resize(ctx);
+  }
+}
+
 [[noreturn]] void EndLoop(bool destroy_context, bool close_window) {
   if (destroy_context) {
     AglDestroyContext(esLib.ogles_context);
@@ -510,14 +523,7 @@ void glutMainLoop(ESContext *ctx) {
   do {
     esPollControllers(ctx);
     GlutEvents(ctx, in);
-    if (in.moved) {
-      if (ctx->motionFunc) ctx->motionFunc(ctx, in.x, in.y);
-      if (ctx->passiveMotionFunc) ctx->passiveMotionFunc(ctx, in.x, in.y);
-    }
-    if (in.resized) {
-      in.resized = false;
-      Resize(ctx);
-    }
+    AfterEvents(ctx, in, ctx->motionFunc, ctx->passiveMotionFunc);
     if (esGlut.initGLUtimer == 1 && esGlut.animate == 1) {
       if (esLib.gludebug) esDebugPrint("11/ _initGLUtimer is == %d  // animate == %d \n", 1, 1);
       st.start = esEClockSeconds();
@@ -628,14 +634,7 @@ void esMainLoop(ESContext *ctx) {
   while (!esLib.quitEgl) {
     esPollControllers(ctx);
     EglEvents(ctx, in);
-    if (in.moved) {
-      if (ctx->esMotionFunc) ctx->esMotionFunc(ctx, in.x, in.y);
-      if (ctx->esMotionFunc2) ctx->esMotionFunc2(ctx, in.x, in.y);
-    }
-    if (in.resized) {
-      in.resized = false;
-      Resize(ctx);
-    }
+    AfterEvents(ctx, in, ctx->esMotionFunc, ctx->esMotionFunc2);
     if (esTimers.initEGLtimer == 1 && esTimers.ESanimate == 1) {
       if (egldebug) printf("1/ _initEGLtimer is == %d  // ESanimate == %d \n", 1, 1);
       st.start = esEClockSeconds();

@@ -210,11 +210,8 @@ const char *esPrintCPUInfo() {
 }
 
 void esDebugPrint(const char *format, ...) {
-  char buf[1024];
   va_list ap;
   va_start(ap, format);
-  vsnprintf(buf, sizeof buf, format, ap);
+  esPrintCut(format, ap, "\n");
   va_end(ap);
-  printf("%s\n", buf);
-  fflush(stdout);
 }

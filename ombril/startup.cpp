@@ -244,14 +244,18 @@ void esSetFullScreen(int mode) {
   esLib.fullScreenMode = mode;
 }
 
-void esLogPrintf(const char *format, ...) {
+void esPrintCut(const char *format, va_list ap, const char *end) {
   char buf[1024];
+  vsnprintf(buf, sizeof buf, format, ap);
+  printf("%s%s", buf, end);
+  fflush(stdout);
+}
+
+void esLogPrintf(const char *format, ...) {
   va_list ap;
   va_start(ap, format);
-  vsnprintf(buf, sizeof buf, format, ap);
+  esPrintCut(format, ap, "");
   va_end(ap);
-  printf("%s", buf);
-  fflush(stdout);
 }
 
 void esDumpLibraryInfo() {
