@@ -48,8 +48,14 @@ struct AglContext {
 
 bool AglOpen() {
   if (g.lib) return true;
-  // RTLD_DEEPBIND: Mesa's own calls of its EGL names bind inside Mesa.
-  g.lib = dlopen(g_libraryName, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+  // RTLD_DEEPBIND: Mesa's own calls of its EGL names bind inside Mesa. The
+  // sanitizers' runtime refuses it; there the names are left to the loader.
+#if defined(__SANITIZE_ADDRESS__)
+  const int bind = 0;
+#else
+  const int bind = RTLD_DEEPBIND;
+#endif
+  g.lib = dlopen(g_libraryName, RTLD_NOW | RTLD_LOCAL | bind);
   if (!g.lib) return false;
   bool ok = Take(g.GetProcAddress, "eglGetProcAddress") && Take(g.GetDisplay, "eglGetDisplay") &&
             Take(g.Initialize, "eglInitialize") && Take(g.Terminate, "eglTerminate") &&

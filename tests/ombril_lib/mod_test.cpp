@@ -299,6 +299,7 @@ TEST(OmbrilModEngine, OfflineRenderHasThePitchOnOneSide) {
   const std::string path = TempPath("tone.mod");
   ASSERT_TRUE(b.Write(path));
   esAHIOffline = true;
+  esModTick = 6;  // the tick counter is shared by all modules: as at start
   esPlayModule(path.c_str());
   std::vector<int16_t> pcm;
   while (!esModuleEnded() && pcm.size() < 44100u * 2 * 5) {
