@@ -132,7 +132,7 @@ const char *HostName(const SNetPlayClientSlot &c) { return c.HostName.empty() ? 
 void Disconnect(int i, bool report) {
   SNetPlayClientSlot &c = S.Clients[i];
   if (!c.Connected) return;
-  c.Connected = c.Joined = c.Ready = c.Paused = false;
+  c.Connected = c.Joined = c.Ready = c.Paused = c.Greeted = false;
   if (c.Socket >= 0) close(c.Socket);
   c.Socket = -1;
   if (report) Warning("Player %d on '%s' has disconnected.", i + 1, HostName(c));
@@ -412,7 +412,13 @@ void Hello(int i, const Header &h) {
   }
   payload.back() = 0;  // the name ends within the message
   const char *rom = reinterpret_cast<const char *>(payload.data() + 4);
-  if (S.ClientCount.load() == 1) snprintf(S.RomName, sizeof S.RomName, "%s", rom);
+  // The first player to say HELLO names the session's game (others may
+  // have connected before it spoke).
+  bool first = true;
+  for (int k = 0; k < kMaxClients; k++)
+    if (k != i && S.Clients[k].Connected && S.Clients[k].Greeted) first = false;
+  if (first) snprintf(S.RomName, sizeof S.RomName, "%s", rom);
+  c.Greeted = true;
   c.RomName = rom;
   c.SendSequence = 0;
   const size_t nameLength = strlen(S.RomName);
@@ -421,7 +427,7 @@ void Hello(int i, const Header &h) {
   reply[1] = uint8_t(i + 1);
   Put32(reply + 2, S.FrameCount);
   memcpy(reply + 6, S.RomName, nameLength + 1);
-  const uint8_t opcode = (S.SendRomImage && S.ClientCount.load() > 1) ? kFlagPausedOrRom : 0;
+  const uint8_t opcode = (S.SendRomImage && !first) ? kFlagPausedOrRom : 0;
   Status("SERVER: Sending welcome information to new client...");
   if (!SendTo(i, uint8_t(kServerHello | opcode), uint32_t(14 + nameLength), reply, 7 + nameLength)) {
     Warning("SERVER: Failed to send welcome message to client.");

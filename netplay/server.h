@@ -12,6 +12,7 @@
 struct SNetPlayClientSlot {
   uint8_t SendSequence, ExpectedSequence;
   bool Connected, Joined, Paused, Ready;
+  bool Greeted;  // its HELLO was answered
   int Socket;
   std::string RomName, HostName;
 };
