@@ -60,11 +60,11 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
       ENVIRONMENT "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   endfunction()
 
-  foreach(name ips ups bps lzma jma)
-    qvl_add_fuzz_target(${name} ${_qvl_fuzz_dir}/seeds/${name} $<TARGET_OBJECTS:qvl-fuzz-parsers>)
-  endforeach()
-
   # The network play client's reading of server messages.
   qvl_add_fuzz_target(netplay ${_qvl_fuzz_dir}/seeds/netplay ${CMAKE_SOURCE_DIR}/netplay/client.cpp
     ${CMAKE_SOURCE_DIR}/netplay/protocol.cpp ${CMAKE_SOURCE_DIR}/netplay/host_link.cpp)
+
+  foreach(name ips ups bps lzma jma)
+    qvl_add_fuzz_target(${name} ${_qvl_fuzz_dir}/seeds/${name} $<TARGET_OBJECTS:qvl-fuzz-parsers>)
+  endforeach()
 endif()
