@@ -26,6 +26,10 @@ target_link_libraries(quorvel-netplay-tests PRIVATE quorvel-netplay quorvel-core
   GTest::gtest GTest::gtest_main)
 target_compile_definitions(quorvel-netplay-tests PRIVATE QVL_ROM_DIR="${QVL_ROM_DIR}")
 add_dependencies(quorvel-netplay-tests test-roms)
+if(TARGET quorvel-sdlCOMP)
+  target_compile_definitions(quorvel-netplay-tests PRIVATE QVL_SDLCOMP="$<TARGET_FILE:quorvel-sdlCOMP>")
+  add_dependencies(quorvel-netplay-tests quorvel-sdlCOMP)
+endif()
 gtest_discover_tests(quorvel-netplay-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
 if(TARGET quorvel-nethost)

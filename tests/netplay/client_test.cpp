@@ -20,47 +20,6 @@ using namespace nptest;
 
 namespace {
 
-// Accepts the client, sends the script, then collects what the client sends
-// until it closes (or a quiet second and a half).
-struct ScriptedServer {
-  int listenFd = -1, port = 0;
-  Bytes script, received;
-  bool closeAfterScript;
-  std::thread thread;
-
-  explicit ScriptedServer(Bytes s, bool closeAfter = false) : script(std::move(s)), closeAfterScript(closeAfter) {
-    listenFd = ListenLoopback(port);
-    thread = std::thread([this] { Serve(); });
-  }
-  void Serve() {
-    struct pollfd p = {listenFd, POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) return;
-    const int fd = accept(listenFd, nullptr, nullptr);
-    if (fd < 0) return;
-    SendBytes(fd, script);
-    if (closeAfterScript) shutdown(fd, SHUT_WR);
-    for (;;) {
-      struct pollfd q = {fd, POLLIN, 0};
-      uint8_t chunk[4096];
-      if (poll(&q, 1, 1500) <= 0) break;
-      const ssize_t r = read(fd, chunk, sizeof chunk);
-      if (r <= 0) break;
-      received.insert(received.end(), chunk, chunk + r);
-    }
-    close(fd);
-  }
-  Bytes Finish() {
-    if (thread.joinable()) thread.join();
-    if (listenFd >= 0) close(listenFd);
-    listenFd = -1;
-    return received;
-  }
-  ~ScriptedServer() {
-    QvlNetPlayDisconnect();  // the client's end first, so the peer sees the close at once
-    Finish();
-  }
-};
-
 // HELLO reply: version 10, the player, frame count 5, session ROM "GAME".
 Bytes Reply(int player = 2, int version = 0x0A, int sequence = 0, int opcode = 0x00) {
   return B({0x53, sequence, opcode, 0x00, 0x00, 0x00, 0x12, version, player, 0x00, 0x00, 0x00, 0x05}) +
@@ -70,6 +29,13 @@ Bytes Tail(const Bytes &b) { return Bytes(b.begin() + 1, b.end()); }
 // What the client sends to join with the ROM "NETTEST" at 16667 µs a frame.
 const Bytes kHello = B({0x43, 0x00, 0x00, 0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x41, 0x1B}) + Text("NETTEST") + B({0});
 const Bytes kReady = B({0x43, 0x01, 0x08, 0x00, 0x00, 0x00, 0x07});
+
+// The client's end closes first, so the peer sees the close at once.
+struct LocalServer : ScriptedServer {
+  using ScriptedServer::ScriptedServer;
+  ~LocalServer() { QvlNetPlayDisconnect(); }
+};
+
 
 class NetPlayClient : public ::testing::Test {
  protected:
@@ -87,7 +53,7 @@ class NetPlayClient : public ::testing::Test {
     NetPlayClientState.InFrame = false;
   }
   void TearDown() override { QvlNetPlayDisconnect(); }
-  bool Join(ScriptedServer &server) { return QvlNetPlayConnect("127.0.0.1", server.port, "NETTEST"); }
+  bool Join(LocalServer &server) { return QvlNetPlayConnect("127.0.0.1", server.port, "NETTEST"); }
   // The main loop's step once a poll has stored a JOYPAD.
   void NextFrame() {
     NetPlayClientState.NetPlayFrameCount++;
@@ -96,7 +62,7 @@ class NetPlayClient : public ::testing::Test {
 };
 
 TEST_F(NetPlayClient, JoinsAndFollowsTheJoypadStream) {
-  ScriptedServer server(Reply() +
+  LocalServer server(Reply() +
                         // two words, frame 6
                         B({0x53, 0x01, 0x41, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x81, 0x00}) +
                         // four words, frame 7, sequence 5 where 2 is due
@@ -145,7 +111,7 @@ TEST_F(NetPlayClient, JoinsAndFollowsTheJoypadStream) {
 }
 
 TEST_F(NetPlayClient, AnnouncedRomImageIsAnsweredWithWaitingForRom) {
-  ScriptedServer server(Reply(1, 0x0A, 0, 0x80));
+  LocalServer server(Reply(1, 0x0A, 0, 0x80));
   ASSERT_TRUE(Join(server));
   QvlNetPlayDisconnect();
   EXPECT_EQ(server.Finish(), kHello + B({0x43, 0x01, 0x0B, 0x00, 0x00, 0x00, 0x07}));
@@ -168,7 +134,7 @@ TEST_F(NetPlayClient, RefusesBadHelloReplies) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedServer server(c.reply, true);
+    LocalServer server(c.reply, true);
     EXPECT_FALSE(Join(server));
     EXPECT_FALSE(NetPlayClientState.NetPlayConnected);
     EXPECT_EQ(NetPlayClientState.Socket, -1);
@@ -212,7 +178,7 @@ TEST_F(NetPlayClient, RefusesMalformedMessages) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedServer server(Reply() + c.message, true);
+    LocalServer server(Reply() + c.message, true);
     ASSERT_TRUE(Join(server));
     NetPlayClientState.ErrorText[0] = 0;
     EXPECT_FALSE(QvlNetPlayPollMessages(3000));
@@ -229,7 +195,7 @@ TEST_F(NetPlayClient, RefusesMalformedMessages) {
 TEST_F(NetPlayClient, TakesTheLargestBatteryRam) {
   Bytes sram(0x70000);
   for (size_t i = 0; i < sram.size(); i++) sram[i] = uint8_t(i * 7 + (i >> 12));
-  ScriptedServer server(Reply() + B({0x53, 0x01, 0x07, 0x00, 0x07, 0x00, 0x07}) + sram +
+  LocalServer server(Reply() + B({0x53, 0x01, 0x07, 0x00, 0x07, 0x00, 0x07}) + sram +
                         B({0x53, 0x02, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00}));
   ASSERT_TRUE(Join(server));
   EXPECT_TRUE(QvlNetPlayMaySaveGameFiles());
@@ -250,7 +216,7 @@ std::vector<std::string> TemporaryFreezeFiles() {
 
 TEST_F(NetPlayClient, FreezeThatCannotBeLoadedLeavesTheSession) {
   const auto before = TemporaryFreezeFiles();
-  ScriptedServer server(Reply() + B({0x53, 0x01, 0x06, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x09, 0xDE, 0xAD,
+  LocalServer server(Reply() + B({0x53, 0x01, 0x06, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x09, 0xDE, 0xAD,
                                      0xBE, 0xEF}));
   ASSERT_TRUE(Join(server));
   EXPECT_FALSE(QvlNetPlayPollMessages(3000));
@@ -270,7 +236,7 @@ TEST_F(NetPlayClient, RomImageResetAndSwap) {
   QvlSetController(0, 1, 0, -1, -1, -1);
   QvlSetController(1, 1, 1, -1, -1, -1);
   QvlApplyConfiguredPorts();
-  ScriptedServer server(
+  LocalServer server(
       Reply() +
       B({0x53, 0x01, 0x05, int(total >> 24), int((total >> 16) & 0xFF), int((total >> 8) & 0xFF), int(total & 0xFF),
          0x00, 0x00, 0x02, 0x00, 0x00}) +
@@ -297,7 +263,7 @@ TEST_F(NetPlayClient, RomImageResetAndSwap) {
 // A RESET met by the pacer inside a frame waits for the main loop, so that
 // every player resets between the same two frames.
 TEST_F(NetPlayClient, ResetInsideAFrameWaitsForTheMainLoop) {
-  ScriptedServer server(Reply() + B({0x53, 0x01, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00}) +
+  LocalServer server(Reply() + B({0x53, 0x01, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00}) +
                         B({0x53, 0x02, 0x02, 0x00, 0x00, 0x00, 0x06}) +
                         B({0x53, 0x03, 0x01, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x40}));
   ASSERT_TRUE(Join(server));

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -83,5 +84,43 @@ inline bool PeerClosed(int fd, int ms = 3000) {
   uint8_t byte;
   return read(fd, &byte, 1) <= 0;
 }
+
+// Accepts the client, sends the script, then collects what the client sends
+// until it closes (or a quiet second and a half).
+struct ScriptedServer {
+  int listenFd = -1, port = 0;
+  Bytes script, received;
+  bool closeAfterScript;
+  std::thread thread;
+
+  explicit ScriptedServer(Bytes s, bool closeAfter = false) : script(std::move(s)), closeAfterScript(closeAfter) {
+    listenFd = ListenLoopback(port);
+    thread = std::thread([this] { Serve(); });
+  }
+  void Serve() {
+    struct pollfd p = {listenFd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) return;
+    const int fd = accept(listenFd, nullptr, nullptr);
+    if (fd < 0) return;
+    SendBytes(fd, script);
+    if (closeAfterScript) shutdown(fd, SHUT_WR);
+    for (;;) {
+      struct pollfd q = {fd, POLLIN, 0};
+      uint8_t chunk[4096];
+      if (poll(&q, 1, 1500) <= 0) break;
+      const ssize_t r = read(fd, chunk, sizeof chunk);
+      if (r <= 0) break;
+      received.insert(received.end(), chunk, chunk + r);
+    }
+    close(fd);
+  }
+  Bytes Finish() {
+    if (thread.joinable()) thread.join();
+    if (listenFd >= 0) close(listenFd);
+    listenFd = -1;
+    return received;
+  }
+  ~ScriptedServer() { Finish(); }
+};
 
 }  // namespace nptest
