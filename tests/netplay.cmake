@@ -33,7 +33,13 @@ endif()
 gtest_discover_tests(quorvel-netplay-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
 if(TARGET quorvel-nethost)
-  foreach(sync reset)
+  # Freeze files (and the ROM image, which is followed by one) need the real
+  # freeze-state unit; the stand-in saves none.
+  set(_qvl_net_syncs reset)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/core/state/freeze.cpp)
+    list(APPEND _qvl_net_syncs freeze rom)
+  endif()
+  foreach(sync ${_qvl_net_syncs})
     add_test(NAME netplay.session.${sync}
       COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:quorvel-nethost> -DROM=${QVL_ROM_DIR}/input_ports.sfc
         -DCLIENTS=2 -DSYNC=${sync} -P ${CMAKE_CURRENT_LIST_FILE})
