@@ -26,14 +26,9 @@
 #include "netplay/server.h"
 #include "ppu/ppu.h"
 #include "settings.h"
+#include "../hold_spec.h"
 
 namespace {
-
-struct Hold {
-  int player;
-  uint16_t mask;
-  long first, last;
-};
 
 struct Run {
   std::string rom;
@@ -42,56 +37,17 @@ struct Run {
   int port = 0;
   bool realtime = false;
   std::string sync = "freeze";
-  std::vector<Hold> holds;
+  std::vector<qvltest::HeldButtons> holds;
   std::string wramDir;
 };
 Run Options;
 
-const struct {
-  const char *name;
-  uint16_t bit;
-} kButtons[] = {{"A", 0x0080}, {"B", 0x8000}, {"X", 0x0040}, {"Y", 0x4000}, {"L", 0x0020}, {"R", 0x0010},
-                {"Start", 0x1000}, {"Select", 0x2000}, {"Up", 0x0800}, {"Down", 0x0400}, {"Left", 0x0200},
-                {"Right", 0x0100}};
-
-bool ParseLong(const char *text, long &out) {
-  char *end = nullptr;
-  errno = 0;
-  const long v = strtol(text, &end, 10);
-  if (errno || !end || *end || v < 0) return false;
-  out = v;
-  return true;
-}
-
-// PLAYER:BUTTONS:FIRST-LAST, buttons joined with '+'.
-bool ParseHold(const std::string &s, Hold &h) {
-  const size_t c1 = s.find(':'), c2 = s.find(':', c1 == std::string::npos ? 0 : c1 + 1);
-  long player;
-  if (c1 == std::string::npos || c2 == std::string::npos || !ParseLong(s.substr(0, c1).c_str(), player) ||
-      player < 1 || player > 8)
-    return false;
-  h.player = int(player);
-  h.mask = 0;
-  const std::string buttons = s.substr(c1 + 1, c2 - c1 - 1), frames = s.substr(c2 + 1);
-  for (size_t at = 0; at <= buttons.size();) {
-    const size_t plus = buttons.find('+', at);
-    const std::string name = buttons.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
-    bool known = false;
-    for (const auto &b : kButtons)
-      if (name == b.name) h.mask |= b.bit, known = true;
-    if (!known) return false;
-    if (plus == std::string::npos) break;
-    at = plus + 1;
-  }
-  const size_t dash = frames.find('-');
-  return dash != std::string::npos && ParseLong(frames.substr(0, dash).c_str(), h.first) &&
-         ParseLong(frames.substr(dash + 1).c_str(), h.last) && h.first >= 1 && h.last >= h.first;
-}
+bool ParseLong(const char *text, long &out) { return qvltest::ParseFrameNumber(text, out); }
 
 uint16_t ScriptedWord(int player, long frame) {
   uint16_t word = 0;
-  for (const Hold &h : Options.holds)
-    if (h.player == player && frame >= h.first && frame <= h.last) word |= h.mask;
+  for (const qvltest::HeldButtons &h : Options.holds)
+    if (h.pad == player && frame >= h.first && frame <= h.last) word |= h.mask;
   return word;
 }
 
@@ -228,8 +184,8 @@ int main(int argc, char **argv) {
                (!strcmp(argv[i + 1], "freeze") || !strcmp(argv[i + 1], "reset") || !strcmp(argv[i + 1], "rom"))) {
       o.sync = argv[++i];
     } else if (a == "--hold" && hasValue) {
-      Hold h;
-      if (!ParseHold(argv[i + 1], h)) {
+      qvltest::HeldButtons h;
+      if (!qvltest::ParseHold(argv[i + 1], h)) {
         fprintf(stderr, "quorvel-nethost: bad --hold value %s\n", argv[i + 1]);
         return 2;
       }
