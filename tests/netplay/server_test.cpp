@@ -226,3 +226,19 @@ TEST_F(NetPlayServer, RefusesOversizedHelloAndUnknownTasks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetPlayServerStart, ReportsAPortInUse) {
+  int port = 0;
+  const int taken = ListenLoopback(port);
+  ASSERT_GE(taken, 0);
+  NetPlayServerState.LoopbackOnly = true;
+  EXPECT_FALSE(NetPlayServerStart(port));
+  EXPECT_FALSE(NetPlayServerStartThread(port));
+  EXPECT_EQ(NetPlayServerTexts().Error, "NetPlay Server: Can't bind socket to port number.\nPort already in use?");
+  EXPECT_FALSE(NetPlayServerState.Running.load());
+  close(taken);
+}
+
+}  // namespace
