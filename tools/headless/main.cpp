@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <png.h>
+#include "../hold_spec.h"
 #include "apu/dsp.h"
 #include "apu/resampler.h"
 #include "byteorder.h"
@@ -30,7 +31,6 @@
 #include "state/cheat.h"
 #include "cpu/timing.h"
 #include "input/controls.h"
-#include "../hold_spec.h"
 
 namespace {
 
