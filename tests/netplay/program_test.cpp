@@ -42,6 +42,8 @@ TEST(NetPlayProgram, LostServerEndsTheRunWithoutSavingItsBatteryRam) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    // The program writes its options file into the current directory.
+    if (chdir(work.c_str()) != 0) _exit(127);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
