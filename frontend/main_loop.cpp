@@ -32,9 +32,14 @@ void QvlExitWithCode(int code) {
   QvlMovieShutdown();
   QvlMuteSound(true);
   if (s.NetPlay) QvlNetPlayDisconnect();
-  bool saved = QvlSaveBatteryMemory();
-  QvlAutoSaveOops(0);
-  QvlSaveCheatFile(QvlGetFilename(".cht", DirCheat));
+  // A game or battery RAM the network server sent is not the user's: it is
+  // not saved over the user's files.
+  bool saved = true;
+  if (QvlNetPlayMaySaveGameFiles()) {
+    saved = QvlSaveBatteryMemory();
+    QvlAutoSaveOops(0);
+    QvlSaveCheatFile(QvlGetFilename(".cht", DirCheat));
+  }
   QvlUnmapAllControls();
   QvlDeinitDisplay();
   Memory.FreeBuffers();
@@ -214,6 +219,10 @@ void QvlMain(int argc, char **argv) {
     RewindBuffer.Init(uint64_t(s.RewindBufferSize) << 20);
   }
   NetworkSetup();
+  if (NetPlayServerState.SendRomImage)
+    QvlNetPlayServerQueueSendRomImage();
+  else
+    QvlNetPlayServerQueueLoadRom(Memory.RomName);
   StartRequested();
   snprintf(MessageBuffer, sizeof MessageBuffer, "\"%s\" %s: %s port by Velmoor 2024, Core supported MSU1",
            Memory.RomName, "Quorvel", "1.63");
@@ -224,7 +233,9 @@ void QvlMain(int argc, char **argv) {
   SNetPlayClientState &n = NetPlayClientState;
   for (;;) {
     if (net) {
-      if (n.NetPlayWaiting && !QvlNetPlayPollMessages(100)) {
+      QvlNetPlayServeHost();
+      // A connection that drops while waiting ends the wait.
+      if (n.NetPlayWaiting && n.NetPlayConnected && !QvlNetPlayPollMessages(100)) {
         QvlProcessEvents();
         continue;
       }

@@ -29,28 +29,8 @@ uint64_t QvlFramePeriodNs() {
 }
 
 static void NetworkStep() {
-  SNetPlayClientState &n = NetPlayClientState;
   SPpuInternalState &p = PpuInternalState;
-  QvlNetPlaySendJoypad(FrontEndState.LocalJoypads[0]);
-  for (int i = 0; i < 8; i++) FrontEndState.NetJoypads[i] = QvlNetPlayGetJoypad(i);
-  if (QvlNetPlayWaitForData(0)) {
-    n.NetPlayWaiting = !QvlNetPlayPollMessages(200);
-    if (p.SkippedFrames >= n.NetPlayMaxSkip) {
-      p.RenderThisFrame = 1;
-      p.SkippedFrames = 0;
-    } else {
-      p.SkippedFrames++;
-      p.RenderThisFrame = 0;
-    }
-  } else {
-    n.NetPlayWaiting = !QvlNetPlayPollMessages(100);
-    p.SkippedFrames = 0;
-    p.RenderThisFrame = 1;
-  }
-  if (!n.NetPlayWaiting) {
-    n.NetPlayFrameCount++;
-    QvlNetPlayAdvanceFrame();
-  }
+  QvlNetPlayPaceStep(FrontEndState.LocalJoypads[0], FrontEndState.NetJoypads, p.SkippedFrames, p.RenderThisFrame);
 }
 
 void QvlPaceFrame() {

@@ -151,22 +151,9 @@ void QvlCloseFreezeFile(CStream *stream);
 #include "frontend/input/host_input.h"
 #include "input/controls.h"
 
-// Network play client (not connected until network play exists).
-struct SNetPlayClientState {
-  uint8_t NetPlayConnected;
-  uint8_t NetPlayPlayer;
-  uint8_t NetPlayWaiting;
-  uint32_t NetPlayFrameCount;
-  uint32_t NetPlayMaxSkip;
-};
-extern SNetPlayClientState NetPlayClientState;
-int QvlNetPlayConnect(const char *server, int port, const char *title);
-int QvlNetPlayPollMessages(int milliseconds);
-int QvlNetPlayWaitForData(int milliseconds);
-void QvlNetPlaySendJoypad(uint32_t word);
-uint32_t QvlNetPlayGetJoypad(int n);
-void QvlNetPlayAdvanceFrame();
-void QvlNetPlayDisconnect();
+// Network play: the client and, in a hosting process, the server.
+#include "netplay/client.h"
+#include "netplay/server.h"
 
 // Saves battery memory (when the cartridge has any) into the sram directory;
 // false, with a message, when that failed.

@@ -8,8 +8,8 @@ if(TARGET quorvel-tests AND LIBLZMA_FOUND)
   target_compile_definitions(quorvel-tests PRIVATE QVL_HAVE_LIBLZMA=1)
 endif()
 
-# Fuzz targets: the patch appliers (IPS, UPS, BPS), the LZMA decoder and the
-# JMA reader, built with AddressSanitizer and UBSan. By default each runs
+# Fuzz targets: the patch appliers (IPS, UPS, BPS), the LZMA decoder, the
+# JMA reader and the network play client's message reading, built with AddressSanitizer and UBSan. By default each runs
 # under a small driver of our own (tests/fuzz/fuzz_driver.cpp) for a few
 # seconds as a ctest test; with QVL_LIBFUZZER (clang) they are libFuzzer
 # programs instead:
@@ -59,6 +59,10 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300
       ENVIRONMENT "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   endfunction()
+
+  # The network play client's reading of server messages.
+  qvl_add_fuzz_target(netplay ${_qvl_fuzz_dir}/seeds/netplay ${CMAKE_SOURCE_DIR}/netplay/client.cpp
+    ${CMAKE_SOURCE_DIR}/netplay/protocol.cpp ${CMAKE_SOURCE_DIR}/netplay/host_link.cpp)
 
   foreach(name ips ups bps lzma jma)
     qvl_add_fuzz_target(${name} ${_qvl_fuzz_dir}/seeds/${name} $<TARGET_OBJECTS:qvl-fuzz-parsers>)

@@ -87,7 +87,8 @@ void QvlPresentFrame(uint32_t width, uint32_t height) {
   StubLog.LastWidth = width;
   StubLog.LastHeight = height;
 }
-void QvlPaceFrame() {}
+// Weak: a tool that paces or exchanges frames (the network host) brings its own.
+__attribute__((weak)) void QvlPaceFrame() {}
 bool QvlAutoSaveSram() {
   StubLog.AutoSaves++;
   return !StubLog.FailAutoSave;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <png.h>
+#include "../hold_spec.h"
 #include "apu/dsp.h"
 #include "apu/resampler.h"
 #include "byteorder.h"
@@ -162,42 +163,9 @@ bool WritePng(const std::string &path) {
   return ok;
 }
 
-struct HeldButtons {
-  int pad = 0;
-  uint16_t mask = 0;
-  long first = 0, last = 0;
-};
-
-// PAD:BUTTONS:FIRST-LAST, frames counted from 1.
-bool ParseHold(const char *text, HeldButtons &h) {
-  static const struct {
-    const char *name;
-    uint16_t bit;
-  } kButtons[] = {{"A", PadA},         {"B", PadB},          {"X", PadX},        {"Y", PadY},
-                  {"L", PadL},         {"R", PadR},          {"Start", PadStart}, {"Select", PadSelect},
-                  {"Up", PadUp},       {"Down", PadDown},    {"Left", PadLeft},   {"Right", PadRight}};
-  const std::string s = text;
-  const size_t c1 = s.find(':'), c2 = s.find(':', c1 == std::string::npos ? c1 : c1 + 1);
-  if (c1 != 1 || c2 == std::string::npos || s[0] < '1' || s[0] > '8') return false;
-  h.pad = s[0] - '0';
-  const std::string buttons = s.substr(c1 + 1, c2 - c1 - 1), frames = s.substr(c2 + 1);
-  size_t at = 0;
-  while (at <= buttons.size()) {
-    const size_t plus = buttons.find('+', at);
-    const std::string name = buttons.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
-    bool known = false;
-    for (const auto &b : kButtons)
-      if (name == b.name) h.mask |= b.bit, known = true;
-    if (!known) return false;
-    if (plus == std::string::npos) break;
-    at = plus + 1;
-  }
-  const size_t dash = frames.find('-');
-  if (dash == std::string::npos || !ParseCount(frames.substr(0, dash).c_str(), h.first) ||
-      !ParseCount(frames.substr(dash + 1).c_str(), h.last))
-    return false;
-  return h.first >= 1 && h.last >= h.first;
-}
+// PAD:BUTTONS:FIRST-LAST, frames counted from 1 (shared with the network host).
+using qvltest::HeldButtons;
+using qvltest::ParseHold;
 
 // Joypad 1 sits in port 1 and joypad 2 goes into an empty port 2; pads 3-5
 // need a multi-player-5 in port 2 (pads 2-5) and pads 6-8 one in port 1
