@@ -469,3 +469,5 @@ void QvlNetPlayPaceStep(uint32_t localWord, uint32_t words[8], uint32_t &skipped
 void QvlNetPlayServeHost() { HostServe(); }
 
 bool QvlNetPlayMaySaveGameFiles() { return !C.ReplacedRom && !C.ReplacedSram; }
+
+uint32_t QvlNetPlayFrameNumber() { return NetPlayClientState.NetPlayFrameCount; }

@@ -274,9 +274,14 @@ bool DrawScopeLine(int port, int shownPort, int shownId, int row) {
 
 }  // namespace
 
+// The frame counter line: a movie's, or the network session's.
+static bool FrameCounterShown() {
+  return EmulatorSettings.DisplayFrameCount && (QvlMovieActive() || (EmulatorSettings.NetPlay && MovieStatusText[0]));
+}
+
 // One line per device from the bottom up, above the movie line when that shows.
 void QvlDrawInputDisplay() {
-  int row = EmulatorSettings.DisplayFrameCount && QvlMovieActive() ? 2 : 1;
+  int row = FrameCounterShown() ? 2 : 1;
   char line[64];
   for (int port = 0; port < 2; port++) {
     int kind = 0;
@@ -404,7 +409,7 @@ void QvlDrawInfoLines(uint16_t *frame, uint32_t stride, uint32_t width, uint32_t
     }
   }
   if (EmulatorSettings.DisplayInput) QvlDrawInputDisplay();
-  if (EmulatorSettings.DisplayFrameCount && QvlMovieActive()) QvlDrawText(MovieStatusText, 1, 1);
+  if (FrameCounterShown()) QvlDrawText(MovieStatusText, 1, 1);
   if (GraphicsState.InfoMessage && GraphicsState.InfoMessage[0])
     QvlDrawWrappedText(GraphicsState.InfoMessage, 5, 1, true);
 }

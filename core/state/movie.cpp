@@ -648,6 +648,9 @@ void QvlUpdateFrameCounterText(int offset) {
   else if (Movie.state == MOVIE_PLAYING)
     snprintf(MovieStatusText, sizeof MovieStatusText, "Playing frame: %lld / %u", static_cast<long long>(n),
              unsigned(Movie.frame_count));
+  else if (EmulatorSettings.NetPlay && QvlNetPlayFrameNumber)
+    snprintf(MovieStatusText, sizeof MovieStatusText, "%s frame: %u",
+             EmulatorSettings.NetPlayServer ? "Server" : "Client", unsigned(QvlNetPlayFrameNumber() + 1));
 }
 
 int QvlMovieReadInfo(const char *filename, SMovieInfo *info) {

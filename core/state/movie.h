@@ -28,6 +28,9 @@ void QvlMovieToggleReadOnly();
 void QvlMovieWriteStateBlock(uint8_t **data, uint32_t *size);
 int QvlMovieApplyStateBlock(const uint8_t *data, uint32_t size);
 void QvlUpdateFrameCounterText(int offset);
+// The network session's frame count, from the network client; weak: a program
+// without network play has none.
+uint32_t QvlNetPlayFrameNumber() __attribute__((weak));
 // The frame-counter text after a freeze state with movie input was loaded.
 void QvlMovieTextAfterLoad();
 // Samples of a movie: bytes per sample for a mask and the two port types.

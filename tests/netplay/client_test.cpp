@@ -15,6 +15,7 @@
 #include "netplay/client.h"
 #include "peer.h"
 #include "settings.h"
+#include "state/snapshot.h"
 
 using namespace nptest;
 
@@ -290,3 +291,20 @@ TEST_F(NetPlayClient, ResetInsideAFrameWaitsForTheMainLoop) {
 }
 
 }  // namespace
+
+// During a session the frame counter line counts the network frames, as the
+// client or as the process that hosts the session.
+TEST(NetPlayFrameCounter, LabelsTheSessionsFrames) {
+  const SEmulatorSettings saved = EmulatorSettings;
+  EmulatorSettings.DisplayFrameCount = true;
+  EmulatorSettings.NetPlay = true;
+  EmulatorSettings.NetPlayServer = false;
+  NetPlayClientState.NetPlayFrameCount = 41;
+  QvlUpdateFrameCounterText(0);
+  EXPECT_STREQ(MovieStatusText, "Client frame: 42");
+  EmulatorSettings.NetPlayServer = true;
+  QvlUpdateFrameCounterText(0);
+  EXPECT_STREQ(MovieStatusText, "Server frame: 42");
+  NetPlayClientState.NetPlayFrameCount = 0;
+  EmulatorSettings = saved;
+}
