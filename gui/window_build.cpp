@@ -407,6 +407,17 @@ bool Build(bool full) {
 bool BuildFullWindow() { return Build(true); }
 bool BuildCompactWindow() { return Build(false); }
 
+void AnimateStartButton(bool on) {
+  if (!StartAnim) return;
+  if (!on) {
+    SetButtonAnimAttr(BAA_Animate, StartAnim, 0);
+    return;
+  }
+  SetButtonAnimAttr(BAA_Window, StartAnim, reinterpret_cast<intptr_t>(&MainWindow));
+  SetButtonAnimAttr(BAA_Gadget, StartAnim, reinterpret_cast<intptr_t>(MainWindow.Find(39)));
+  SetButtonAnimAttr(BAA_Animate, StartAnim, 1);
+}
+
 void DisposeWindow() {
   MainWindow.root.reset();
   MainWindow.open = false;

@@ -153,3 +153,41 @@ TEST(GuiPixels, ClicksGoThroughTheDrawingLayer) {
          "--screenshot " + shot);
   EXPECT_FALSE(Exists(in.Path("runquorvel.arexx")));
 }
+
+// The start button draws the frame the animation shows: a strip of a red
+// and a blue frame, seen before and after one frame's time.
+TEST(GuiPixels, StartButtonDrawsTheAnimatedFrame) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  std::unique_ptr<Install> install = OneGame("", 2);
+  Install &in = *install;
+  std::vector<unsigned char> px(100 * 40 * 4);
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 100; x++) {
+      unsigned char *p = &px[size_t(y * 100 + x) * 4];
+      p[0] = x < 50 ? 230 : 20;
+      p[1] = 20;
+      p[2] = x < 50 ? 20 : 230;
+      p[3] = 255;
+    }
+  png_image im{};
+  im.version = PNG_IMAGE_VERSION;
+  im.width = 100;
+  im.height = 40;
+  im.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&im, in.Path("Datas/START_GAME").c_str(), 0, px.data(), 0, nullptr));
+  in.File("Datas/START_GAME.info.txt", "FRAMES=2\nFRAMETICKS=5\n");
+  std::string shot = in.Path("shot.png");
+  for (int waited : {0, 1}) {
+    std::map<int, std::string> g =
+        Gadgets(in.Run(waited ? "wait 100\n" : "wait 0\n", "--screenshot " + shot + " --dump-tree").out);
+    Picture pic;
+    ASSERT_TRUE(pic.Load(shot));
+    Rect r = RectOf(g[39]);
+    ASSERT_TRUE(r.Drawn()) << g[39];
+    const unsigned char *c = pic.At(r.x + r.w / 2, r.y + r.h / 2);
+    if (waited)
+      EXPECT_GT(c[2], c[0] + 100) << "blue frame 1 expected";
+    else
+      EXPECT_GT(c[0], c[2] + 100) << "red frame 0 expected";
+  }
+}
