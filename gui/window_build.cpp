@@ -177,6 +177,8 @@ GadgetPtr GeneralPage(bool full) {
   info->Add(Picture("PROGDIR:Datas/info.png"));
   GadgetPtr count = Text(Cat(513));
   count->label = "count";
+  count->font = "Bitstream Vera Sans Bold Oblique.font";
+  count->fontSize = 15;
   info->Add(std::move(count));
   side->Add(std::move(info));
   browser->Add(std::move(side));
