@@ -128,7 +128,7 @@ int SetButtonAnimAttr(uint32_t tag, ButtonAnim *a, intptr_t value) {
       }
       if (a->animating) return 0;
       StartButtonAnim(a);
-      if (a->task.joinable()) a->animating = int32_t(value);
+      if (a->task.joinable()) a->animating = a->animating ? int32_t(value) : 0;
       return 1;
     default: return 0;
   }
@@ -150,6 +150,34 @@ std::vector<int> ButtonAnimPass(const ButtonAnim &a) {
   return pass;
 }
 
+namespace {
+bool ManualClock = false;
+uint64_t ManualTicks = 0;  // guarded by the animation's lock
+
+// The clock in ticks since an arbitrary start.
+uint64_t NowTicks() {
+  if (ManualClock) return ManualTicks;
+  using namespace std::chrono;
+  return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 20);
+}
+}  // namespace
+
+void UseManualButtonAnimClock(bool manual) { ManualClock = manual; }
+
+void AdvanceButtonAnimClock(ButtonAnim *a, uint64_t ticks) {
+  if (!a) {
+    ManualTicks += ticks;
+    return;
+  }
+  std::unique_lock<std::mutex> hold(a->lock);
+  ManualTicks += ticks;
+  a->wake.notify_all();
+  // The task is done with this much time when it waits for a later tick or
+  // has ended.
+  a->wake.wait_for(hold, std::chrono::seconds(5),
+                   [a] { return !a->animating || (a->waitingUntil > ManualTicks); });
+}
+
 void StartButtonAnim(ButtonAnim *a) {
   if (!a) return;
   if (!a->gadget) {
@@ -167,23 +195,47 @@ void StartButtonAnim(ButtonAnim *a) {
   if (pass.empty()) return;
   a->startFrame = a->minFrame;
   // The task keeps its own copies: the owner may change the fields meanwhile.
-  int ticks = a->frameTicks > 0 ? a->frameTicks : 10;
-  a->task = std::thread([a, pass, ticks] {
+  uint64_t ticks = a->frameTicks > 0 ? uint64_t(a->frameTicks) : 10;
+  a->shownFrame = pass[0];
+  uint64_t due;
+  {
+    std::lock_guard<std::mutex> hold(a->lock);
+    due = NowTicks();
+    a->waitingUntil = 0;
+  }
+  a->animating = 1;
+  a->task = std::thread([a, pass, ticks, due]() mutable {
+    std::unique_lock<std::mutex> hold(a->lock);
     while (!a->stop) {
       for (int f : pass) {
         a->shownFrame = f;
-        // A tick is 1/50 s; the stop request is looked at every 5 ms.
-        for (int t = 0; t < ticks * 4 && !a->stop; t++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Each frame is due a fixed time after the one before, counted from
+        // the start, so slow drawing does not stretch the animation.
+        due += ticks;
+        a->waitingUntil = due;
+        a->wake.notify_all();
+        if (ManualClock) {
+          a->wake.wait(hold, [a, due] { return a->stop || ManualTicks >= due; });
+        } else {
+          auto deadline = std::chrono::steady_clock::time_point(std::chrono::milliseconds(due * 20));
+          a->wake.wait_until(hold, deadline, [a] { return bool(a->stop); });
+        }
+        a->waitingUntil = 0;
         if (a->stop) break;
       }
     }
     a->animating = 0;
+    a->wake.notify_all();
   });
 }
 
 void StopButtonAnim(ButtonAnim *a) {
   if (!a || !a->task.joinable()) return;
-  a->stop = true;
+  {
+    std::lock_guard<std::mutex> hold(a->lock);
+    a->stop = true;
+    a->wake.notify_all();
+  }
   a->task.join();
   a->animating = 0;
 }

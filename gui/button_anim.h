@@ -2,7 +2,9 @@
 // and columns, described by the tool types of its icon sidecar.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,11 @@ struct ButtonAnim {
   std::atomic<bool> stop{false};
   // The frame the task shows now; the owner hands it to the gadget.
   std::atomic<int32_t> shownFrame{-1};
+  // The stop handshake and the task's wait; "waitingUntil" is the tick the
+  // task waits for (0 while it is not waiting).
+  std::mutex lock;
+  std::condition_variable wake;
+  uint64_t waitingUntil = 0;
 };
 
 enum : uint32_t {
@@ -47,5 +54,12 @@ void StopButtonAnim(ButtonAnim *a);
 std::vector<int> ButtonAnimPass(const ButtonAnim &a);
 // Gives the gadget the frame the task shows now; called by the owner's loop.
 void ApplyButtonAnimFrame(ButtonAnim *a);
+// The ticks (1/50 s) the animation waits on: the host's clock, or a clock
+// that only AdvanceButtonAnimClock moves (scripted runs, which then show the
+// same frames on every run).
+void UseManualButtonAnimClock(bool manual);
+// Moves the manual clock on and returns once the task has shown every frame
+// due by then (bounded).
+void AdvanceButtonAnimClock(ButtonAnim *a, uint64_t ticks);
 // Width and height of a PNG file from its header; false when it is none.
 bool ReadPngSize(const std::string &file, uint32_t *width, uint32_t *height);

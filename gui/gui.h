@@ -44,6 +44,10 @@ extern const char *const RequiredFiles[RequiredFileCount];
 void DrainInput();
 
 // --- window --------------------------------------------------------------
+struct ButtonAnim;
+extern ButtonAnim *StartAnim;  // the full layout's start button frames
+// Runs the start button's animation while the window is open (full layout).
+void AnimateStartButton(bool on);
 bool BuildFullWindow();
 bool BuildCompactWindow();
 void DisposeWindow();

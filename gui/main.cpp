@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "button_anim.h"
 #include "catalog_strings.h"
 #include "gui.h"
 #include "options/lastrom.h"
@@ -62,6 +63,8 @@ static bool ApplyScriptLine(const std::string &line, bool *dump, platform::Imgui
   } else if (w == "wait") {
     if (sscanf(args, "%d", &a) != 1) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(a));
+    // Scripted runs animate on a clock of their own that only waits move.
+    AdvanceButtonAnimClock(StartAnim, uint64_t(a > 0 ? a : 0) / 20);
   } else if (w == "click") {
     // Through the drawing layer: only with a display (--screenshot).
     if (sscanf(args, "%d %d", &a, &b) != 2 || !display) return false;
@@ -168,6 +171,8 @@ int main(int argc, char **argv) {
     }
     for (std::string line; std::getline(in, line);) script.push_back(line);
   }
+  UseManualButtonAnimClock(eventsFile != nullptr);
+  AnimateStartButton(true);
   size_t next = 0;
   while (!QuitFlag) {
     bool dumpNow = false;
@@ -180,14 +185,18 @@ int main(int argc, char **argv) {
           fprintf(stderr, "events: unknown input: %s\n", line.substr(0, semi).c_str());
       if (!ApplyScriptLine(line, &dumpNow, HeadlessWindow ? nullptr : &display)) fprintf(stderr, "events: unknown line: %s\n", script[next].c_str());
       next++;
+      ApplyButtonAnimFrame(StartAnim);
       if (!HeadlessWindow) display.Frame(MainWindow);
     } else {
+      ApplyButtonAnimFrame(StartAnim);
       display.Frame(MainWindow);
     }
     if (BreakSignal) QuitFlag = true;
     DrainInput();
+    ApplyButtonAnimFrame(StartAnim);
     if (dumpNow) fputs(MainWindow.Dump().c_str(), stdout);
   }
+  AnimateStartButton(false);
   if (screenshot) {
     MainWindow.Open();
     for (int i = 0; i < 4; i++) display.Frame(MainWindow);

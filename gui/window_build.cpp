@@ -177,6 +177,8 @@ GadgetPtr GeneralPage(bool full) {
   info->Add(Picture("PROGDIR:Datas/info.png"));
   GadgetPtr count = Text(Cat(513));
   count->label = "count";
+  count->font = "Bitstream Vera Sans Bold Oblique.font";
+  count->fontSize = 15;
   info->Add(std::move(count));
   side->Add(std::move(info));
   browser->Add(std::move(side));
@@ -406,6 +408,17 @@ bool Build(bool full) {
 
 bool BuildFullWindow() { return Build(true); }
 bool BuildCompactWindow() { return Build(false); }
+
+void AnimateStartButton(bool on) {
+  if (!StartAnim) return;
+  if (!on) {
+    SetButtonAnimAttr(BAA_Animate, StartAnim, 0);
+    return;
+  }
+  SetButtonAnimAttr(BAA_Window, StartAnim, reinterpret_cast<intptr_t>(&MainWindow));
+  SetButtonAnimAttr(BAA_Gadget, StartAnim, reinterpret_cast<intptr_t>(MainWindow.Find(39)));
+  SetButtonAnimAttr(BAA_Animate, StartAnim, 1);
+}
 
 void DisposeWindow() {
   MainWindow.root.reset();

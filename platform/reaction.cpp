@@ -168,6 +168,10 @@ static void DumpGadget(const Gadget *g, int depth, std::string &out) {
   if (g->cls == CHOOSER) line += " entries=" + std::to_string(g->labels.size());
   if (!g->text.empty()) line += " text=" + Quote(g->text);
   if (!g->image.Empty()) line += " image=" + Quote(g->image.file);
+  if (!g->font.empty()) line += " font=" + Quote(g->font) + "/" + std::to_string(g->fontSize);
+  if (!g->image.Empty() && g->image.w > 0)
+    line += " imagerect=" + std::to_string(g->image.x) + "," + std::to_string(g->image.y) + "," +
+            std::to_string(g->image.w) + "," + std::to_string(g->image.h);
   if (!g->hint.empty()) line += " hint=" + Quote(g->hint);
   if (g->drawX >= 0)
     line += " rect=" + std::to_string(g->drawX) + "," + std::to_string(g->drawY) + "," + std::to_string(g->drawW) +

@@ -60,6 +60,8 @@ struct Gadget {
   int minRows = 0, minWidth = 0, minHeight = 0;
   int relEvent = LBRE_NORMAL;
   Image image, selectedImage, disabledImage;
+  std::string font;                // a text's font by its system name; "" the window's
+  int fontSize = 0;
   std::vector<std::unique_ptr<Gadget>> children;
   // Set by the drawing layer: where the gadget was last drawn (window pixels).
   int drawX = -1, drawY = -1, drawW = 0, drawH = 0;

@@ -53,17 +53,10 @@ bool ImguiDisplay::Open(ra::Window &w) {
     dw = desktop.w;
     dh = desktop.h;
   }
-  // The layout's minimum is not known before drawing: a size that holds
-  // every page stands for it.
-  if (w.width < 0 || w.height < 0) {
-    width = dw;
-    height = dh;
-  } else {
-    width = w.width <= 1 ? std::min(dw, 1100) : std::min(dw, std::max(w.width, 960));
-    height = w.height <= 1 ? std::min(dh, 800) : std::min(dh, std::max(w.height, 720));
-  }
-  window = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                            SDL_WINDOW_OPENGL);
+  // The window opens hidden: its size is the layout's minimum (or the one
+  // asked for, where larger), known once the tree has been laid out.
+  window = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 64, 64,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!window) {
     fprintf(stderr, "SDL: %s\n", SDL_GetError());
     return false;
@@ -83,6 +76,20 @@ bool ImguiDisplay::Open(ra::Window &w) {
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(window, context);
   ImGui_ImplOpenGL3_Init("#version 130");
+  ImGui::GetIO().Fonts->AddFontDefault();
+  if (w.root) LoadFonts(*w.root);
+  if (w.width < 0 || w.height < 0) {
+    width = dw;
+    height = dh;
+  } else {
+    int minW = 0, minH = 0;
+    MeasureLayout(w, &minW, &minH);
+    width = std::min(dw, std::max(w.width, minW));
+    height = std::min(dh, std::max(w.height, minH));
+  }
+  SDL_SetWindowSize(window, width, height);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  SDL_ShowWindow(window);
   shown = &w;
   w.onShow = [this](bool open) {
     if (open)
@@ -92,6 +99,70 @@ bool ImguiDisplay::Open(ra::Window &w) {
     SDL_PumpEvents();
   };
   return true;
+}
+
+// The host's files for the font names the tree uses; a name without one
+// keeps the window's font.
+void ImguiDisplay::LoadFonts(const ra::Gadget &g) {
+  if (!g.font.empty() && g.fontSize > 0) {
+    std::string key = g.font + "/" + std::to_string(g.fontSize);
+    if (!fonts.count(key)) {
+      static const struct {
+        const char *name;
+        const char *files[3];
+      } known[] = {{"Bitstream Vera Sans Bold Oblique.font",
+                    {"/usr/share/fonts/truetype/ttf-bitstream-vera/VeraBI.ttf",
+                     // DejaVu grew from Vera and keeps its shapes.
+                     "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf", nullptr}}};
+      ImFont *font = nullptr;
+      for (const auto &k : known)
+        if (g.font == k.name)
+          for (const char *file : k.files)
+            if (!font && file && Readable(file))
+              font = ImGui::GetIO().Fonts->AddFontFromFileTTF(file, float(g.fontSize));
+      fonts[key] = font;
+    }
+  }
+  for (const auto &c : g.children) LoadFonts(*c);
+}
+
+void ImguiDisplay::MeasureLayout(ra::Window &w, int *outW, int *outH) {
+  if (!w.root) return;
+  // Every page once, each laid out in a small window whose items run past
+  // its edge; the group around the tree is the size they need.
+  int pages = 1;
+  std::vector<ra::Gadget *> todo{w.root.get()};
+  while (!todo.empty()) {
+    ra::Gadget *g = todo.back();
+    todo.pop_back();
+    if (g->cls == ra::CLICKTAB) pages = std::max(pages, int(g->children.size()));
+    for (auto &c : g->children) todo.push_back(c.get());
+  }
+  ImGuiStyle &style = ImGui::GetStyle();
+  float maxW = 0, maxH = 0;
+  for (int pass = 0; pass < 2; pass++)  // the second pass centres with the first one's widths
+    for (int p = 0; p < pages; p++) {
+      measurePage = p;
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui_ImplSDL2_NewFrame();
+      ImGui::GetIO().DisplaySize = ImVec2(4096, 4096);
+      ImGui::NewFrame();
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(64, 64));
+      ImGui::Begin("##measure", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs);
+      ImGui::BeginGroup();
+      Draw(w, *w.root);
+      ImGui::EndGroup();
+      ImVec2 size = ImGui::GetItemRectSize();
+      ImGui::End();
+      ImGui::EndFrame();
+      maxW = std::max(maxW, size.x);
+      maxH = std::max(maxH, size.y);
+    }
+  measurePage = -1;
+  *outW = int(maxW + style.WindowPadding.x * 2 + 1);
+  *outH = int(maxH + style.WindowPadding.y * 2 + 1);
 }
 
 void ImguiDisplay::Close() {
@@ -175,7 +246,7 @@ static void Record(ra::Gadget &g) {
   g.drawH = int(b.y - a.y);
 }
 
-void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
+void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
   ImGui::PushID(&g);
   bool disabled = !g.enabled;
   switch (g.cls) {
@@ -186,10 +257,18 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
       ImGui::BeginGroup();
       if (framed && g.frameTitle != " ") ImGui::TextColored(ImVec4(0.55f, 0.75f, 1, 1), "%s", g.frameTitle.c_str());
       bool first = true;
+      // A column fills what its parent gives it, less its frame; a row's
+      // items keep their own sizes.
+      float fill = g.horizontal ? 0 : stretch > 0 ? stretch - (framed ? 8 : 0) : lastWidth[&g];
       for (auto &c : g.children) {
         if (g.horizontal && !first) ImGui::SameLine();
         first = false;
-        Draw(w, *c);
+        if (!g.horizontal && c->cls == ra::LAYOUT && c->horizontal && c->centred) {
+          auto known = lastWidth.find(c.get());
+          if (known != lastWidth.end() && fill > known->second)
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + float(int((fill - known->second) / 2)));
+        }
+        Draw(w, *c, !g.horizontal && c->cls == ra::LAYOUT && !c->horizontal ? fill : 0);
       }
       ImGui::EndGroup();
       if (framed) {
@@ -197,13 +276,24 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
         ImGui::EndGroup();
         // A group frame: a border around the title and the children.
         ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        if (stretch > 0) b.x = std::max(b.x, a.x + stretch - 6);
         ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 3, a.y), ImVec2(b.x + 3, b.y + 3),
                                             ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
       }
       Record(g);
+      lastWidth[&g] = ImGui::GetItemRectSize().x;
       break;
     }
     case ra::CLICKTAB: {
+      if (measurePage >= 0) {
+        // Measuring: the strip's height and one page, whichever is shown.
+        ImGui::BeginGroup();
+        ImGui::Dummy(ImVec2(1, ImGui::GetFrameHeight()));
+        if (measurePage < int(g.children.size())) Draw(w, *g.children[size_t(measurePage)], 0);
+        ImGui::EndGroup();
+        break;
+      }
+      float pageFill = stretch > 0 ? stretch : ImGui::GetContentRegionAvail().x;
       ImGui::BeginGroup();
       if (ImGui::BeginTabBar("tabs")) {
         int &shown = shownPage.emplace(&g, -1).first->second;
@@ -212,7 +302,7 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
           ImGuiTabItemFlags flags = forced && int(i) == g.value ? ImGuiTabItemFlags_SetSelected : 0;
           if (ImGui::BeginTabItem(Shown(g.labels[i]).c_str(), nullptr, flags)) {
             if (!forced) g.value = int(i);
-            if (i < g.children.size()) Draw(w, *g.children[i]);
+            if (i < g.children.size()) Draw(w, *g.children[i], pageFill);
             ImGui::EndTabItem();
           }
         }
@@ -339,8 +429,13 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g) {
         }
         ImGui::EndDisabled();
       } else if (g.readOnly || g.label.empty()) {
-        if (g.readOnly && !g.text.empty())
+        if (g.readOnly && !g.text.empty()) {
+          auto font = fonts.find(g.font + "/" + std::to_string(g.fontSize));
+          bool own = font != fonts.end() && font->second;
+          if (own) ImGui::PushFont(font->second);
           ImGui::TextUnformatted(g.text.c_str());
+          if (own) ImGui::PopFont();
+        }
         else
           ImGui::Dummy(ImVec2(float(g.minWidth ? g.minWidth : 8), float(g.minHeight ? g.minHeight : 8)));
       } else {
@@ -413,7 +508,7 @@ void ImguiDisplay::Frame(ra::Window &w) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   if (w.busy) ImGui::BeginDisabled();
-  if (w.root) Draw(w, *w.root);
+  if (w.root) Draw(w, *w.root, ImGui::GetContentRegionAvail().x);
   if (w.busy) ImGui::EndDisabled();
   ImGui::End();
   ImGui::Render();

@@ -8,6 +8,7 @@
 #include "reaction.h"
 
 struct SDL_Window;
+struct ImFont;
 
 namespace platform {
 
@@ -34,7 +35,12 @@ class ImguiDisplay {
     int width = 0, height = 0;
   };
   const Texture *TextureOf(const std::string &file);
-  void Draw(ra::Window &w, ra::Gadget &g);
+  // stretch: the width a column fills (0: its own), which its centred rows
+  // centre in, as a layout group stretches to its parent.
+  void Draw(ra::Window &w, ra::Gadget &g, float stretch = 0);
+  // The layout's minimum size over every page, in window pixels.
+  void MeasureLayout(ra::Window &w, int *width, int *height);
+  void LoadFonts(const ra::Gadget &g);
   void DrawImage(const ra::Image &im, bool dim, int minWidth = 0, int minHeight = 0);
   SDL_Window *window = nullptr;
   ra::Window *shown = nullptr;
@@ -45,6 +51,9 @@ class ImguiDisplay {
   int width = 0, height = 0;
   int testX = -1, testY = -1, testDown = 0;  // the Click hook's pointer
   std::vector<unsigned char> lastFrame;
+  int measurePage = -1;  // while measuring: the page the tab strip shows
+  std::map<const ra::Gadget *, float> lastWidth;  // rows as last drawn
+  std::map<std::string, ImFont *> fonts;          // "name/size"
 };
 
 // The key name a hot-key field gives an SDL key code ("CURSOR_LEFT", "a").

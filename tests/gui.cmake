@@ -9,7 +9,7 @@ if(TARGET QuorvelGUI)
     QVL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QVL_GUI_BIN="$<TARGET_FILE:QuorvelGUI>"
     QVL_SDL_STUB="$<TARGET_FILE:quorvel-sdl>")
-  add_dependencies(quorvel-gui-tests QuorvelGUI quorvel-sdl)
+  add_dependencies(quorvel-gui-tests QuorvelGUI quorvel-sdl quorvel-gui-dataset)
   include(GoogleTest)
   gtest_discover_tests(quorvel-gui-tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
 endif()

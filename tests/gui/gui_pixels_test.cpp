@@ -3,7 +3,9 @@
 // gadgets were drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 
 #include "gui_fixture.h"
 
@@ -70,14 +72,30 @@ TEST(GuiPixels, OneScreenshotPerPage) {
   if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
   std::unique_ptr<Install> install = OneGame("player2joy 2\n", 0);
   Install &in = *install;
+  int farRight = 0, farBottom = 0, firstWidth = 0, firstHeight = 0;
   for (int page = 0; page < 4; page++) {
     std::string shot = in.Path("page" + std::to_string(page) + ".png");
     Install::Result r = in.Run("tab " + std::to_string(page) + "\n", "--screenshot " + shot + " --dump-tree");
     ASSERT_EQ(r.code, 0) << r.out;
     Picture pic;
     ASSERT_TRUE(pic.Load(shot)) << r.out;
-    EXPECT_EQ(pic.width, 1100);
-    EXPECT_EQ(pic.height, 800);
+    // The full layout opens at its minimum size over all pages: the same on
+    // every page, every drawn gadget inside it.
+    if (page == 0) {
+      firstWidth = pic.width;
+      firstHeight = pic.height;
+    }
+    EXPECT_EQ(pic.width, firstWidth);
+    EXPECT_EQ(pic.height, firstHeight);
+    std::stringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      Rect d = RectOf(line);
+      if (!d.Drawn()) continue;
+      EXPECT_LE(d.x + d.w, pic.width) << line;
+      EXPECT_LE(d.y + d.h, pic.height) << line;
+      farRight = std::max(farRight, d.x + d.w);
+      farBottom = std::max(farBottom, d.y + d.h);
+    }
     std::map<int, std::string> g = Gadgets(r.out);
     // The header shows on every page: the logo in its own red.
     size_t logo = r.out.find("image=\"PROGDIR:Datas/quorvel-logo.png\"");
@@ -87,6 +105,8 @@ TEST(GuiPixels, OneScreenshotPerPage) {
     const unsigned char *c = pic.At(lr.x + lr.w / 2, lr.y + lr.h / 2);
     EXPECT_GT(c[0], 200);
     EXPECT_LT(c[1] + c[2], 60);
+    // Its row is centred.
+    EXPECT_NEAR(lr.x + lr.w / 2, pic.width / 2, 8) << page;
     EXPECT_TRUE(RectOf(g[38]).Drawn());
     // Only the shown page's gadgets are drawn.
     EXPECT_EQ(RectOf(g[141]).Drawn(), page == 0) << page;
@@ -126,6 +146,9 @@ TEST(GuiPixels, OneScreenshotPerPage) {
       EXPECT_GT(Brightness(pic, ar), Brightness(pic, Rect{ar.x, pic.height - 60, ar.w, 40}) + 3);
     }
   }
+  // No room to spare: some page reaches the window's right and bottom edges.
+  EXPECT_GE(farRight, firstWidth - 24);
+  EXPECT_GE(farBottom, firstHeight - 24);
 }
 
 TEST(GuiPixels, ClicksGoThroughTheDrawingLayer) {
@@ -152,4 +175,72 @@ TEST(GuiPixels, ClicksGoThroughTheDrawingLayer) {
   in.Run("click " + std::to_string(quit.x + quit.w / 2) + " " + std::to_string(quit.y + quit.h / 2) + "\n",
          "--screenshot " + shot);
   EXPECT_FALSE(Exists(in.Path("runquorvel.arexx")));
+}
+
+// The start button draws the frame the animation shows: a strip of a red
+// and a blue frame, seen before and after one frame's time.
+TEST(GuiPixels, StartButtonDrawsTheAnimatedFrame) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  std::unique_ptr<Install> install = OneGame("", 2);
+  Install &in = *install;
+  std::vector<unsigned char> px(100 * 40 * 4);
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 100; x++) {
+      unsigned char *p = &px[size_t(y * 100 + x) * 4];
+      p[0] = x < 50 ? 230 : 20;
+      p[1] = 20;
+      p[2] = x < 50 ? 20 : 230;
+      p[3] = 255;
+    }
+  png_image im{};
+  im.version = PNG_IMAGE_VERSION;
+  im.width = 100;
+  im.height = 40;
+  im.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&im, in.Path("Datas/START_GAME").c_str(), 0, px.data(), 0, nullptr));
+  in.File("Datas/START_GAME.info.txt", "FRAMES=2\nFRAMETICKS=5\n");
+  std::string shot = in.Path("shot.png");
+  for (int waited : {0, 1}) {
+    std::map<int, std::string> g =
+        Gadgets(in.Run(waited ? "wait 100\n" : "wait 0\n", "--screenshot " + shot + " --dump-tree").out);
+    Picture pic;
+    ASSERT_TRUE(pic.Load(shot));
+    Rect r = RectOf(g[39]);
+    ASSERT_TRUE(r.Drawn()) << g[39];
+    const unsigned char *c = pic.At(r.x + r.w / 2, r.y + r.h / 2);
+    if (waited)
+      EXPECT_GT(c[2], c[0] + 100) << "blue frame 1 expected";
+    else
+      EXPECT_GT(c[0], c[2] + 100) << "red frame 0 expected";
+  }
+}
+
+// The compact layout asks for 280 by 160; its minimum size wins where it is
+// larger, so nothing is cut off. The count text names its font.
+TEST(GuiPixels, CompactLayoutOpensAtItsMinimumSize) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  Install in("c");
+  in.File("Roms-Universal/Game.SFC");
+  in.runner = Runner(3);
+  std::string shot = in.Path("shot.png");
+  Install::Result r = in.Run("tab 2\n", "--screenshot " + shot + " --dump-tree");
+  ASSERT_EQ(r.code, 0) << r.out;
+  Picture pic;
+  ASSERT_TRUE(pic.Load(shot));
+  EXPECT_GE(pic.width, 280);
+  EXPECT_GE(pic.height, 160);
+  EXPECT_LT(pic.width, 1280);
+  std::stringstream lines(r.out);
+  int drawn = 0;
+  for (std::string line; std::getline(lines, line);) {
+    Rect d = RectOf(line);
+    if (!d.Drawn()) continue;
+    drawn++;
+    EXPECT_LE(d.x + d.w, pic.width) << line;
+    EXPECT_LE(d.y + d.h, pic.height) << line;
+  }
+  EXPECT_GT(drawn, 40);
+  EXPECT_NE(r.out.find("label=\"count\" enabled=1 selected=0 text=\" 1 roms availables\" "
+                       "font=\"Bitstream Vera Sans Bold Oblique.font\"/15"),
+            std::string::npos);
 }

@@ -346,3 +346,36 @@ TEST(GuiLayouts, CatalogOfThePreferredLanguage) {
   EXPECT_NE(dump.find("text=\" 0 roms disponibles\""), std::string::npos);
   EXPECT_EQ(Attr(Gadgets(in.Run("", "--dump-tree", "QVL_LANGUAGE=de").out)[159], "label"), "Quit");
 }
+
+// The start button runs through its strip's frames while the window is open;
+// scripted waits move the animation's clock, so the frames are the same on
+// every run. The fixture's strip is 200 by 50 in 2 rows of 4 frames of 50 by 25.
+TEST(GuiLayouts, StartButtonAnimation) {
+  struct Case {
+    const char *toolTypes, *script;
+    std::vector<std::string> frames;  // the button's picture rectangle at each dump
+  } cases[] = {
+      // Reverse from MAXFRAME to MINFRAME, then again: 5 4 3 2 5.
+      {"FRAMES=8\nROWS=2\nMINFRAME=2\nMAXFRAME=5\nREVERSE=1\nFRAMETICKS=5\n",
+       "dump\nwait 100\ndump\nwait 40\ndump\nwait 60\ndump\nwait 100\ndump\nwait 100\ndump\n",
+       {"50,25,50,25", "0,25,50,25", "0,25,50,25", "150,0,50,25", "100,0,50,25", "50,25,50,25"}},
+      // FRAMETICKS missing: 10 ticks (200 ms) a frame; MAXFRAME 0 runs to the last frame.
+      {"FRAMES=8\nROWS=2\nSTARTFRAME=3\nMINFRAME=6\n", "dump\nwait 180\ndump\nwait 20\ndump\nwait 200\ndump\n",
+       {"100,25,50,25", "100,25,50,25", "150,25,50,25", "100,25,50,25"}},
+      // A min above the max shows the one frame and still stops.
+      {"FRAMES=8\nROWS=2\nMINFRAME=6\nMAXFRAME=3\nFRAMETICKS=1\n", "dump\nwait 100\ndump\n",
+       {"150,0,50,25", "150,0,50,25"}},
+  };
+  for (const Case &c : cases) {
+    Install in("a", {"NORMAL_WINSIZE"}, true);
+    in.File("Roms-Universal/Game.SFC");
+    in.File("Datas/START_GAME.info.txt", c.toolTypes);
+    Install::Result r = in.Run(c.script, "");
+    EXPECT_EQ(r.code, 0) << r.out;
+    std::vector<std::string> seen;
+    std::stringstream s(r.out);
+    for (std::string line; std::getline(s, line);)
+      if (line.find(" id=39 ") != std::string::npos) seen.push_back(Attr(line, "imagerect"));
+    EXPECT_EQ(seen, c.frames) << c.toolTypes;
+  }
+}

@@ -1,0 +1,193 @@
+// Writes the options window's data set into an installation folder: simple
+// pictures and short sound effects of our own under the names the program
+// asks for, the image strip of the start button and its tool types, the ROM
+// folders with the demo game in one of them, the program icon's tool types
+// and, when there is none yet, an options file that starts the compositing
+// build. Usage: quorvel-gui-data FOLDER DEMO_ROM
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui.h"
+#include "options/gui_options.h"
+
+namespace {
+std::string Dir;
+
+bool Commit(const std::string &tmp, const std::string &file) {
+  if (rename(tmp.c_str(), file.c_str()) == 0) return true;
+  fprintf(stderr, "quorvel-gui-data: cannot write %s\n", file.c_str());
+  remove(tmp.c_str());
+  return false;
+}
+
+bool WriteBytes(const std::string &file, const std::string &bytes) {
+  std::string tmp = file + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary);
+    out << bytes;
+    if (!out.flush()) return false;
+  }
+  return Commit(tmp, file);
+}
+
+uint32_t Hash(const std::string &s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+// A framed gradient in a colour of the name; `stripes` vertical bands of
+// alternating brightness tell the frames of a strip apart.
+bool WritePicture(const std::string &rel, int w, int h, int frames = 0) {
+  uint32_t c = Hash(rel);
+  int r0 = 60 + int(c & 0x7F), g0 = 60 + int((c >> 8) & 0x7F), b0 = 60 + int((c >> 16) & 0x7F);
+  std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      unsigned char *p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      double shade = 0.6 + 0.4 * double(y) / double(h > 1 ? h - 1 : 1);
+      int r = r0, g = g0, b = b0;
+      if (frames > 0) {
+        // Frame f of the strip: a bright bar that moves one step per frame.
+        int columns = frames / 2, fw = w / columns, fh = h / 2;
+        int f = (y / fh) * columns + x / fw, lx = x % fw;
+        bool bar = lx >= fw * f / frames && lx < fw * (f + 1) / frames + 4;
+        r = bar ? 250 : 40;
+        g = bar ? 210 : 90 + 10 * f;
+        b = bar ? 60 : 160;
+      }
+      bool border = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+      p[0] = (unsigned char)(border ? 230 : std::lround(r * shade));
+      p[1] = (unsigned char)(border ? 230 : std::lround(g * shade));
+      p[2] = (unsigned char)(border ? 230 : std::lround(b * shade));
+      p[3] = 255;
+    }
+  png_image im{};
+  im.version = PNG_IMAGE_VERSION;
+  im.width = png_uint_32(w);
+  im.height = png_uint_32(h);
+  im.format = PNG_FORMAT_RGBA;
+  std::string file = Dir + "/" + rel, tmp = file + ".tmp";
+  if (!png_image_write_to_file(&im, tmp.c_str(), 0, px.data(), 0, nullptr)) {
+    fprintf(stderr, "quorvel-gui-data: cannot write %s\n", file.c_str());
+    return false;
+  }
+  return Commit(tmp, file);
+}
+
+// A short mono 16-bit chirp at 22050 Hz whose pitch comes from the name.
+bool WriteSound(const std::string &rel) {
+  const unsigned rate = 22050, samples = rate / 8;
+  double f0 = 300 + double(Hash(rel) % 900);
+  std::string b;
+  auto u32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; i++) b += char((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&b](uint32_t v) {
+    b += char(v & 0xFF);
+    b += char((v >> 8) & 0xFF);
+  };
+  b += "RIFF";
+  u32(36 + samples * 2);
+  b += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  b += "data";
+  u32(samples * 2);
+  for (unsigned i = 0; i < samples; i++) {
+    double t = double(i) / rate, fade = 1.0 - double(i) / samples;
+    u16(uint16_t(int16_t(std::lround(9000 * fade * std::sin(2 * M_PI * f0 * (1 + 2 * t) * t)))));
+  }
+  return WriteBytes(Dir + "/" + rel, b);
+}
+
+// Picture sizes by name; what the window shows them as.
+void PictureSize(const std::string &name, int *w, int *h) {
+  struct Size {
+    const char *prefix;
+    int w, h;
+  } sizes[] = {{"Covers3D/", 316, 224}, {"Datas/disk", 20, 20},       {"Datas/skin", 160, 120},
+               {"Datas/Snes_cartb", 28, 18}, {"Datas/info", 24, 24},   {"Datas/bar", 316, 40},
+               {"Datas/quorvel-logo", 320, 60}, {"Datas/donate_banner", 400, 60}, {"Datas/donate", 120, 36},
+               {"Datas/connect", 48, 48},  {"Datas/noconnect", 48, 48}, {"Datas/snes_logo", 160, 50},
+               {"Datas/sfc_", 160, 50}};
+  for (const Size &s : sizes)
+    if (name.compare(0, strlen(s.prefix), s.prefix) == 0) {
+      *w = s.w;
+      *h = s.h;
+      return;
+    }
+  *w = 160;  // the input devices
+  *h = 100;
+}
+
+bool EndsWith(const std::string &s, const char *end) {
+  size_t n = strlen(end);
+  return s.size() >= n && s.compare(s.size() - n, n, end) == 0;
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: quorvel-gui-data FOLDER DEMO_ROM\n");
+    return 2;
+  }
+  Dir = argv[1];
+  bool ok = true;
+  for (const char *sub : {"", "/Datas", "/Covers3D", "/Roms-Universal", "/Roms-French", "/Roms-SuperFX",
+                          "/Roms-Optical", "/Roms-MSU1"})
+    mkdir((Dir + sub).c_str(), 0755);
+  for (const char *required : RequiredFiles) {
+    std::string name = required;
+    if (name.compare(0, 8, "PROGDIR:") == 0) name = name.substr(8);
+    if (name == "Datas/START_GAME") {
+      // Eight frames in two rows; the start button shows frames 0 and 1 and
+      // animates through all of them.
+      ok &= WritePicture(name, 4 * 96, 2 * 40, 8);
+      ok &= WriteBytes(Dir + "/" + name + ".info.txt", "FRAMES=8\nROWS=2\nFRAMETICKS=5\n");
+    } else if (EndsWith(name, ".png")) {
+      int w, h;
+      PictureSize(name, &w, &h);
+      ok &= WritePicture(name, w, h);
+    } else if (EndsWith(name, ".wav")) {
+      ok &= WriteSound(name);
+    }  // the emulator builds are the build's own programs
+  }
+  // Used but not tested at start-up: the donation button and one effect.
+  ok &= WritePicture("Datas/donate.png", 120, 36);
+  for (int effect = 1; effect <= 30; effect++)
+    if (const char *f = SoundEffectFile(effect)) ok &= WriteSound(f);
+  std::ifstream rom(argv[2], std::ios::binary);
+  std::stringstream bytes;
+  bytes << rom.rdbuf();
+  if (!rom || bytes.str().empty()) {
+    // Without the assembler there is no demo game; the folders stay empty.
+    fprintf(stderr, "quorvel-gui-data: no demo game at %s\n", argv[2]);
+  } else {
+    ok &= WriteBytes(Dir + "/Roms-Universal/Quorvel Demo.sfc", bytes.str());
+  }
+  ok &= WriteBytes(Dir + "/Start-Quorvel.info.txt", "DEFAULTTOOL=QuorvelGUI\nNORMAL_WINSIZE\n");
+  // A user's options stay; a new installation starts the compositing build.
+  std::string cfg = Dir + "/quorvel.cfg";
+  struct stat st;
+  if (stat(cfg.c_str(), &st) != 0) {
+    QvlUseWindowOptionDefaults(true);
+    QvlSetGuiOptionDefaults();
+    Opt("renderer") = 2;
+    ok &= QvlWriteGuiOptionsFile(cfg.c_str());
+  }
+  return ok ? 0 : 1;
+}
