@@ -3,7 +3,8 @@
 # on the loopback address.
 if(CMAKE_SCRIPT_MODE_FILE)
   # One session of the host tool; every player must end with the same work RAM.
-  execute_process(COMMAND ${TOOL} ${ROM} --frames 600 --clients ${CLIENTS} --sync ${SYNC}
+  # RUNNER: the emulator of a cross build (empty on the build machine).
+  execute_process(COMMAND ${RUNNER} ${TOOL} ${ROM} --frames 600 --clients ${CLIENTS} --sync ${SYNC}
       --hold 1:A+Right:520-600 --hold 2:B+Up:540-590 --hold 2:Start:595-600
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
   math(EXPR players "${CLIENTS} + 1")
@@ -41,7 +42,8 @@ if(TARGET quorvel-nethost)
   endif()
   foreach(sync ${_qvl_net_syncs})
     add_test(NAME netplay.session.${sync}
-      COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:quorvel-nethost> -DROM=${QVL_ROM_DIR}/input_ports.sfc
+      COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:quorvel-nethost> "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}"
+        -DROM=${QVL_ROM_DIR}/input_ports.sfc
         -DCLIENTS=2 -DSYNC=${sync} -P ${CMAKE_CURRENT_LIST_FILE})
     set_tests_properties(netplay.session.${sync} PROPERTIES TIMEOUT 300)
   endforeach()
