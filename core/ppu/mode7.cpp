@@ -72,20 +72,24 @@ template <class W, bool BG2, int V, int OVER>
 QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t rowOffset, uint32_t left,
                           uint32_t right, int32_t depthBase) {
   const uint8_t bg1Depth = uint8_t(depthBase + 7);
-  for (uint32_t x = left; x < right; x++, w.X += w.sx, w.Y += w.sy) {
+  // One running output index instead of column arithmetic per pixel.
+  const int32_t end = rowOffset + W::Scale * int32_t(right);
+  uint32_t X = w.X, Y = w.Y;
+  const uint32_t sx = w.sx, sy = w.sy;
+  for (int32_t i = rowOffset + W::Scale * int32_t(left); i != end; i += W::Scale, X += sx, Y += sy) {
     // BG1's depth is fixed: a pixel already drawn nearer needs no texel.
     if constexpr (!BG2) {
-      if (e.depth[rowOffset + W::Scale * int32_t(x)] >= bg1Depth) continue;
+      if (e.depth[i] >= bg1Depth) continue;
     }
     uint32_t texel;
-    const uint32_t fine = ((w.Y >> 4) & 0x70) | ((w.X >> 7) & 0x0E);  // 16 (y & 7) + 2 (x & 7)
+    const uint32_t fine = ((Y >> 4) & 0x70) | ((X >> 7) & 0x0E);  // 16 (y & 7) + 2 (x & 7)
     if constexpr (OVER == OVER_WRAP) {
-      const uint32_t tile = vram[((w.Y >> 3) & 0x7F00) | ((w.X >> 10) & 0xFE)];
+      const uint32_t tile = vram[((Y >> 3) & 0x7F00) | ((X >> 10) & 0xFE)];
       texel = vram[1 + 128 * tile + fine];
     } else {
       // Inside the plane: both coordinates, as signed pixel numbers, within 0-1023.
-      if (((w.X | w.Y) & 0xFFFC0000u) == 0) {
-        const uint32_t tile = vram[((w.Y >> 3) & 0x7F00) | ((w.X >> 10) & 0xFE)];
+      if (((X | Y) & 0xFFFC0000u) == 0) {
+        const uint32_t tile = vram[((Y >> 3) & 0x7F00) | ((X >> 10) & 0xFE)];
         texel = vram[1 + 128 * tile + fine];
       } else if constexpr (OVER == OVER_TILE0) {
         texel = vram[1 + fine];
@@ -96,7 +100,7 @@ QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, in
     uint32_t c;
     uint8_t z;
     Mode7Pixel<BG2>(texel, depthBase, c, z);
-    W::template Plot<V>(e, int32_t(x), c, rowOffset, c, z, z);
+    W::template Plot<V>(e, 0, c, i, c, z, z);
   }
 }
 
