@@ -270,12 +270,20 @@ QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset
   const int32_t stride = int32_t(GraphicsState.LineStride);
   int32_t step;
   const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  // A running output index and source pointer, no column arithmetic per pixel.
+  const int32_t begin = W::Scale * first, end = W::Scale * last;
   if (tile & 0x4000) {
-    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
-      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[7 - n], offset, p[7 - n], beat, write);
+    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+      const uint8_t *q = p + 7 - first;
+      for (int32_t i = offset + begin; i != offset + end; i += W::Scale, q--)
+        W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+    }
   } else {
-    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
-      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[n], offset, p[n], beat, write);
+    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+      const uint8_t *q = p + first;
+      for (int32_t i = offset + begin; i != offset + end; i += W::Scale, q++)
+        W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+    }
   }
 }
 
