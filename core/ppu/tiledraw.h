@@ -62,7 +62,7 @@ struct PlotEnv {
   uint32_t black;
 };
 
-inline PlotEnv LoadPlotEnv() {
+QVL_INLINE PlotEnv LoadPlotEnv() {
   const SGraphicsState &g = GraphicsState;
   PlotEnv e;
   e.colour = g.TargetColour;
@@ -207,8 +207,10 @@ struct PixelWriterHires {
 
 // ---------------------------------------------------------------------------
 // Tile lookup, shared by the tile, clipped-tile and mosaic-pixel kinds:
-// converts on demand; null for a blank tile.
-inline const uint8_t *LookupTile(uint32_t tile) {
+// converts on demand; null for a blank tile. Forced inline, as are the colour
+// and plot-environment loads: a sprite or layer draws one tile row per call,
+// and three calls per row cost more than the row's pixels.
+QVL_INLINE const uint8_t *LookupTile(uint32_t tile) {
   const SLayerDrawContext &c = LayerDrawContext;
   const uint32_t t = tile & 0x3FF;
   const uint32_t a = ((t << c.TileShift) + c.NameBase + ((tile & 0x100) ? c.NameSelect : 0)) & 0xFFFF;
@@ -237,7 +239,7 @@ inline const uint8_t *LookupTile(uint32_t tile) {
   return s == TILE_BLANK ? nullptr : entry;
 }
 
-inline void SetTileColours(uint32_t tile) {
+QVL_INLINE void SetTileColours(uint32_t tile) {
   const SLayerDrawContext &c = LayerDrawContext;
   const uint16_t *colours = c.DirectColour
                                 ? DirectColourTable[(tile >> 10) & 7]
