@@ -8,6 +8,7 @@
 #include "apu/resampler.h"
 #include "byteorder.h"
 #include "chips/msu1.h"
+#include "force_inline.h"
 #include "settings.h"
 
 CSoundDsp SoundDsp;
@@ -255,7 +256,7 @@ inline void Step3b(CSoundDsp &d, DspVoice &v) {
   d.BrrHeader = d.Ram[v.BrrAddress];
 }
 
-void Step3c(CSoundDsp &d, DspVoice &v) {
+QVL_INLINE void Step3c(CSoundDsp &d, DspVoice &v) {
   if (d.PitchModBits & v.Bit) d.Pitch = uint16_t(d.Pitch + (((d.OutputLatch >> 5) * d.Pitch) >> 10));
   if (v.KeyOnDelay) {
     if (v.KeyOnDelay == 5) {
@@ -301,7 +302,7 @@ inline void Step3(CSoundDsp &d, DspVoice &v) {
   Step3c(d, v);
 }
 
-inline void Step4(CSoundDsp &d, DspVoice &v) {
+QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
   d.LoopedBits = 0;
   if (v.InterpPos >= 0x4000) {
     DecodeBrr(d, v);
