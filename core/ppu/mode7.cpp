@@ -76,6 +76,7 @@ QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, in
   const int32_t end = rowOffset + W::Scale * int32_t(right);
   uint32_t X = w.X, Y = w.Y;
   const uint32_t sx = w.sx, sy = w.sy;
+#pragma GCC unroll 4
   for (int32_t i = rowOffset + W::Scale * int32_t(left); i != end; i += W::Scale, X += sx, Y += sy) {
     // BG1's depth is fixed: a pixel already drawn nearer needs no texel.
     if constexpr (!BG2) {
