@@ -296,7 +296,7 @@ QVL_INLINE void Step3c(CSoundDsp &d, DspVoice &v) {
   if (!v.KeyOnDelay) RunEnvelope(d, v);
 }
 
-inline void Step3(CSoundDsp &d, DspVoice &v) {
+QVL_INLINE void Step3(CSoundDsp &d, DspVoice &v) {
   Step3a(d, v);
   Step3b(d, v);
   Step3c(d, v);
