@@ -186,13 +186,9 @@ void DecodeBrr(CSoundDsp &d, DspVoice &v) {
   }
 }
 
+// Attack, decay, sustain or gain (release is done inline by the caller).
 void RunEnvelope(CSoundDsp &d, DspVoice &v) {
   int env = v.Envelope;
-  if (v.EnvMode == ENV_RELEASE) {
-    env -= 8;
-    v.Envelope = uint16_t(env < 0 ? 0 : env);
-    return;
-  }
   int rate, level;
   const int adsr2 = v.Regs[R_ADSR2];
   if (d.Adsr1Latch & 0x80) {
@@ -293,7 +289,13 @@ QVL_INLINE void Step3c(CSoundDsp &d, DspVoice &v) {
       return;
     }
   }
-  if (!v.KeyOnDelay) RunEnvelope(d, v);
+  if (v.KeyOnDelay) return;
+  if (v.EnvMode == ENV_RELEASE) {  // a silent voice's common case, without a call
+    const int env = v.Envelope - 8;
+    v.Envelope = uint16_t(env < 0 ? 0 : env);
+  } else {
+    RunEnvelope(d, v);
+  }
 }
 
 QVL_INLINE void Step3(CSoundDsp &d, DspVoice &v) {
