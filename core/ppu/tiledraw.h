@@ -362,14 +362,25 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
           d[k] = empty ? uint8_t(1) : d[k];
         }
       };
+      // Some byte of the eight is 0 (exact: the lowest zero byte always shows).
+      auto anyEmpty = [ones](uint64_t depths) { return (depths - ones) & ~depths & (ones << 7); };
       uint32_t x = left;
       for (; x + 8 <= right; x += 8) {
         uint64_t depths;
         memcpy(&depths, d + x, 8);
+        if (x + 16 <= right) {
+          // Sixteen drawn pixels, the common case under a full layer, in one test.
+          uint64_t next;
+          memcpy(&next, d + x + 8, 8);
+          if (!(anyEmpty(depths) | anyEmpty(next))) {
+            x += 8;
+            continue;
+          }
+        }
         if (depths == 0) {
           memcpy(c + x, run, sizeof run);
           memcpy(d + x, &ones, 8);
-        } else if ((depths - ones) & ~depths & (ones << 7)) {  // some but not all are empty
+        } else if (anyEmpty(depths)) {  // some but not all are empty
           fill(x, x + 8);
         }
       }
