@@ -233,6 +233,10 @@ void QvlWritePPURegister(uint8_t value, uint16_t address) {
     if (CpuState.ActiveDmaChannel >= 0 && dma[CpuState.ActiveDmaChannel & 7].ReverseTransfer) return;
     if (address > 0x21FF) address = 0x2100 | (address & 0xFF);
   }
+  QvlWritePPURegisterForHdma(value, address);
+}
+
+void QvlWritePPURegisterForHdma(uint8_t value, uint16_t address) {
   switch (address) {
     case 0x210D:
       PpuState.M7HOFS = int16_t((value << 8) | PpuState.M7byte);
@@ -260,23 +264,31 @@ void QvlWritePPURegister(uint8_t value, uint16_t address) {
       PpuState.BGnxOFSbyte = value;
       break;
     case 0x211B:
-    case 0x211C:
-    case 0x211D:
-    case 0x211E:
-    case 0x211F:
-    case 0x2120: {
-      int16_t w = int16_t((value << 8) | PpuState.M7byte);
-      switch (address) {
-        case 0x211B: PpuState.MatrixA = w; PpuState.Need16x8Mulitply = 1; break;
-        case 0x211C: PpuState.MatrixB = w; PpuState.Need16x8Mulitply = 1; break;
-        case 0x211D: PpuState.MatrixC = w; break;
-        case 0x211E: PpuState.MatrixD = w; break;
-        case 0x211F: PpuState.CentreX = w; break;
-        default: PpuState.CentreY = w; break;
-      }
+      PpuState.MatrixA = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.Need16x8Mulitply = 1;
       PpuState.M7byte = value;
       break;
-    }
+    case 0x211C:
+      PpuState.MatrixB = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.Need16x8Mulitply = 1;
+      PpuState.M7byte = value;
+      break;
+    case 0x211D:
+      PpuState.MatrixC = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.M7byte = value;
+      break;
+    case 0x211E:
+      PpuState.MatrixD = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.M7byte = value;
+      break;
+    case 0x211F:
+      PpuState.CentreX = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.M7byte = value;
+      break;
+    case 0x2120:
+      PpuState.CentreY = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.M7byte = value;
+      break;
     default:
       WriteOtherRegister(value, address);
       return;
