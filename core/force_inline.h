@@ -7,3 +7,11 @@
 #else
 #define QVL_INLINE inline
 #endif
+
+// QVL_NOINLINE: keeps a rare, heavy path out of a small hot function, so the
+// hot one needs no register saves.
+#if defined(__GNUC__)
+#define QVL_NOINLINE __attribute__((noinline))
+#else
+#define QVL_NOINLINE
+#endif

@@ -8,6 +8,7 @@
 #include "apu/resampler.h"
 #include "byteorder.h"
 #include "chips/msu1.h"
+#include "force_inline.h"
 #include "settings.h"
 
 CSoundDsp SoundDsp;
@@ -185,13 +186,9 @@ void DecodeBrr(CSoundDsp &d, DspVoice &v) {
   }
 }
 
+// Attack, decay, sustain or gain (release is done inline by the caller).
 void RunEnvelope(CSoundDsp &d, DspVoice &v) {
   int env = v.Envelope;
-  if (v.EnvMode == ENV_RELEASE) {
-    env -= 8;
-    v.Envelope = uint16_t(env < 0 ? 0 : env);
-    return;
-  }
   int rate, level;
   const int adsr2 = v.Regs[R_ADSR2];
   if (d.Adsr1Latch & 0x80) {
@@ -255,7 +252,7 @@ inline void Step3b(CSoundDsp &d, DspVoice &v) {
   d.BrrHeader = d.Ram[v.BrrAddress];
 }
 
-void Step3c(CSoundDsp &d, DspVoice &v) {
+QVL_INLINE void Step3c(CSoundDsp &d, DspVoice &v) {
   if (d.PitchModBits & v.Bit) d.Pitch = uint16_t(d.Pitch + (((d.OutputLatch >> 5) * d.Pitch) >> 10));
   if (v.KeyOnDelay) {
     if (v.KeyOnDelay == 5) {
@@ -292,16 +289,22 @@ void Step3c(CSoundDsp &d, DspVoice &v) {
       return;
     }
   }
-  if (!v.KeyOnDelay) RunEnvelope(d, v);
+  if (v.KeyOnDelay) return;
+  if (v.EnvMode == ENV_RELEASE) {  // a silent voice's common case, without a call
+    const int env = v.Envelope - 8;
+    v.Envelope = uint16_t(env < 0 ? 0 : env);
+  } else {
+    RunEnvelope(d, v);
+  }
 }
 
-inline void Step3(CSoundDsp &d, DspVoice &v) {
+QVL_INLINE void Step3(CSoundDsp &d, DspVoice &v) {
   Step3a(d, v);
   Step3b(d, v);
   Step3c(d, v);
 }
 
-inline void Step4(CSoundDsp &d, DspVoice &v) {
+QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
   d.LoopedBits = 0;
   if (v.InterpPos >= 0x4000) {
     DecodeBrr(d, v);
@@ -335,9 +338,12 @@ inline void Step7(CSoundDsp &d, DspVoice &v) {
   d.EnvxBuf = v.EnvxValue;
 }
 
-inline void Step8(CSoundDsp &d, DspVoice &v) { v.Regs[R_OUTX] = d.Visible[v.Index * 16 + R_OUTX] = d.OutxBuf; }
+// Steps 8 and 9 take the voice number as a constant: two stores to fixed places.
+template <int N>
+inline void Step8(CSoundDsp &d) { d.Regs[N * 16 + R_OUTX] = d.Visible[N * 16 + R_OUTX] = d.OutxBuf; }
 
-inline void Step9(CSoundDsp &d, DspVoice &v) { v.Regs[R_ENVX] = d.Visible[v.Index * 16 + R_ENVX] = d.EnvxBuf; }
+template <int N>
+inline void Step9(CSoundDsp &d) { d.Regs[N * 16 + R_ENVX] = d.Visible[N * 16 + R_ENVX] = d.EnvxBuf; }
 
 // Echo: tap k of channel c, from the oldest (k = 0) to the newest (k = 7) entry.
 inline int EchoTap(const CSoundDsp &d, int k, int c) {
@@ -464,29 +470,29 @@ void CSoundDsp::Run(int32_t clocks) {
       case 0: Step5(d, v[0]); Step2(d, v[1]); QVL_NEXT;
       case 1: Step6(d, v[0]); Step3(d, v[1]); QVL_NEXT;
       case 2: Step7(d, v[0]); Step4(d, v[1]); Step1(d, v[3]); QVL_NEXT;
-      case 3: Step8(d, v[0]); Step5(d, v[1]); Step2(d, v[2]); QVL_NEXT;
-      case 4: Step9(d, v[0]); Step6(d, v[1]); Step3(d, v[2]); QVL_NEXT;
+      case 3: Step8<0>(d); Step5(d, v[1]); Step2(d, v[2]); QVL_NEXT;
+      case 4: Step9<0>(d); Step6(d, v[1]); Step3(d, v[2]); QVL_NEXT;
       case 5: Step7(d, v[1]); Step4(d, v[2]); Step1(d, v[4]); QVL_NEXT;
-      case 6: Step8(d, v[1]); Step5(d, v[2]); Step2(d, v[3]); QVL_NEXT;
-      case 7: Step9(d, v[1]); Step6(d, v[2]); Step3(d, v[3]); QVL_NEXT;
+      case 6: Step8<1>(d); Step5(d, v[2]); Step2(d, v[3]); QVL_NEXT;
+      case 7: Step9<1>(d); Step6(d, v[2]); Step3(d, v[3]); QVL_NEXT;
       case 8: Step7(d, v[2]); Step4(d, v[3]); Step1(d, v[5]); QVL_NEXT;
-      case 9: Step8(d, v[2]); Step5(d, v[3]); Step2(d, v[4]); QVL_NEXT;
-      case 10: Step9(d, v[2]); Step6(d, v[3]); Step3(d, v[4]); QVL_NEXT;
+      case 9: Step8<2>(d); Step5(d, v[3]); Step2(d, v[4]); QVL_NEXT;
+      case 10: Step9<2>(d); Step6(d, v[3]); Step3(d, v[4]); QVL_NEXT;
       case 11: Step7(d, v[3]); Step4(d, v[4]); Step1(d, v[6]); QVL_NEXT;
-      case 12: Step8(d, v[3]); Step5(d, v[4]); Step2(d, v[5]); QVL_NEXT;
-      case 13: Step9(d, v[3]); Step6(d, v[4]); Step3(d, v[5]); QVL_NEXT;
+      case 12: Step8<3>(d); Step5(d, v[4]); Step2(d, v[5]); QVL_NEXT;
+      case 13: Step9<3>(d); Step6(d, v[4]); Step3(d, v[5]); QVL_NEXT;
       case 14: Step7(d, v[4]); Step4(d, v[5]); Step1(d, v[7]); QVL_NEXT;
-      case 15: Step8(d, v[4]); Step5(d, v[5]); Step2(d, v[6]); QVL_NEXT;
-      case 16: Step9(d, v[4]); Step6(d, v[5]); Step3(d, v[6]); QVL_NEXT;
+      case 15: Step8<4>(d); Step5(d, v[5]); Step2(d, v[6]); QVL_NEXT;
+      case 16: Step9<4>(d); Step6(d, v[5]); Step3(d, v[6]); QVL_NEXT;
       case 17: Step1(d, v[0]); Step7(d, v[5]); Step4(d, v[6]); QVL_NEXT;
-      case 18: Step8(d, v[5]); Step5(d, v[6]); Step2(d, v[7]); QVL_NEXT;
-      case 19: Step9(d, v[5]); Step6(d, v[6]); Step3(d, v[7]); QVL_NEXT;
+      case 18: Step8<5>(d); Step5(d, v[6]); Step2(d, v[7]); QVL_NEXT;
+      case 19: Step9<5>(d); Step6(d, v[6]); Step3(d, v[7]); QVL_NEXT;
       case 20: Step1(d, v[1]); Step7(d, v[6]); Step4(d, v[7]); QVL_NEXT;
-      case 21: Step8(d, v[6]); Step5(d, v[7]); Step2(d, v[0]); QVL_NEXT;
-      case 22: Step3a(d, v[0]); Step9(d, v[6]); Step6(d, v[7]); Echo22(d); QVL_NEXT;
+      case 21: Step8<6>(d); Step5(d, v[7]); Step2(d, v[0]); QVL_NEXT;
+      case 22: Step3a(d, v[0]); Step9<6>(d); Step6(d, v[7]); Echo22(d); QVL_NEXT;
       case 23: Step7(d, v[7]); Echo23(d); QVL_NEXT;
-      case 24: Step8(d, v[7]); Echo24(d); QVL_NEXT;
-      case 25: Step3b(d, v[0]); Step9(d, v[7]); Echo25(d); QVL_NEXT;
+      case 24: Step8<7>(d); Echo24(d); QVL_NEXT;
+      case 25: Step3b(d, v[0]); Step9<7>(d); Echo25(d); QVL_NEXT;
       case 26: Echo26(d); QVL_NEXT;
       case 27: Clock27(d); QVL_NEXT;
       case 28: Clock28(d); QVL_NEXT;

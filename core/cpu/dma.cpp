@@ -497,7 +497,8 @@ uint8_t QvlDoHDMA(uint8_t mask) {
       for (unsigned k = 0; k < bytes; k++) {
         uint8_t v = fromPointer ? *p++ : QvlReadByte(bank | uint16_t(A + k));
         if (fromPointer && k == bytes - 1 && (mode == 1 || mode == 5)) OpenBus = v;
-        QvlWritePPURegister(v, uint16_t(0x2100 + d.BAddress + offsets[k]));
+        // A forward channel: straight past the DMA checks, the address wrapped as they would.
+        QvlWritePPURegisterForHdma(v, uint16_t(0x2100 | ((d.BAddress + offsets[k]) & 0xFF)));
         CpuState.Cycles += 8;
       }
     }

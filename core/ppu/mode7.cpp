@@ -1,5 +1,6 @@
 // Mode 7: each call walks the rotated and scaled plane for one clip span on
 // every line of the band, with the screen-over mode, flips and mosaic.
+#include <type_traits>
 #include "ppu/tiledraw.h"
 
 namespace qvlrender {
@@ -68,35 +69,50 @@ inline void Mode7Pixel(uint32_t texel, int32_t depthBase, uint32_t &colour, uint
   }
 }
 
+// One pixel of a span at output index i, plane position (X, Y).
+template <class W, bool BG2, int V, int OVER>
+QVL_INLINE void Mode7SpanPixel(const PlotEnv &e, const uint8_t *vram, int32_t i, uint32_t X, uint32_t Y,
+                               int32_t depthBase) {
+  // BG1's depth is fixed: a pixel already drawn nearer needs no texel.
+  if constexpr (!BG2) {
+    if (e.depth[i] >= uint8_t(depthBase + 7)) return;
+  }
+  uint32_t texel;
+  const uint32_t fine = ((Y >> 4) & 0x70) | ((X >> 7) & 0x0E);  // 16 (y & 7) + 2 (x & 7)
+  if constexpr (OVER == OVER_WRAP) {
+    const uint32_t tile = vram[((Y >> 3) & 0x7F00) | ((X >> 10) & 0xFE)];
+    texel = vram[1 + 128 * tile + fine];
+  } else {
+    // Inside the plane: both coordinates, as signed pixel numbers, within 0-1023.
+    if (((X | Y) & 0xFFFC0000u) == 0) {
+      const uint32_t tile = vram[((Y >> 3) & 0x7F00) | ((X >> 10) & 0xFE)];
+      texel = vram[1 + 128 * tile + fine];
+    } else if constexpr (OVER == OVER_TILE0) {
+      texel = vram[1 + fine];
+    } else {
+      return;
+    }
+  }
+  uint32_t c;
+  uint8_t z;
+  Mode7Pixel<BG2>(texel, depthBase, c, z);
+  W::template Plot<V>(e, 0, c, i, c, z, z);
+}
+
 template <class W, bool BG2, int V, int OVER>
 QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t rowOffset, uint32_t left,
                           uint32_t right, int32_t depthBase) {
-  const uint8_t bg1Depth = uint8_t(depthBase + 7);
-  for (uint32_t x = left; x < right; x++, w.X += w.sx, w.Y += w.sy) {
-    // BG1's depth is fixed: a pixel already drawn nearer needs no texel.
-    if constexpr (!BG2) {
-      if (e.depth[rowOffset + W::Scale * int32_t(x)] >= bg1Depth) continue;
-    }
-    uint32_t texel;
-    const uint32_t fine = ((w.Y >> 4) & 0x70) | ((w.X >> 7) & 0x0E);  // 16 (y & 7) + 2 (x & 7)
-    if constexpr (OVER == OVER_WRAP) {
-      const uint32_t tile = vram[((w.Y >> 3) & 0x7F00) | ((w.X >> 10) & 0xFE)];
-      texel = vram[1 + 128 * tile + fine];
-    } else {
-      // Inside the plane: both coordinates, as signed pixel numbers, within 0-1023.
-      if (((w.X | w.Y) & 0xFFFC0000u) == 0) {
-        const uint32_t tile = vram[((w.Y >> 3) & 0x7F00) | ((w.X >> 10) & 0xFE)];
-        texel = vram[1 + 128 * tile + fine];
-      } else if constexpr (OVER == OVER_TILE0) {
-        texel = vram[1 + fine];
-      } else {
-        continue;
-      }
-    }
-    uint32_t c;
-    uint8_t z;
-    Mode7Pixel<BG2>(texel, depthBase, c, z);
-    W::template Plot<V>(e, int32_t(x), c, rowOffset, c, z, z);
+  // One running output index instead of column arithmetic per pixel.
+  const int32_t end = rowOffset + W::Scale * int32_t(right);
+  uint32_t X = w.X, Y = w.Y;
+  const uint32_t sx = w.sx, sy = w.sy;
+  int32_t i = rowOffset + W::Scale * int32_t(left);
+  if constexpr (std::is_same<W, PixelWriter1x1>::value && V == NoMath && OVER == OVER_WRAP) {
+    // The common plane unrolled; the other cells are left compact.
+#pragma GCC unroll 4
+    for (; i != end; i += W::Scale, X += sx, Y += sy) Mode7SpanPixel<W, BG2, V, OVER>(e, vram, i, X, Y, depthBase);
+  } else {
+    for (; i != end; i += W::Scale, X += sx, Y += sy) Mode7SpanPixel<W, BG2, V, OVER>(e, vram, i, X, Y, depthBase);
   }
 }
 

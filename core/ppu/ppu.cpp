@@ -1,6 +1,7 @@
 // Picture-processor register writes ($2000-$3FFF), the resets and the colour
 // tables.
 #include <cstring>
+#include "force_inline.h"
 #include "ppu/ppu.h"
 #include "cpu/cpu.h"
 #include "cpu/dma.h"
@@ -220,12 +221,84 @@ void QvlWriteCGData(uint8_t value) {
 void QvlWriteVRAMLow(uint8_t value) { VramWrite(value, 0); }
 void QvlWriteVRAMHigh(uint8_t value) { VramWrite(value, 1); }
 
+// The registers that HDMA rewrites on every line (scroll and Mode 7) take
+// plain stores: they are handled here, before the checks and the big switch,
+// so that such a write costs no register saves.
+namespace {
+QVL_NOINLINE void WriteOtherRegister(uint8_t value, uint16_t address);
+}
+
 void QvlWritePPURegister(uint8_t value, uint16_t address) {
-  uint8_t *R = Memory.RegisterSpace;
   if (CpuState.InDMAorHDMA) {
     if (CpuState.ActiveDmaChannel >= 0 && dma[CpuState.ActiveDmaChannel & 7].ReverseTransfer) return;
     if (address > 0x21FF) address = 0x2100 | (address & 0xFF);
   }
+  QvlWritePPURegisterForHdma(value, address);
+}
+
+void QvlWritePPURegisterForHdma(uint8_t value, uint16_t address) {
+  switch (address) {
+    case 0x210D:
+      PpuState.M7HOFS = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.BG[0].HOffset = uint16_t((value << 8) | (PpuState.BGnxOFSbyte & 0xF8) |
+                                        ((PpuState.BG[0].HOffset >> 8) & 7));
+      PpuState.BGnxOFSbyte = PpuState.M7byte = value;
+      break;
+    case 0x210E:
+      PpuState.M7VOFS = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.BG[0].VOffset = uint16_t((value << 8) | PpuState.BGnxOFSbyte);
+      PpuState.BGnxOFSbyte = PpuState.M7byte = value;
+      break;
+    case 0x210F:
+    case 0x2111:
+    case 0x2113: {
+      SPpuBg &bg = PpuState.BG[(address - 0x210D) >> 1];
+      bg.HOffset = uint16_t((value << 8) | (PpuState.BGnxOFSbyte & 0xF8) | ((bg.HOffset >> 8) & 7));
+      PpuState.BGnxOFSbyte = value;
+      break;
+    }
+    case 0x2110:
+    case 0x2112:
+    case 0x2114:
+      PpuState.BG[(address - 0x210E) >> 1].VOffset = uint16_t((value << 8) | PpuState.BGnxOFSbyte);
+      PpuState.BGnxOFSbyte = value;
+      break;
+    case 0x211B:
+      PpuState.MatrixA = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.Need16x8Mulitply = 1;
+      PpuState.M7byte = value;
+      break;
+    case 0x211C:
+      PpuState.MatrixB = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.Need16x8Mulitply = 1;
+      PpuState.M7byte = value;
+      break;
+    case 0x211D:
+      PpuState.MatrixC = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.M7byte = value;
+      break;
+    case 0x211E:
+      PpuState.MatrixD = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.M7byte = value;
+      break;
+    case 0x211F:
+      PpuState.CentreX = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.M7byte = value;
+      break;
+    case 0x2120:
+      PpuState.CentreY = int16_t((value << 8) | PpuState.M7byte);
+      PpuState.M7byte = value;
+      break;
+    default:
+      WriteOtherRegister(value, address);
+      return;
+  }
+  Memory.RegisterSpace[address] = value;
+}
+
+namespace {
+void WriteOtherRegister(uint8_t value, uint16_t address) {
+  uint8_t *R = Memory.RegisterSpace;
   if (EmulatorSettings.HasMSU1 && (address & 0xFFF8) == 0x2000) {
     MSU1WritePort(address & 0xFF, value);
     R[address] = value;
@@ -353,31 +426,6 @@ void QvlWritePPURegister(uint8_t value, uint16_t address) {
         PpuState.BG[n + 1].NameBase = (value << 8) & 0x7000;
       }
       break;
-    case 0x210D:
-      PpuState.M7HOFS = int16_t((value << 8) | PpuState.M7byte);
-      PpuState.BG[0].HOffset = uint16_t((value << 8) | (PpuState.BGnxOFSbyte & 0xF8) |
-                                        ((PpuState.BG[0].HOffset >> 8) & 7));
-      PpuState.BGnxOFSbyte = PpuState.M7byte = value;
-      break;
-    case 0x210E:
-      PpuState.M7VOFS = int16_t((value << 8) | PpuState.M7byte);
-      PpuState.BG[0].VOffset = uint16_t((value << 8) | PpuState.BGnxOFSbyte);
-      PpuState.BGnxOFSbyte = PpuState.M7byte = value;
-      break;
-    case 0x210F:
-    case 0x2111:
-    case 0x2113: {
-      SPpuBg &bg = PpuState.BG[(address - 0x210D) >> 1];
-      bg.HOffset = uint16_t((value << 8) | (PpuState.BGnxOFSbyte & 0xF8) | ((bg.HOffset >> 8) & 7));
-      PpuState.BGnxOFSbyte = value;
-      break;
-    }
-    case 0x2110:
-    case 0x2112:
-    case 0x2114:
-      PpuState.BG[(address - 0x210E) >> 1].VOffset = uint16_t((value << 8) | PpuState.BGnxOFSbyte);
-      PpuState.BGnxOFSbyte = value;
-      break;
     case 0x2115: {
       PpuState.VMA.High = (value >> 7) & 1;
       PpuState.VMA.Increment = kVramIncrement[value & 3];
@@ -414,24 +462,6 @@ void QvlWritePPURegister(uint8_t value, uint16_t address) {
         PpuState.Mode7HFlip = value & 1;
       }
       break;
-    case 0x211B:
-    case 0x211C:
-    case 0x211D:
-    case 0x211E:
-    case 0x211F:
-    case 0x2120: {
-      int16_t w = int16_t((value << 8) | PpuState.M7byte);
-      switch (address) {
-        case 0x211B: PpuState.MatrixA = w; PpuState.Need16x8Mulitply = 1; break;
-        case 0x211C: PpuState.MatrixB = w; PpuState.Need16x8Mulitply = 1; break;
-        case 0x211D: PpuState.MatrixC = w; break;
-        case 0x211E: PpuState.MatrixD = w; break;
-        case 0x211F: PpuState.CentreX = w; break;
-        default: PpuState.CentreY = w; break;
-      }
-      PpuState.M7byte = value;
-      break;
-    }
     case 0x2121:
       PpuState.CGFLIP = 0;
       PpuState.CGFLIPRead = 0;
@@ -527,6 +557,7 @@ void QvlWritePPURegister(uint8_t value, uint16_t address) {
   }
   R[address] = value;
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Colour tables.

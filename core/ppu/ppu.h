@@ -318,6 +318,9 @@ extern SPpuTraceCounters PpuTraceCounters;
 // Register handlers (bus offsets are 16-bit).
 
 void QvlWritePPURegister(uint8_t value, uint16_t address);
+// The same past the DMA checks: for an HDMA channel that writes the B bus,
+// with the address already inside $2100-$21FF.
+void QvlWritePPURegisterForHdma(uint8_t value, uint16_t address);
 uint8_t QvlReadPPURegister(uint16_t address);
 void QvlWriteCPURegister(uint8_t value, uint16_t address);
 uint8_t QvlReadCPURegister(uint16_t address);

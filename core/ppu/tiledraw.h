@@ -62,7 +62,7 @@ struct PlotEnv {
   uint32_t black;
 };
 
-inline PlotEnv LoadPlotEnv() {
+QVL_INLINE PlotEnv LoadPlotEnv() {
   const SGraphicsState &g = GraphicsState;
   PlotEnv e;
   e.colour = g.TargetColour;
@@ -207,8 +207,10 @@ struct PixelWriterHires {
 
 // ---------------------------------------------------------------------------
 // Tile lookup, shared by the tile, clipped-tile and mosaic-pixel kinds:
-// converts on demand; null for a blank tile.
-inline const uint8_t *LookupTile(uint32_t tile) {
+// converts on demand; null for a blank tile. Forced inline, as are the colour
+// and plot-environment loads: a sprite or layer draws one tile row per call,
+// and three calls per row cost more than the row's pixels.
+QVL_INLINE const uint8_t *LookupTile(uint32_t tile) {
   const SLayerDrawContext &c = LayerDrawContext;
   const uint32_t t = tile & 0x3FF;
   const uint32_t a = ((t << c.TileShift) + c.NameBase + ((tile & 0x100) ? c.NameSelect : 0)) & 0xFFFF;
@@ -237,7 +239,7 @@ inline const uint8_t *LookupTile(uint32_t tile) {
   return s == TILE_BLANK ? nullptr : entry;
 }
 
-inline void SetTileColours(uint32_t tile) {
+QVL_INLINE void SetTileColours(uint32_t tile) {
   const SLayerDrawContext &c = LayerDrawContext;
   const uint16_t *colours = c.DirectColour
                                 ? DirectColourTable[(tile >> 10) & 7]
@@ -270,12 +272,20 @@ QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset
   const int32_t stride = int32_t(GraphicsState.LineStride);
   int32_t step;
   const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  // A running output index and source pointer, no column arithmetic per pixel.
+  const int32_t begin = W::Scale * first, end = W::Scale * last;
   if (tile & 0x4000) {
-    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
-      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[7 - n], offset, p[7 - n], beat, write);
+    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+      const uint8_t *q = p + 7 - first;
+      for (int32_t i = offset + begin; i != offset + end; i += W::Scale, q--)
+        W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+    }
   } else {
-    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step)
-      for (int32_t n = first; n < last; n++) W::template Plot<V>(e, n, p[n], offset, p[n], beat, write);
+    for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+      const uint8_t *q = p + first;
+      for (int32_t i = offset + begin; i != offset + end; i += W::Scale, q++)
+        W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+    }
   }
 }
 
@@ -352,14 +362,25 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
           d[k] = empty ? uint8_t(1) : d[k];
         }
       };
+      // Some byte of the eight is 0 (exact: the lowest zero byte always shows).
+      auto anyEmpty = [ones](uint64_t depths) { return (depths - ones) & ~depths & (ones << 7); };
       uint32_t x = left;
       for (; x + 8 <= right; x += 8) {
         uint64_t depths;
         memcpy(&depths, d + x, 8);
+        if (x + 16 <= right) {
+          // Sixteen drawn pixels, the common case under a full layer, in one test.
+          uint64_t next;
+          memcpy(&next, d + x + 8, 8);
+          if (!(anyEmpty(depths) | anyEmpty(next))) {
+            x += 8;
+            continue;
+          }
+        }
         if (depths == 0) {
           memcpy(c + x, run, sizeof run);
           memcpy(d + x, &ones, 8);
-        } else if ((depths - ones) & ~depths & (ones << 7)) {  // some but not all are empty
+        } else if (anyEmpty(depths)) {  // some but not all are empty
           fill(x, x + 8);
         }
       }

@@ -2,23 +2,39 @@
 // instruction on a plot-heavy program: a 256 x 192 mode-1 screen filled pixel
 // by pixel (FROM, XOR, COLOR, LOOP, PLOT per pixel), over and over, run line
 // by line as the console runs it. Host instructions come from the processor's
-// counter where the system offers one (Linux perf events); else only time.
+// counter where the system offers one (Linux perf events), and from callgrind:
+// the program runs itself under "valgrind --tool=callgrind" with collection
+// switched on only around a fixed number of lines.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "chips/superfx.h"
 #include "cpu/cpu.h"
 #include "cpu/timing.h"
+#include "frontend.h"
 #include "mem/memmap.h"
 #include "settings.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QVL_HAVE_CALLGRIND 1
+#endif
 
 #ifdef __linux__
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 #endif
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -79,15 +95,11 @@ struct HostCounter {
   }
 };
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  int seconds = argc > 1 ? atoi(argv[1]) : 5;
-  if (seconds < 1) seconds = 1;
-  if (!Memory.AllocateBuffers()) {
-    fprintf(stderr, "quorvel-superfxbench: cannot allocate the console's memories\n");
-    return 1;
-  }
+// The console's memories and the Super FX with the program started; false
+// when the memories cannot be had.
+bool Setup() {
+  QvlSetStartupDefaults();  // the Super FX speed setting among them
+  if (!Memory.AllocateBuffers()) return false;
   EmulatorSettings.HasSuperFX = true;
   Memory.FramesPerSecond = 60;
   TimingState.V_Max = 262;
@@ -105,10 +117,106 @@ int main(int argc, char **argv) {
   SuperFXWriteRegister(0x00, 0x301E);
   SuperFXInfo.bRanThisLine = 1;  // start without a run; the loop below runs lines
   SuperFXWriteRegister(0x00, 0x301F);
+  return true;
+}
+
+uint32_t InstructionsPerLine() {
+  return SuperFXInfo.vInstructionsPerLine * EmulatorSettings.SuperFXClockMultiplier / 100;
+}
+
+bool StillRunning() { return (SuperFXInfo.pvRegisterWindow[0x30] & SFR_GO) != 0; }
+
+// Lines measured under callgrind (after as many unmeasured ones), and the
+// same loop without the step, whose cost is taken off.
+const long kCountedLines = 2000;
+
+int Child(const char *mode) {
+#ifndef QVL_HAVE_CALLGRIND
+  (void)mode;
+  return 1;
+#else
+  if (!Setup()) return 1;
+  volatile long sink = 0;
+  if (strcmp(mode, "lines") == 0) {
+    for (long n = 0; n < kCountedLines; n++) SuperFXRun();
+    CALLGRIND_TOGGLE_COLLECT;
+    for (long n = 0; n < kCountedLines; n++) SuperFXRun();
+    CALLGRIND_TOGGLE_COLLECT;
+  } else {
+    CALLGRIND_TOGGLE_COLLECT;
+    for (long n = 0; n < kCountedLines; n++) sink = sink + n;
+    CALLGRIND_TOGGLE_COLLECT;
+  }
+  return StillRunning() ? 0 : 1;
+#endif
+}
+
+// Runs the child under callgrind; the instructions it collected, or -1.
+long long Measure(const char *self, const char *mode) {
+  char outName[] = "/tmp/qvl-superfxbench-XXXXXX";
+  int fd = mkstemp(outName);
+  if (fd < 0) return -1;
+  close(fd);
+  const std::string outOption = std::string("--callgrind-out-file=") + outName;
+  std::vector<const char *> argv = {"valgrind", "-q",  "--tool=callgrind", "--collect-atstart=no", outOption.c_str(),
+                                    self,       "--child", mode,           nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "valgrind", &actions, nullptr, const_cast<char *const *>(argv.data()), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  long long total = -1;
+  if (rc == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      if (FILE *f = fopen(outName, "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, f)) {
+          if (strncmp(line, "totals:", 7) == 0) total = atoll(line + 7);
+          else if (total < 0 && strncmp(line, "summary:", 8) == 0) total = atoll(line + 8);
+        }
+        fclose(f);
+      }
+    }
+  }
+  remove(outName);
+  return total;
+}
+
+// Host instructions per Super FX instruction counted by callgrind, or a
+// negative number when valgrind or its headers are missing.
+double CallgrindFigure() {
+#ifndef QVL_HAVE_CALLGRIND
+  return -1;
+#else
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return -1;
+  self[n] = 0;
+  const long long lines = Measure(self, "lines");
+  const long long loop = Measure(self, "loop");
+  if (lines < 0 || loop < 0) return -1;
+  return double(lines - loop) / (double(kCountedLines) * InstructionsPerLine());
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 3 && strcmp(argv[1], "--child") == 0) return Child(argv[2]);
+  int seconds = argc > 1 ? atoi(argv[1]) : 5;
+  if (seconds < 1) seconds = 1;
+  if (!Setup()) {
+    fprintf(stderr, "quorvel-superfxbench: cannot allocate the console's memories\n");
+    return 1;
+  }
 
   // NTSC: 262 lines, 60.1 frames per second.
   const long long lines = 15734LL * seconds;
-  const uint32_t perLine = SuperFXInfo.vInstructionsPerLine * EmulatorSettings.SuperFXClockMultiplier / 100;
+  const uint32_t perLine = InstructionsPerLine();
   HostCounter counter;
   auto t0 = std::chrono::steady_clock::now();
   counter.Start();
@@ -116,15 +224,18 @@ int main(int argc, char **argv) {
   long long host = counter.Stop();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   double gsu = double(lines) * perLine;
-  if (!(SuperFXInfo.pvRegisterWindow[0x30] & SFR_GO)) {
+  if (!StillRunning()) {
     fprintf(stderr, "quorvel-superfxbench: the program stopped\n");
     return 1;
   }
   printf("%.0f Super FX instructions (%u per line) in %.1f ms: %.2f ns each, %.1f million per host second\n", gsu,
          perLine, ms, ms * 1e6 / gsu, gsu / ms / 1000.0);
-  if (host >= 0)
-    printf("host instructions per Super FX instruction: %.1f\n", double(host) / gsu);
-  else
+  if (host >= 0) printf("host instructions per Super FX instruction: %.1f\n", double(host) / gsu);
+  const double counted = CallgrindFigure();
+  if (counted >= 0)
+    printf("host instructions per Super FX instruction, counted by callgrind: %.1f (%ld lines)\n", counted,
+           kCountedLines);
+  else if (host < 0)
     printf("host instructions per Super FX instruction: no instruction counter on this system\n");
   return 0;
 }
