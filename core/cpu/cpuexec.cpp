@@ -50,23 +50,38 @@ static inline uint8_t CodeByte(const uint8_t *base, uint16_t pc) {
 }
 
 // A WAI repeats itself, each turn the same fetch and idle cycles, until an
-// interrupt or a line event. Called at the end of a turn: the turns in which
-// nothing can happen are taken at once, and the cycle count ends where
-// running them one by one would leave it. Only the plain path qualifies: the
-// code page's fetch, no SA-1, nothing pending at the next instruction boundary.
+// interrupt. Called at the end of a turn, this runs the following turns
+// itself, exactly as the frame loop would: those in which nothing can happen
+// at once, and each turn that reaches a line event through the same charge
+// that runs the event. It returns, leaving the frame loop to act, as soon as
+// the loop would do anything but another WAI turn. Only the plain path
+// qualifies: the code page's fetch, no SA-1.
 void QvlSkipIdleWaiTurns() {
   if (EmulatorSettings.HasSA1 || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
-  if (CpuState.IRQLine || CpuState.IRQExternal || TimingState.IRQFlagChanging || (CpuState.Flags & FRAME_DONE_FLAG))
-    return;
-  const int32_t step = CpuState.MemSpeed + 6;  // the fetch and the WAI's idle charge
-  int32_t limit = CpuState.NextEvent;
-  if (CpuState.NMIPending && TimingState.NMITriggerPos < limit) limit = TimingState.NMITriggerPos;
-  if (TimingState.NextIRQTimer < limit) limit = TimingState.NextIRQTimer;
-  if (limit > kDeadlockCycles - 64) limit = kDeadlockCycles - 64;
-  const int32_t c = CpuState.Cycles;
-  // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
-  if (step <= 0 || limit - c <= step) return;
-  CpuState.Cycles = c + (limit - c - 1) / step * step;
+  const uint8_t *const base = CpuState.PCBase;
+  const uint16_t pc = CpuRegisters.PCw;
+  for (;;) {
+    SCpuState &s = CpuState;
+    // What the frame loop would act on at the top of the next turn.
+    if (!s.WaitingForInterrupt || s.IRQLine || s.IRQExternal || TimingState.IRQFlagChanging ||
+        (s.Flags & FRAME_DONE_FLAG) || (s.NMIPending && TimingState.NMITriggerPos <= s.Cycles) ||
+        TimingState.NextIRQTimer <= s.Cycles || s.PCBase != base || CpuRegisters.PCw != pc ||
+        CodeByte(base, pc) != 0xCB)
+      return;
+    const int32_t step = s.MemSpeed + 6;  // the fetch and the WAI's idle charge
+    int32_t limit = s.NextEvent;
+    if (s.NMIPending && TimingState.NMITriggerPos < limit) limit = TimingState.NMITriggerPos;
+    if (TimingState.NextIRQTimer < limit) limit = TimingState.NextIRQTimer;
+    if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
+    if (step <= 0) return;
+    // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
+    const int32_t c = s.Cycles;
+    if (limit - c > step) s.Cycles = c + (limit - c - 1) / step * step;
+    // The turn that reaches the limit: the fetch, then the idle charge, which
+    // runs the line events that fall due.
+    s.Cycles += s.MemSpeed;
+    QvlAddCycles(6);
+  }
 }
 
 void QvlRunFrame() {
