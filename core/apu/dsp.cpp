@@ -132,7 +132,7 @@ RateTableBuilder BuildRateTable;
 
 inline bool RateFires(const CSoundDsp &d, int rate) { return (RateFireMask[d.Counter] >> rate) & 1; }
 
-int Interpolate(const DspVoice &v) {
+QVL_INLINE int Interpolate(const DspVoice &v) {
   const int16_t *s = v.Buffer + v.BufferPos + (v.InterpPos >> 12);
   int k = (v.InterpPos >> 4) & 0xFF;
   switch (InterpolationMethod) {
@@ -163,7 +163,7 @@ int Interpolate(const DspVoice &v) {
   }
 }
 
-void DecodeBrr(CSoundDsp &d, DspVoice &v) {
+QVL_INLINE void DecodeBrr(CSoundDsp &d, DspVoice &v) {
   int nybbles = (d.BrrByte << 8) | d.Ram[uint16_t(v.BrrAddress + v.BrrOffset + 1)];
   const int shift = d.BrrHeader >> 4, filter = (d.BrrHeader >> 2) & 3;
   const int pos = v.BufferPos;
@@ -187,7 +187,7 @@ void DecodeBrr(CSoundDsp &d, DspVoice &v) {
 }
 
 // Attack, decay, sustain or gain (release is done inline by the caller).
-void RunEnvelope(CSoundDsp &d, DspVoice &v) {
+QVL_INLINE void RunEnvelope(CSoundDsp &d, DspVoice &v) {
   int env = v.Envelope;
   int rate, level;
   const int adsr2 = v.Regs[R_ADSR2];

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "cpu/dma.h"
+#include "force_inline.h"
 #include "chips/chips.h"
 #include "cpu/cpu.h"
 #include "frontend.h"
@@ -375,7 +376,7 @@ bool QvlRunDMATransfer(int channel) {
 namespace {
 
 // Loads the channel's next table entry; false at the end of the table.
-bool LoadHdmaEntry(int c) {
+QVL_INLINE bool LoadHdmaEntry(int c) {
   SDmaChannel &d = dma[c];
   const uint32_t bank = uint32_t(d.ABank) << 16;
   const uint8_t line = QvlReadByte(bank | d.Address);
