@@ -3,9 +3,6 @@
 // instruction, counted by callgrind. The program runs itself under
 // "valgrind --tool=callgrind" with collection switched on only around the
 // measured work, and reads the totals back from callgrind's output file.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,13 +18,13 @@
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
 #include "settings.h"
+#include "tools/callgrind_count.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define QVL_HAVE_CALLGRIND 1
 #endif
 
-extern char **environ;
 
 namespace {
 
@@ -93,39 +90,11 @@ int Child(const std::string &mode, const char *rom, long frames) {
 
 // Runs the child under callgrind; the instructions it collected, or -1.
 long long Measure(const char *self, const std::string &mode, const char *rom, long frames) {
-  char outName[] = "/tmp/qvl-sa1bench-XXXXXX";
-  int fd = mkstemp(outName);
-  if (fd < 0) return -1;
-  close(fd);
-  const std::string outOption = std::string("--callgrind-out-file=") + outName;
-  const std::string framesText = std::to_string(frames);
-  std::vector<const char *> argv = {"valgrind",  "-q",        "--tool=callgrind", "--collect-atstart=no",
-                                    outOption.c_str(), self, "--child", mode.c_str(), rom,
-                                    framesText.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "valgrind", &actions, nullptr, const_cast<char *const *>(argv.data()), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  long long total = -1;
-  if (rc == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      if (FILE *f = fopen(outName, "r")) {
-        char line[512];
-        while (fgets(line, sizeof line, f)) {
-          if (strncmp(line, "totals:", 7) == 0) total = atoll(line + 7);
-          else if (total < 0 && strncmp(line, "summary:", 8) == 0) total = atoll(line + 8);
-        }
-        fclose(f);
-      }
-    }
-  } else {
+  const long long total = qvltest::CallgrindCount({self, "--child", mode, rom, std::to_string(frames)}, false);
+  if (total == qvltest::CALLGRIND_NOT_RUN) {
     fprintf(stderr, "quorvel-sa1bench: valgrind not found (Debian package valgrind)\n");
+    return -1;
   }
-  remove(outName);
   return total;
 }
 

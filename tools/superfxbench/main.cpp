@@ -5,9 +5,6 @@
 // counter where the system offers one (Linux perf events), and from callgrind:
 // the program runs itself under "valgrind --tool=callgrind" with collection
 // switched on only around a fixed number of lines.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +18,7 @@
 #include "frontend.h"
 #include "mem/memmap.h"
 #include "settings.h"
+#include "tools/callgrind_count.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -34,7 +32,6 @@
 #endif
 #include <unistd.h>
 
-extern char **environ;
 
 namespace {
 
@@ -153,37 +150,8 @@ int Child(const char *mode) {
 
 // Runs the child under callgrind; the instructions it collected, or -1.
 long long Measure(const char *self, const char *mode) {
-  char outName[] = "/tmp/qvl-superfxbench-XXXXXX";
-  int fd = mkstemp(outName);
-  if (fd < 0) return -1;
-  close(fd);
-  const std::string outOption = std::string("--callgrind-out-file=") + outName;
-  std::vector<const char *> argv = {"valgrind", "-q",  "--tool=callgrind", "--collect-atstart=no", outOption.c_str(),
-                                    self,       "--child", mode,           nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "valgrind", &actions, nullptr, const_cast<char *const *>(argv.data()), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  long long total = -1;
-  if (rc == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      if (FILE *f = fopen(outName, "r")) {
-        char line[512];
-        while (fgets(line, sizeof line, f)) {
-          if (strncmp(line, "totals:", 7) == 0) total = atoll(line + 7);
-          else if (total < 0 && strncmp(line, "summary:", 8) == 0) total = atoll(line + 8);
-        }
-        fclose(f);
-      }
-    }
-  }
-  remove(outName);
-  return total;
+  const long long total = qvltest::CallgrindCount({self, "--child", mode}, true);
+  return total < 0 ? -1 : total;
 }
 
 // Host instructions per Super FX instruction counted by callgrind, or a
