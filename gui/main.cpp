@@ -1,8 +1,10 @@
 // QuorvelGUI: start-up checks, the event loop, starting the selected game,
-// clean-up. Test hooks: --events FILE, --dump-tree, --screenshot FILE.
+// clean-up. Test hooks: --events FILE, --dump-tree, --screenshot FILE (the
+// first and last also as QVL_GUI_EVENTS and QVL_GUI_SCREENSHOT).
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -77,11 +79,6 @@ static bool ApplyScriptLine(const std::string &line, bool *dump, platform::Imgui
   return true;
 }
 
-static int Usage() {
-  fprintf(stderr, "usage: QuorvelGUI [--events FILE] [--dump-tree] [--screenshot FILE]\n");
-  return 2;
-}
-
 int main(int argc, char **argv) {
   const char *eventsFile = nullptr, *screenshot = nullptr;
   bool dumpTree = false;
@@ -92,9 +89,15 @@ int main(int argc, char **argv) {
       screenshot = argv[++i];
     else if (!strcmp(argv[i], "--dump-tree"))
       dumpTree = true;
-    else
-      return Usage();
+    // Anything else is ignored: started from its icon (WBRun, the desktop)
+    // the program gets the icon's name as its argument.
   }
+  // Started through the launcher's chain there is no command line of ours;
+  // the same hooks come from the environment.
+  if (!eventsFile)
+    if (const char *e = getenv("QVL_GUI_EVENTS"); e && *e) eventsFile = e;
+  if (!screenshot)
+    if (const char *e = getenv("QVL_GUI_SCREENSHOT"); e && *e) screenshot = e;
   HeadlessWindow = eventsFile && !screenshot;
   signal(SIGINT, OnBreak);
 

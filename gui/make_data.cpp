@@ -3,9 +3,10 @@
 // asks for, the image strip of the start button and its tool types, the ROM
 // folders with the demo game in one of them, the program icon's tool types
 // and, when there is none yet, an options file that starts the compositing
-// build. Usage: quorvel-gui-data FOLDER DEMO_ROM
+// build; last the launcher's start-up script. Usage: quorvel-gui-data FOLDER DEMO_ROM
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "gui.h"
 #include "options/gui_options.h"
+#include "platform/paths.h"
 
 namespace {
 std::string Dir;
@@ -189,5 +191,12 @@ int main(int argc, char **argv) {
     Opt("renderer") = 2;
     ok &= QvlWriteGuiOptionsFile(cfg.c_str());
   }
-  return ok ? 0 : 1;
+  // The launcher's default command runs the start-up script, which the
+  // window deletes when it is closed; the build writes it as the window does.
+  if (chdir(Dir.c_str()) != 0) {
+    fprintf(stderr, "quorvel-gui-data: cannot enter %s\n", Dir.c_str());
+    return 1;
+  }
+  WriteStartupScript();
+  return ok && platform::Readable("runquorvel.arexx") ? 0 : 1;
 }
