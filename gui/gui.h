@@ -28,6 +28,13 @@ char *KeyOpt(const char *key);
 
 // --- options window program ----------------------------------------------
 void WriteStartupScript();
+// Scans the folders of the option "region" into RomList, sorted by name, and
+// reads the category's remembered row into CurrentRomIndex.
+void FillRomList();
+// Puts RomList into the window's list with the remembered row selected and
+// the count text that goes with it.
+void ShowRomList();
+
 void SaveCurrentRomIndex(int32_t row);
 void StartSelectedGame();
 void MoveSelection(int direction);  // -1 up, +1 down

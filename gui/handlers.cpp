@@ -185,11 +185,14 @@ void HandleGadget(int id, uint16_t code) {
       PlaySoundEffect(13);
       break;
     case 21:
+      // The new category's games are listed at once, so the one picked next
+      // is the one that starts.
       Opt("region") = v;
-      CurrentRomIndex = ReadLastRomFile(v);
       SaveOptions();
-      WriteStartupScript();
-      QuitFlag = true;
+      FillRomList();
+      ShowRomList();
+      SelectRom(false);
+      RefreshSlotButtons();
       PlaySoundEffect(16);
       break;
     case 22: {

@@ -126,12 +126,7 @@ int main(int argc, char **argv) {
   QvlUseWindowOptionDefaults(true);
   QvlReadGuiOptionsFile();
   // 8. The ROM list of the chosen category.
-  int region = Opt("region");
-  if (region == 0)
-    for (const RomCategory &c : RomCategories) ScanRomFolder(c.folder);
-  else if (region >= 1 && region <= 5)
-    ScanRomFolder(RomCategories[region - 1].folder);
-  if (region >= 0 && region <= 5) CurrentRomIndex = ReadLastRomFile(region);
+  FillRomList();
   if (FullLayout && !platform::Readable(PreviewFile)) PreviewFile = "Covers3D/availablecover3d.png";
   // 11-13. The window.
   bool built = FullLayout ? BuildFullWindow() : BuildCompactWindow();
@@ -146,20 +141,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   MainWindow.Open();
-  // 14. The remembered row, kept inside the list (a file from another ROM
-  // set may name a row past its end).
-  if (ra::Gadget *list = MainWindow.Find(141)) {
-    int rows = int(list->rows.size());
-    if (CurrentRomIndex >= rows) CurrentRomIndex = rows - 1;
-    if (CurrentRomIndex < 0) CurrentRomIndex = 0;
-    list->value = rows ? CurrentRomIndex : -1;
-    if (ra::Gadget *count = FindDisplayItem("count")) {
-      std::string fmt = GetCatalogString(Catalog, 513);
-      size_t at = fmt.find("%ld");
-      if (at != std::string::npos) fmt.replace(at, 3, std::to_string(rows));
-      count->text = fmt;
-    }
-  }
+  // 14. The remembered row and the count.
+  ShowRomList();
   PlaySoundEffect(20);
   SelectRom(false);
   RefreshSlotButtons();

@@ -67,15 +67,10 @@ TEST(GuiBrowser, RowsOfTheFixtureFolders) {
   in.File("quorvel.cfg", std::string(Cfg) + "region 0\n");
   Install::Result r = in.Run("");
   ASSERT_EQ(r.code, 0) << r.out;
-  std::vector<std::string> rows = Rows(r.out);
-  ASSERT_EQ(rows.size(), 6u) << r.out;
-  std::vector<std::string> universal(rows.begin(), rows.begin() + 2);
-  std::sort(universal.begin(), universal.end());
-  EXPECT_EQ(universal, (std::vector<std::string>{"Game.sfc|ZIP| U ", "Game|SFC| U "}));
-  EXPECT_EQ(rows[2], "Jeu|SMC| F ");
-  EXPECT_EQ(rows[3], "Star|FIG| FX ");
-  EXPECT_EQ(rows[4], "Shot|SWC| OP ");
-  EXPECT_EQ(rows[5], "Quest|SFC| MS ");
+  // All five folders in one list, sorted by name.
+  EXPECT_EQ(Rows(r.out), (std::vector<std::string>{"Game|SFC| U ", "Game.sfc|ZIP| U ", "Jeu|SMC| F ",
+                                                   "Quest|SFC| MS ", "Shot|SWC| OP ", "Star|FIG| FX "}))
+      << r.out;
   EXPECT_NE(r.out.find("text=\" 6 roms availables\""), std::string::npos);
   EXPECT_NE(r.out.find("row 0 \"PROGDIR:Datas/Snes_cartbU.png\""), std::string::npos);
 
@@ -224,39 +219,37 @@ TEST(GuiStart, StubBuildsAreStartedAndTheirFailureReported) {
 
 TEST(GuiKeys, SelectionMovesAndLetters) {
   Install in("a");
-  for (const char *n : {"Alpha", "Beta", "Bravo", "Charlie"}) in.File(std::string("Roms-French/") + n + ".sfc");
+  // Created out of order: the list is sorted by name whatever the folder says.
+  for (const char *n : {"Bravo", "Charlie", "Alpha", "bingo", "Baker"}) in.File(std::string("Roms-French/") + n + ".sfc");
   in.File("quorvel.cfg", std::string(Cfg) + "region 2\n");
   std::vector<std::string> rows = Rows(in.Run("").out);
-  ASSERT_EQ(rows.size(), 4u);
-  auto rowOf = [&](const std::string &name) {
-    for (size_t i = 0; i < rows.size(); i++)
-      if (rows[i].rfind(name + "|", 0) == 0) return std::to_string(i);
-    return std::string("?");
-  };
+  ASSERT_EQ(rows, (std::vector<std::string>{"Alpha|SFC| F ", "Baker|SFC| F ", "bingo|SFC| F ", "Bravo|SFC| F ",
+                                            "Charlie|SFC| F "}));
   // Up on the first row writes nothing.
   in.Run("rawkey 0x4C\n");
   EXPECT_FALSE(Exists(in.Path("romnumberfrench.cf")));
   in.Run("rawkey 0x4D\n");
   EXPECT_NE(ReadText(in.Path("romnumberfrench.cf")).find("romnumberfrench 1\n"), std::string::npos);
   unlink(in.Path("romnumberfrench.cf").c_str());
-  // "b", "B" walk the B games in list order and wrap (the rule: after a
-  // match the next search starts below it only while the names go on with
-  // that letter, else at the top).
-  auto walk = [&](int presses) {
-    int start = 0, sel = -1;
-    for (int p = 0; p < presses; p++)
-      for (int r = start; r < int(rows.size()); r++)
-        if (rows[size_t(r)][0] == 'B') {
-          sel = r;
-          start = r + 1 < int(rows.size()) && rows[size_t(r) + 1][0] == 'B' ? r + 1 : 0;
-          break;
-        }
-    return std::to_string(sel);
+  // Each press of a letter (either case) goes on to the next game with it,
+  // from the selected row, and wraps; a letter no game has changes nothing.
+  struct Case {
+    const char *script;
+    const char *row;
+  } cases[] = {
+      {"key b\n", "1"},
+      {"key b\nkey B\n", "2"},
+      {"key b\nkey B\nkey b\n", "3"},
+      {"key b\nkey b\nkey b\nkey b\n", "1"},
+      {"rawkey 0x4D\nrawkey 0x4D\nrawkey 0x4D\nkey b\n", "1"},
+      {"key c\nkey z\n", "4"},
+      {"key b\nkey a\nkey b\n", "1"},
   };
-  EXPECT_EQ(Attr(Gadgets(in.Run("key b\n").out)[141], "value"), walk(1));
-  EXPECT_EQ(Attr(Gadgets(in.Run("key b\nkey B\n").out)[141], "value"), walk(2));
-  EXPECT_EQ(Attr(Gadgets(in.Run("key b\nkey B\nkey b\n").out)[141], "value"), walk(3));
-  EXPECT_EQ(Attr(Gadgets(in.Run("key c\nkey z\n").out)[141], "value"), rowOf("Charlie"));
+  for (const Case &c : cases) {
+    unlink(in.Path("romnumberfrench.cf").c_str());  // each from the first row
+    EXPECT_EQ(Attr(Gadgets(in.Run(c.script).out)[141], "value"), c.row) << c.script;
+  }
+  EXPECT_NE(ReadText(in.Path("romnumberfrench.cf")).find("romnumberfrench 1\n"), std::string::npos);
 }
 
 TEST(GuiQuit, ScriptAndFilesByQuittingAction) {
@@ -270,19 +263,6 @@ TEST(GuiQuit, ScriptAndFilesByQuittingAction) {
   in.File("runquorvel.arexx");
   in.Run("key ESC\n");
   EXPECT_FALSE(Exists(in.Path("runquorvel.arexx")));
-  // A category change saves the options and the start-up script, then quits
-  // before the next scripted input.
-  Install::Result r = in.Run("gadget 21 3\ngadget 12 1\n");
-  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 3\n"), std::string::npos);
-  EXPECT_EQ(ReadText(in.Path("runquorvel.arexx")),
-            "/* arexx script for run Quorvel on live for GUI-Quorvel*/\n/*run Quorvel on live for GUI-Quorvel*/\n"
-            "ADDRESS COMMAND 'WBRun Start-Quorvel'\n\n");
-  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "0");
-  // Inputs queued with the change are still handled before the end.
-  r = in.Run("gadget 21 2; gadget 12 1\ngadget 26 1\n");
-  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "1");
-  EXPECT_EQ(Attr(Gadgets(r.out)[26], "selected"), "0");
-  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 2\n"), std::string::npos);
   // Default settings: the options and five last-ROM files go, "all roms" stays.
   for (const char *f : {"romnumberfrench.cf", "romnumberuniversal.cf", "romnumberFX.cf", "romnumberMS.cf",
                         "romnumberOP.cf", "romnumberallroms.cf"})
@@ -296,6 +276,34 @@ TEST(GuiQuit, ScriptAndFilesByQuittingAction) {
   EXPECT_FALSE(Exists(in.Path("quorvel.cfg")));
   in.Run("");
   EXPECT_EQ(ReadText(in.Path("quorvel.cfg")), ReadText(QVL_TEST_DATA_DIR "/gui/quorvel_default.cfg"));
+}
+
+// A category picked in the chooser lists its games at once; the game then
+// picked is the one that starts, whichever category it is.
+TEST(GuiBrowser, APickedCategoryListsAndStartsItsGames) {
+  Install in("a");
+  in.File("Roms-Universal/Demo.sfc");
+  in.File("Roms-French/Jeu.smc");
+  in.File("Roms-French/Autre.smc");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 0\n");
+  in.File("romnumberfrench.cf", "# x \nromnumberfrench 1\n");
+  Install::Result r = in.Run("gadget 21 1\ngadget 141 0\nkey RETURN\n");
+  EXPECT_EQ(Rows(r.out), (std::vector<std::string>{"Demo|SFC| U "})) << r.out;
+  EXPECT_NE(r.out.find("text=\" 1 roms availables\""), std::string::npos);
+  EXPECT_NE(ReadText(in.Path("quorvel-sdlCOMP.log")).find(in.dir + "/Roms-Universal/Demo.sfc\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 1\n"), std::string::npos);
+  EXPECT_FALSE(Exists(in.Path("runquorvel.arexx"))) << "the window stays; nothing to start again";
+  // Another category, its remembered row, a double click; inputs after the
+  // change are handled as usual.
+  r = in.Run("gadget 21 2\ngadget 12 1\n");
+  EXPECT_EQ(Rows(r.out), (std::vector<std::string>{"Autre|SMC| F ", "Jeu|SMC| F "}));
+  EXPECT_EQ(Attr(Gadgets(r.out)[141], "value"), "1");
+  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "1");
+  in.Run("doubleclick 0\n");
+  EXPECT_NE(ReadText(in.Path("quorvel-sdlCOMP.log")).find(in.dir + "/Roms-French/Autre.smc\n"), std::string::npos);
+  // Back to all: the list grows again.
+  EXPECT_EQ(Rows(in.Run("gadget 21 0\n").out).size(), 3u);
 }
 
 TEST(GuiLayouts, FullAndCompactTrees) {
