@@ -71,6 +71,10 @@ static bool ApplyScriptLine(const std::string &line, bool *dump, platform::Imgui
     // Through the drawing layer: only with a display (--screenshot).
     if (sscanf(args, "%d %d", &a, &b) != 2 || !display) return false;
     display->Click(MainWindow, a, b);
+  } else if (w == "press") {
+    // A key through the drawing layer's event queue: only with a display.
+    if (sscanf(args, "%1023s", rest) != 1 || !display) return false;
+    return display->Press(MainWindow, rest);
   } else if (w == "dump") {
     *dump = true;
   } else {

@@ -321,6 +321,8 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
       ImGui::SetNextItemWidth(widest + 30);
       std::string id = Shown(g.label) + "##c";
       if (ImGui::BeginCombo(id.c_str(), preview)) {
+        if (measurePage < 0) popupOpen = true;
+        if (closePopup) ImGui::CloseCurrentPopup();
         for (size_t i = 0; i < g.labels.size(); i++)
           if (ImGui::Selectable(g.labels[i].c_str(), int(i) == g.value)) w.UserChoose(g.id, int(i));
         ImGui::EndCombo();
@@ -464,6 +466,9 @@ void ImguiDisplay::Frame(ra::Window &w) {
   if (!window) return;
   if (w.root) ForgetRects(*w.root);  // only what this frame draws has a place
   if (interactive) SDL_WaitEventTimeout(nullptr, 15);
+  // Escape in an open list closes only the list, as a pop-up takes the keys
+  // while it is open.
+  bool listOpen = popupOpen;
   for (SDL_Event e; SDL_PollEvent(&e);) {
     if (capturing && e.type == SDL_KEYDOWN) {
       std::string name = KeyNameOf(e.key.keysym.sym);
@@ -484,7 +489,12 @@ void ImguiDisplay::Frame(ra::Window &w) {
         case SDLK_RETURN: w.UserRawKey(0x44); break;
         case SDLK_RIGHT: w.UserRawKey(0x4E); break;
         case SDLK_LEFT: w.UserRawKey(0x4F); break;
-        case SDLK_ESCAPE: w.UserVanillaKey(0x1B); break;
+        case SDLK_ESCAPE:
+          if (listOpen)
+            closePopup = true;
+          else
+            w.UserVanillaKey(0x1B);
+          break;
         default: break;
       }
     }
@@ -508,7 +518,9 @@ void ImguiDisplay::Frame(ra::Window &w) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   if (w.busy) ImGui::BeginDisabled();
+  popupOpen = false;
   if (w.root) Draw(w, *w.root, ImGui::GetContentRegionAvail().x);
+  closePopup = false;
   if (w.busy) ImGui::EndDisabled();
   ImGui::End();
   ImGui::Render();
@@ -533,6 +545,22 @@ void ImguiDisplay::Click(ra::Window &w, int x, int y) {
     testDown = down;
     Frame(w);
   }
+}
+
+bool ImguiDisplay::Press(ra::Window &w, const std::string &keyName) {
+  SDL_Keycode key = SDL_GetKeyFromName(keyName.c_str());
+  if (key == SDLK_UNKNOWN || !window) return false;
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&e);
+  }
+  Frame(w);
+  return true;
 }
 
 bool ImguiDisplay::Screenshot(const std::string &file) {

@@ -244,3 +244,24 @@ TEST(GuiPixels, CompactLayoutOpensAtItsMinimumSize) {
                        "font=\"Bitstream Vera Sans Bold Oblique.font\"/15"),
             std::string::npos);
 }
+
+// Escape while a chooser's list is open closes the list only; the next one
+// quits as before (deleting the start-up script).
+TEST(GuiPixels, EscapeInAnOpenListClosesOnlyTheList) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  std::unique_ptr<Install> install = OneGame("", 4);
+  Install &in = *install;
+  std::string shot = in.Path("shot.png");
+  Rect c = RectOf(Gadgets(in.Run("tab 0\n", "--screenshot " + shot + " --dump-tree").out)[21]);
+  ASSERT_TRUE(c.Drawn());
+  std::string open = "click " + std::to_string(c.x + c.w / 2) + " " + std::to_string(c.y + c.h / 2) + "\n";
+  in.File("runquorvel.arexx");
+  Install::Result r = in.Run(open + "press Escape\ngadget 12 1\n", "--screenshot " + shot + " --dump-tree");
+  EXPECT_EQ(r.code, 0) << r.out;
+  std::map<int, std::string> g = Gadgets(r.out);
+  EXPECT_EQ(Attr(g[12], "selected"), "1") << "the window went on after Escape";
+  EXPECT_EQ(Attr(g[21], "value"), "1") << "the category stays";
+  EXPECT_TRUE(Exists(in.Path("runquorvel.arexx")));
+  in.Run(open + "press Escape\npress Escape\ngadget 12 1\n", "--screenshot " + shot);
+  EXPECT_FALSE(Exists(in.Path("runquorvel.arexx"))) << "Escape with no list open quits";
+}
