@@ -72,6 +72,8 @@ std::string JoyButtonOption(int player, int button);
 // The first clash between player 1's and player 2's key names, or -1.
 int FindKeyClash();
 void SetEnabled(int id, bool on);
+// Writes the options file; a failure is shown in a requester (false).
+bool SaveOptions();
 
 // --- browser -----------------------------------------------------------------
 int ScanRomFolder(const char *folder);

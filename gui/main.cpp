@@ -129,12 +129,17 @@ int main(int argc, char **argv) {
   // 6. The options.
   QvlUseWindowOptionDefaults(true);
   QvlReadGuiOptionsFile();
-  // 8. The ROM list of the chosen category.
-  FillRomList();
+  // The reader writes the defaults when the file is missing; a folder that
+  // takes no file is told to the user.
+  if (!platform::Readable("quorvel.cfg"))
+    platform::ShowRequester("QuorvelGUI", "ERROR saving 'quorvel.cfg' file.\nYour settings will not be kept.", "OK");
   if (FullLayout && !platform::Readable(PreviewFile)) PreviewFile = "Covers3D/availablecover3d.png";
   // 11-13. The window.
   bool built = FullLayout ? BuildFullWindow() : BuildCompactWindow();
   if (!built) return 1;
+  // 8. The ROM list of the chosen category, after the build has put the
+  // options the choosers show inside their ranges.
+  FillRomList();
   ApplyInitialGadgetStates();
   platform::ImguiDisplay display;
   display.keepFrames = screenshot != nullptr;

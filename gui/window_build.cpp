@@ -38,10 +38,22 @@ GadgetPtr Row(const std::string &frame = "", bool centred = false) {
   g->centred = centred;
   return g;
 }
+// The options window's default of one option.
+int32_t DefaultOf(const char *option) {
+  SGuiOptions kept = GuiOptions;
+  QvlSetGuiOptionDefaults();
+  int32_t d = Opt(option);
+  GuiOptions = kept;
+  return d;
+}
+
 GadgetPtr Chooser(int id, const std::string &label, const LabelList &entries, const char *option,
                   const std::string &hint = "") {
   GadgetPtr g = ra::Make(ra::CHOOSER, id, label);
   g->labels = entries;
+  // A value the chooser has no entry for (an edited or older file) falls
+  // back to the default, in the options too, so what is shown is what runs.
+  if (Opt(option) < 0 || Opt(option) >= int(entries.size())) Opt(option) = DefaultOf(option);
   g->value = Opt(option);
   g->hint = hint;
   return g;

@@ -387,3 +387,58 @@ TEST(GuiLayouts, StartButtonAnimation) {
     EXPECT_EQ(seen, c.frames) << c.toolTypes;
   }
 }
+
+// Failures the user must see come as requesters (echoed on standard error
+// here), and the "saved" sound plays only for a save that worked.
+TEST(GuiFailures, FailedStartsAndSavesAreShown) {
+  Install in("a");
+  in.File("Roms-Universal/Game.SFC");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\nnosoundgui 1\n");
+  std::string log = in.Path("sounds.log");
+  Install::Result r = in.Run("gadget 157\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
+  EXPECT_NE(ReadText(log).find("11 Datas/smw_power-up.wav\n"), std::string::npos) << ReadText(log);
+  EXPECT_EQ(r.out.find("QuorvelGUI: "), std::string::npos) << r.out;
+  // The options file cannot be written: no "saved" sound, a requester, and
+  // the same for the choosers that save at once.
+  unlink(log.c_str());
+  MakeDirs(in.Path("quorvel.cfg.tmp"));
+  r = in.Run("gadget 157\ngadget 95 3\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
+  EXPECT_EQ(ReadText(log).find("11 "), std::string::npos) << ReadText(log);
+  size_t first = r.out.find("QuorvelGUI: ERROR saving 'quorvel.cfg' file: Is a directory.");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("QuorvelGUI: ERROR saving", first + 1), std::string::npos) << r.out;
+  // A missing options file that cannot be written at start-up.
+  unlink(in.Path("quorvel.cfg").c_str());
+  EXPECT_NE(in.Run("").out.find("QuorvelGUI: ERROR saving 'quorvel.cfg' file."), std::string::npos);
+  rmdir(in.Path("quorvel.cfg.tmp").c_str());
+  // A game that does not start, and one whose emulator fails.
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\n");
+  r = in.Run("key RETURN\n", "--dump-tree", "QVL_STUB_EXIT=3");
+  EXPECT_NE(r.out.find("QuorvelGUI: Can't start Rom!! Game.SFC: the emulator ended with code 3. [OK]"),
+            std::string::npos)
+      << r.out;
+  chmod(in.Path("quorvel-sdlCOMP").c_str(), 0644);
+  r = in.Run("key RETURN\n");
+  EXPECT_NE(r.out.find("QuorvelGUI: Can't start Rom!! Game.SFC: the emulator could not be started. [OK]"),
+            std::string::npos)
+      << r.out;
+}
+
+// Values a chooser has no entry for fall back to their defaults, shown and
+// used: the list of all categories, the compositing build, the first video
+// mode, the joystick button's own default.
+TEST(GuiFailures, OutOfRangeOptionsFallBackToTheirDefaults) {
+  Install in("a");
+  in.File("Roms-Universal/Game.SFC");
+  in.File("Roms-French/Jeu.smc");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 9\nrenderer 7\neffect -2\nj1buttona 40\ninputrate 11\n");
+  Install::Result r = in.Run("key RETURN\n");
+  std::map<int, std::string> g = Gadgets(r.out);
+  EXPECT_EQ(Attr(g[21], "value"), "0");
+  EXPECT_EQ(Attr(g[31], "value"), "2");
+  EXPECT_EQ(Attr(g[1], "value"), "0");
+  EXPECT_EQ(Attr(g[95], "value"), "2");
+  EXPECT_EQ(Attr(g[22], "value"), "4");
+  EXPECT_EQ(Rows(r.out).size(), 2u);
+  EXPECT_NE(ReadText(in.Path("quorvel-sdlCOMP.log")).find("-v1\n"), std::string::npos) << r.out;
+}
