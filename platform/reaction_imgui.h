@@ -54,6 +54,10 @@ class ImguiDisplay {
   int width = 0, height = 0;
   int testX = -1, testY = -1, testDown = 0;  // the Click hook's pointer
   std::vector<unsigned char> lastFrame;
+  float extraW = 0, extraH = 0;  // the window's room beyond the layout's minimum
+  // Per page: the layout's minimum size with it shown, the room beyond that.
+  std::vector<std::pair<float, float>> pageSizes, pageExtra;
+  float buttonWidth = 0;         // set by an even row for its text buttons
   bool popupOpen = false;   // a chooser's list was open in the last frame
   bool closePopup = false;  // Escape came while it was: this frame closes it
   int measurePage = -1;  // while measuring: the page the tab strip shows

@@ -99,3 +99,47 @@ TEST(GuiInstallation, APickedSlotLoadsItsState) {
   EXPECT_NE(args.find("\nexit 0\n"), std::string::npos) << args << out;
   EXPECT_NE(out.find("Loaded Quorvel Demo003.frz"), std::string::npos) << out;
 }
+
+namespace {
+// The near-white pixels of a picture of the data set inside its 2-pixel
+// frame: where its text is written.
+std::vector<bool> Ink(const std::string &file, int *count) {
+  png_image im{};
+  im.version = PNG_IMAGE_VERSION;
+  std::vector<unsigned char> px;
+  std::vector<bool> ink;
+  *count = 0;
+  if (!png_image_begin_read_from_file(&im, file.c_str())) return ink;
+  im.format = PNG_FORMAT_RGB;
+  px.resize(PNG_IMAGE_SIZE(im));
+  if (!png_image_finish_read(&im, nullptr, px.data(), 0, nullptr)) return ink;
+  int w = int(im.width), h = int(im.height);
+  for (int y = 2; y < h - 2; y++)
+    for (int x = 2; x < w - 2; x++) {
+      const unsigned char *p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      bool on = p[0] > 240 && p[1] > 240 && p[2] > 240;
+      ink.push_back(on);
+      *count += on;
+    }
+  return ink;
+}
+}  // namespace
+
+// The data set's pictures carry what the user reads on them: the nine slot
+// buttons their own numbers, the logo and the start button's every frame the
+// program's name.
+TEST(GuiInstallation, DataSetPicturesCarryTheirText) {
+  std::string datas = BinDir() + "/Datas/";
+  std::vector<std::vector<bool>> slots;
+  for (int n = 1; n <= 9; n++) {
+    int count = 0;
+    slots.push_back(Ink(datas + "disk" + std::to_string(n) + ".png", &count));
+    EXPECT_GT(count, 20) << "slot " << n << " shows no number";
+    for (int m = 1; m < n; m++) EXPECT_NE(slots[size_t(m - 1)], slots[size_t(n - 1)]) << m << " and " << n;
+  }
+  int logo = 0, start = 0;
+  Ink(datas + "quorvel-logo.png", &logo);
+  EXPECT_GT(logo, 500);
+  Ink(datas + "START_GAME", &start);
+  EXPECT_GT(start, 8 * 100) << "every frame of the strip names the program";
+}
