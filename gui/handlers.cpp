@@ -198,6 +198,7 @@ void HandleGadget(int id, uint16_t code) {
       SaveOptions();
       FillRomList();
       ShowRomList();
+      for (int &slot : SlotExists) slot = 0;  // an empty list has no game's slots
       SelectRom(false);
       RefreshSlotButtons();
       PlaySoundEffect(16);

@@ -302,8 +302,14 @@ TEST(GuiBrowser, APickedCategoryListsAndStartsItsGames) {
   EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "1");
   in.Run("doubleclick 0\n");
   EXPECT_NE(ReadText(in.Path("quorvel-sdlCOMP.log")).find(in.dir + "/Roms-French/Autre.smc\n"), std::string::npos);
-  // Back to all: the list grows again.
+  // Back to all: the list grows again. An empty category keeps no slots of
+  // the game shown before.
   EXPECT_EQ(Rows(in.Run("gadget 21 0\n").out).size(), 3u);
+  in.File("savestate/Demo003.frz");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\n");
+  std::map<int, std::string> g = Gadgets(in.Run("gadget 21 4\n").out);
+  EXPECT_EQ(Rows(in.Run("").out).size(), 0u);
+  EXPECT_EQ(Enabled(g, 68), "0");
 }
 
 TEST(GuiLayouts, FullAndCompactTrees) {
