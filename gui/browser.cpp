@@ -7,6 +7,7 @@
 
 #include "gui.h"
 #include "platform/paths.h"
+#include "platform/requester.h"
 
 const RomCategory RomCategories[5] = {
     {"Roms-Universal", " U ", "PROGDIR:Datas/Snes_cartbU.png", "Covers3D/availablecover3d.png"},
@@ -125,6 +126,14 @@ void SelectRom(bool start) {
   fflush(stdout);
   if (blocked) MainWindow.busy = false;
   MainWindow.Open();
+  // The user is told in the window too, not only on a console they may not see.
+  if (LastStartResult != 0)
+    platform::ShowRequester("QuorvelGUI",
+                            "Can't start Rom!! " + name + "." + type + ": " +
+                                (LastStartResult < 0 ? std::string("the emulator could not be started.")
+                                                     : "the emulator ended with code " +
+                                                           std::to_string(LastStartResult) + "."),
+                            "OK");
   checkSlots();
   UpdateSlotButtons();
 }

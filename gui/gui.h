@@ -28,6 +28,13 @@ char *KeyOpt(const char *key);
 
 // --- options window program ----------------------------------------------
 void WriteStartupScript();
+// Scans the folders of the option "region" into RomList, sorted by name, and
+// reads the category's remembered row into CurrentRomIndex.
+void FillRomList();
+// Puts RomList into the window's list with the remembered row selected and
+// the count text that goes with it.
+void ShowRomList();
+
 void SaveCurrentRomIndex(int32_t row);
 void StartSelectedGame();
 void MoveSelection(int direction);  // -1 up, +1 down
@@ -65,6 +72,8 @@ std::string JoyButtonOption(int player, int button);
 // The first clash between player 1's and player 2's key names, or -1.
 int FindKeyClash();
 void SetEnabled(int id, bool on);
+// Writes the options file; a failure is shown in a requester (false).
+bool SaveOptions();
 
 // --- browser -----------------------------------------------------------------
 int ScanRomFolder(const char *folder);

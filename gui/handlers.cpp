@@ -1,5 +1,6 @@
 // What each gadget does when released, and the enabled states that follow
 // the options.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "options/lastrom.h"
 #include "platform/paths.h"
 #include "platform/proc.h"
+#include "platform/requester.h"
 
 void SetEnabled(int id, bool on) {
   if (ra::Gadget *g = MainWindow.Find(id)) g->enabled = on;
@@ -126,8 +128,13 @@ int FindKeyClash() {
   return -1;
 }
 
-static void SaveOptions() {
-  if (!QvlWriteGuiOptionsFile()) fprintf(stderr, "ERROR saving 'quorvel.cfg' file.\n");
+bool SaveOptions() {
+  if (QvlWriteGuiOptionsFile()) return true;
+  std::string why = strerror(errno);
+  fprintf(stderr, "ERROR saving 'quorvel.cfg' file.\n");
+  platform::ShowRequester("QuorvelGUI", "ERROR saving 'quorvel.cfg' file: " + why + ".\nYour settings are not saved.",
+                          "OK");
+  return false;
 }
 
 // Options a gadget sets directly, with the sound effect it plays.
@@ -185,11 +192,15 @@ void HandleGadget(int id, uint16_t code) {
       PlaySoundEffect(13);
       break;
     case 21:
+      // The new category's games are listed at once, so the one picked next
+      // is the one that starts.
       Opt("region") = v;
-      CurrentRomIndex = ReadLastRomFile(v);
       SaveOptions();
-      WriteStartupScript();
-      QuitFlag = true;
+      FillRomList();
+      ShowRomList();
+      for (int &slot : SlotExists) slot = 0;  // an empty list has no game's slots
+      SelectRom(false);
+      RefreshSlotButtons();
       PlaySoundEffect(16);
       break;
     case 22: {
@@ -265,12 +276,11 @@ void HandleGadget(int id, uint16_t code) {
     case 157: {
       bool clash = FindKeyClash() >= 0;
       SetItemEnabled("input status", !clash);
-      if (clash) {
+      // The "saved" sound only for a save that worked.
+      if (clash)
         PlaySoundEffect(6);
-      } else {
+      else if (SaveOptions())
         PlaySoundEffect(11);
-        SaveOptions();
-      }
       break;
     }
     case 158:

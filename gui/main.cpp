@@ -1,8 +1,10 @@
 // QuorvelGUI: start-up checks, the event loop, starting the selected game,
-// clean-up. Test hooks: --events FILE, --dump-tree, --screenshot FILE.
+// clean-up. Test hooks: --events FILE, --dump-tree, --screenshot FILE (the
+// first and last also as QVL_GUI_EVENTS and QVL_GUI_SCREENSHOT).
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -69,17 +71,16 @@ static bool ApplyScriptLine(const std::string &line, bool *dump, platform::Imgui
     // Through the drawing layer: only with a display (--screenshot).
     if (sscanf(args, "%d %d", &a, &b) != 2 || !display) return false;
     display->Click(MainWindow, a, b);
+  } else if (w == "press") {
+    // A key through the drawing layer's event queue: only with a display.
+    if (sscanf(args, "%1023s", rest) != 1 || !display) return false;
+    return display->Press(MainWindow, rest);
   } else if (w == "dump") {
     *dump = true;
   } else {
     return false;
   }
   return true;
-}
-
-static int Usage() {
-  fprintf(stderr, "usage: QuorvelGUI [--events FILE] [--dump-tree] [--screenshot FILE]\n");
-  return 2;
 }
 
 int main(int argc, char **argv) {
@@ -92,9 +93,15 @@ int main(int argc, char **argv) {
       screenshot = argv[++i];
     else if (!strcmp(argv[i], "--dump-tree"))
       dumpTree = true;
-    else
-      return Usage();
+    // Anything else is ignored: started from its icon (WBRun, the desktop)
+    // the program gets the icon's name as its argument.
   }
+  // Started through the launcher's chain there is no command line of ours;
+  // the same hooks come from the environment.
+  if (!eventsFile)
+    if (const char *e = getenv("QVL_GUI_EVENTS"); e && *e) eventsFile = e;
+  if (!screenshot)
+    if (const char *e = getenv("QVL_GUI_SCREENSHOT"); e && *e) screenshot = e;
   HeadlessWindow = eventsFile && !screenshot;
   signal(SIGINT, OnBreak);
 
@@ -122,17 +129,17 @@ int main(int argc, char **argv) {
   // 6. The options.
   QvlUseWindowOptionDefaults(true);
   QvlReadGuiOptionsFile();
-  // 8. The ROM list of the chosen category.
-  int region = Opt("region");
-  if (region == 0)
-    for (const RomCategory &c : RomCategories) ScanRomFolder(c.folder);
-  else if (region >= 1 && region <= 5)
-    ScanRomFolder(RomCategories[region - 1].folder);
-  if (region >= 0 && region <= 5) CurrentRomIndex = ReadLastRomFile(region);
+  // The reader writes the defaults when the file is missing; a folder that
+  // takes no file is told to the user.
+  if (!platform::Readable("quorvel.cfg"))
+    platform::ShowRequester("QuorvelGUI", "ERROR saving 'quorvel.cfg' file.\nYour settings will not be kept.", "OK");
   if (FullLayout && !platform::Readable(PreviewFile)) PreviewFile = "Covers3D/availablecover3d.png";
   // 11-13. The window.
   bool built = FullLayout ? BuildFullWindow() : BuildCompactWindow();
   if (!built) return 1;
+  // 8. The ROM list of the chosen category, after the build has put the
+  // options the choosers show inside their ranges.
+  FillRomList();
   ApplyInitialGadgetStates();
   platform::ImguiDisplay display;
   display.keepFrames = screenshot != nullptr;
@@ -143,20 +150,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   MainWindow.Open();
-  // 14. The remembered row, kept inside the list (a file from another ROM
-  // set may name a row past its end).
-  if (ra::Gadget *list = MainWindow.Find(141)) {
-    int rows = int(list->rows.size());
-    if (CurrentRomIndex >= rows) CurrentRomIndex = rows - 1;
-    if (CurrentRomIndex < 0) CurrentRomIndex = 0;
-    list->value = rows ? CurrentRomIndex : -1;
-    if (ra::Gadget *count = FindDisplayItem("count")) {
-      std::string fmt = GetCatalogString(Catalog, 513);
-      size_t at = fmt.find("%ld");
-      if (at != std::string::npos) fmt.replace(at, 3, std::to_string(rows));
-      count->text = fmt;
-    }
-  }
+  // 14. The remembered row and the count.
+  ShowRomList();
   PlaySoundEffect(20);
   SelectRom(false);
   RefreshSlotButtons();

@@ -3,9 +3,10 @@
 // asks for, the image strip of the start button and its tool types, the ROM
 // folders with the demo game in one of them, the program icon's tool types
 // and, when there is none yet, an options file that starts the compositing
-// build. Usage: quorvel-gui-data FOLDER DEMO_ROM
+// build; last the launcher's start-up script. Usage: quorvel-gui-data FOLDER DEMO_ROM
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "gui.h"
 #include "options/gui_options.h"
+#include "platform/paths.h"
 
 namespace {
 std::string Dir;
@@ -44,9 +46,50 @@ uint32_t Hash(const std::string &s) {
   return h;
 }
 
-// A framed gradient in a colour of the name; `stripes` vertical bands of
-// alternating brightness tell the frames of a strip apart.
-bool WritePicture(const std::string &rel, int w, int h, int frames = 0) {
+// A 5 by 7 pixel font for what our pictures have to say: the slot numbers
+// and the program's name. Each row is five bits, the highest on the left.
+struct Glyph {
+  char c;
+  unsigned char rows[7];
+};
+const Glyph Font[] = {
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}}, {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}}, {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}}, {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}}, {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+};
+
+// Writes text in white with a dark shadow, centred in the box (x, y, w, h)
+// of an RGBA picture of the given width, each font pixel scale by scale.
+void Stamp(std::vector<unsigned char> &px, int width, int x, int y, int w, int h, const std::string &text, int scale) {
+  int tw = (int(text.size()) * 6 - 1) * scale, th = 7 * scale;
+  int x0 = x + (w - tw) / 2, y0 = y + (h - th) / 2;
+  for (int shadow : {1, 0})
+    for (size_t i = 0; i < text.size(); i++)
+      for (const Glyph &g : Font) {
+        if (g.c != text[i]) continue;
+        for (int r = 0; r < 7; r++)
+          for (int c = 0; c < 5; c++) {
+            if (!(g.rows[r] & (0x10 >> c))) continue;
+            for (int dy = 0; dy < scale; dy++)
+              for (int dx = 0; dx < scale; dx++) {
+                int px_ = x0 + (int(i) * 6 + c) * scale + dx + shadow, py = y0 + r * scale + dy + shadow;
+                if (px_ < x || py < y || px_ >= x + w || py >= y + h) continue;
+                unsigned char *p = &px[(size_t(py) * size_t(width) + size_t(px_)) * 4];
+                p[0] = p[1] = p[2] = shadow ? 20 : 250;
+              }
+          }
+      }
+}
+
+// A framed gradient in a colour of the name; `frames` cells (in two rows)
+// of a strip tell themselves apart by a bar that moves. Text, when given,
+// is written in the middle of the picture or of each cell.
+bool WritePicture(const std::string &rel, int w, int h, int frames = 0, const std::string &text = "", int scale = 1) {
   uint32_t c = Hash(rel);
   int r0 = 60 + int(c & 0x7F), g0 = 60 + int((c >> 8) & 0x7F), b0 = 60 + int((c >> 16) & 0x7F);
   std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
@@ -70,6 +113,12 @@ bool WritePicture(const std::string &rel, int w, int h, int frames = 0) {
       p[2] = (unsigned char)(border ? 230 : std::lround(b * shade));
       p[3] = 255;
     }
+  if (!text.empty()) {
+    int columns = frames > 0 ? frames / 2 : 1, rows = frames > 0 ? 2 : 1;
+    for (int cy = 0; cy < rows; cy++)
+      for (int cx = 0; cx < columns; cx++)
+        Stamp(px, w, cx * (w / columns), cy * (h / rows), w / columns, h / rows, text, scale);
+  }
   png_image im{};
   im.version = PNG_IMAGE_VERSION;
   im.width = png_uint_32(w);
@@ -156,12 +205,22 @@ int main(int argc, char **argv) {
     if (name == "Datas/START_GAME") {
       // Eight frames in two rows; the start button shows frames 0 and 1 and
       // animates through all of them.
-      ok &= WritePicture(name, 4 * 96, 2 * 40, 8);
+      ok &= WritePicture(name, 4 * 96, 2 * 40, 8, "QUORVEL", 2);
       ok &= WriteBytes(Dir + "/" + name + ".info.txt", "FRAMES=8\nROWS=2\nFRAMETICKS=5\n");
     } else if (EndsWith(name, ".png")) {
       int w, h;
       PictureSize(name, &w, &h);
-      ok &= WritePicture(name, w, h);
+      // What the user reads on them: the slot numbers and the program's name.
+      std::string text;
+      int scale = 1;
+      if (name.compare(0, 10, "Datas/disk") == 0) {
+        text = name.substr(10, 1);
+        scale = 2;
+      } else if (name == "Datas/quorvel-logo.png") {
+        text = "QUORVEL";
+        scale = 6;
+      }
+      ok &= WritePicture(name, w, h, 0, text, scale);
     } else if (EndsWith(name, ".wav")) {
       ok &= WriteSound(name);
     }  // the emulator builds are the build's own programs
@@ -189,5 +248,12 @@ int main(int argc, char **argv) {
     Opt("renderer") = 2;
     ok &= QvlWriteGuiOptionsFile(cfg.c_str());
   }
-  return ok ? 0 : 1;
+  // The launcher's default command runs the start-up script, which the
+  // window deletes when it is closed; the build writes it as the window does.
+  if (chdir(Dir.c_str()) != 0) {
+    fprintf(stderr, "quorvel-gui-data: cannot enter %s\n", Dir.c_str());
+    return 1;
+  }
+  WriteStartupScript();
+  return ok && platform::Readable("runquorvel.arexx") ? 0 : 1;
 }

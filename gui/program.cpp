@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
+#include <algorithm>
+
+#include "catalog_strings.h"
 #include "gui.h"
 #include "options/lastrom.h"
 #include "platform/paths.h"
@@ -69,6 +73,38 @@ void WriteStartupScript() {
                                 "ADDRESS COMMAND 'WBRun Start-Quorvel'\n\n");
 }
 
+void FillRomList() {
+  RomList.clear();
+  int region = Opt("region");
+  if (region == 0)
+    for (const RomCategory &c : RomCategories) ScanRomFolder(c.folder);
+  else if (region >= 1 && region <= 5)
+    ScanRomFolder(RomCategories[region - 1].folder);
+  // By name, as a user looks for a game; folders give no order of their own.
+  std::stable_sort(RomList.begin(), RomList.end(), [](const ra::ListRow &a, const ra::ListRow &b) {
+    return strcasecmp(a.columns[0].c_str(), b.columns[0].c_str()) < 0;
+  });
+  CurrentRomIndex = region >= 0 && region <= 5 ? ReadLastRomFile(region) : 0;
+}
+
+void ShowRomList() {
+  ra::Gadget *list = MainWindow.Find(141);
+  if (!list) return;
+  list->rows = RomList;
+  // The remembered row is kept inside the list (a file from another ROM set
+  // may name a row past its end).
+  int rows = int(list->rows.size());
+  if (CurrentRomIndex >= rows) CurrentRomIndex = rows - 1;
+  if (CurrentRomIndex < 0) CurrentRomIndex = 0;
+  list->value = rows ? CurrentRomIndex : -1;
+  if (ra::Gadget *count = FindDisplayItem("count")) {
+    std::string fmt = GetCatalogString(Catalog, 513);
+    size_t at = fmt.find("%ld");
+    if (at != std::string::npos) fmt.replace(at, 3, std::to_string(rows));
+    count->text = fmt;
+  }
+}
+
 void SaveCurrentRomIndex(int32_t row) {
   CurrentRomIndex = row;
   WriteLastRomFile(Opt("region"), row);
@@ -97,30 +133,28 @@ void MoveSelection(int direction) {
   SelectRom(false);
 }
 
-static int LastLetter = 0, NextStartRow = -1;
-
+// Each press of a letter goes on to the next game whose name starts with it,
+// after the selected one and round to the top; in a list sorted by name that
+// walks through the games of the letter.
 void JumpToLetter(int key) {
   ra::Gadget *list = MainWindow.Find(141);
-  if (!list) return;
-  int start = 0;
-  if (key != LastLetter)
-    NextStartRow = 0;
-  else
-    start = NextStartRow < 0 ? 0 : NextStartRow;
+  if (!list || list->rows.empty()) return;
   int rows = int(list->rows.size());
   auto first = [&](int r) {
     const std::string &name = list->rows[size_t(r)].columns[0];
     return name.empty() ? 0 : ((unsigned char)name[0] & 0xDF);
   };
-  for (int r = start; r < rows; r++)
-    if (first(r) == key) {
+  int from = list->value >= 0 && list->value < rows ? list->value : -1;
+  for (int step = 1; step <= rows; step++) {
+    int r = (from + step) % rows;
+    if (first(r) != key) continue;
+    if (r != list->value) {
       ShowRow(r);
       SelectRom(false);
       SaveCurrentRomIndex(list->value);
-      LastLetter = key;
-      NextStartRow = r + 1 < rows && first(r + 1) == key ? r + 1 : 0;
-      return;
     }
+    return;
+  }
 }
 
 static void Quit() {

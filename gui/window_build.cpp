@@ -38,10 +38,22 @@ GadgetPtr Row(const std::string &frame = "", bool centred = false) {
   g->centred = centred;
   return g;
 }
+// The options window's default of one option.
+int32_t DefaultOf(const char *option) {
+  SGuiOptions kept = GuiOptions;
+  QvlSetGuiOptionDefaults();
+  int32_t d = Opt(option);
+  GuiOptions = kept;
+  return d;
+}
+
 GadgetPtr Chooser(int id, const std::string &label, const LabelList &entries, const char *option,
                   const std::string &hint = "") {
   GadgetPtr g = ra::Make(ra::CHOOSER, id, label);
   g->labels = entries;
+  // A value the chooser has no entry for (an edited or older file) falls
+  // back to the default, in the options too, so what is shown is what runs.
+  if (Opt(option) < 0 || Opt(option) >= int(entries.size())) Opt(option) = DefaultOf(option);
   g->value = Opt(option);
   g->hint = hint;
   return g;
@@ -151,6 +163,7 @@ GadgetPtr GeneralPage(bool full) {
   list->rows = RomList;
   list->minRows = full ? (LargeLayout ? 22 : 10) : 9;
   if (full) list->minWidth = 500;
+  list->grows = true;  // a window at the screen's size (MAX_WINSIZE) gives it the room
   browser->Add(std::move(list));
   GadgetPtr side = Column();
   GadgetPtr slots = Row(Cat(116));
@@ -260,8 +273,8 @@ GadgetPtr SettingsPage(bool full) {
   g = Row(Cat(43), true);
   g->Add(Check(6, Cat(45), "hackvideo", "Activate change original resolution on Quorvel Yes or No ??"));
   // "height" holds the window's horizontal size and "width" its vertical one.
-  g->Add(Integer(139, "", "height", 640, 8192, "Window width in pixels (horizontal size, 640 to 8192) for VideoHack"));
-  g->Add(Integer(140, "", "width", 480, 8192, "Window height in pixels (vertical size, 480 to 8192) for VideoHack"));
+  g->Add(Integer(139, "Width:", "height", 640, 8192, "Window width in pixels (horizontal size, 640 to 8192) for VideoHack"));
+  g->Add(Integer(140, "Height:", "width", 480, 8192, "Window height in pixels (vertical size, 480 to 8192) for VideoHack"));
   g->Add(Chooser(84, Cat(46), L.turbo, "turboframeskipframes", "Choose your number of turboframeskip please"));
   g->Add(Check(37, Cat(85), "disablespritelimit", "Disable sprite limit (default limited to 34), Yes or No ??"));
   page->Add(std::move(g));
@@ -336,7 +349,10 @@ GadgetPtr AboutPage(bool full) {
   left += " Credits\n =======\n GUI Quorvel :\n Version :\n Annotation :\n";
   if (full) left += " Supporters :\n";
   left += " Thanks to :\n \n \n";
-  std::string right = " \n";
+  // The description in italics, the author in bold, the version underlined,
+  // the annotation in italics, the rest plain.
+  const std::string bold = "\033b", italic = "\033i", underlined = "\033u", plain = "\033n";
+  std::string right = " \n" + italic;
   for (const char *line : {" Quorvel is an emulator of the Super Nintendo Entertainment System",
                            " (Super Famicom) for AmigaOS 4 on PowerPC machines.",
                            " It runs the console's processor, picture and sound units and",
@@ -348,8 +364,10 @@ GadgetPtr AboutPage(bool full) {
                            " library on today's Amiga machines at full speed,",
                            " with the options of a modern emulator."})
     right += std::string(line) + "\n";
+  right += plain;
   for (int i = 0; i < 4; i++) right += " \n";
-  right += " the Quorvel team\n QuorvelGUI 1.0.8 (26.05.2024)\n " + std::string(Cat(109)) + "\n";
+  right += bold + " the Quorvel team\n" + plain + underlined + " QuorvelGUI 1.0.8 (26.05.2024)\n" + plain + italic + " " +
+           std::string(Cat(109)) + "\n" + plain;
   if (full) right += " everyone who sent a donation\n";
   right += " " + std::string(Cat(110)) + " for your support and your hard work for Amigaos4.\n \n";
   GadgetPtr labels = Row();
@@ -391,6 +409,7 @@ bool Build(bool full) {
   tabs->Add(AboutPage(full));
   root->Add(std::move(tabs));
   GadgetPtr bottom = Row();
+  bottom->evenSize = true;
   bottom->Add(Spacer());
   bottom->Add(ra::Make(ra::BUTTON, 157, Cat(77)));
   bottom->Add(Spacer());

@@ -50,9 +50,13 @@ struct Gadget {
   bool enabled = true, selected = false;
   bool horizontal = false;         // layouts: a row instead of a column
   bool centred = false, bold = false, readOnly = false, toggle = false;
+  bool evenSize = false;           // rows: their text buttons share the row's width
+  bool grows = false;              // takes the room a window has beyond its layout's minimum
   int value = 0;                   // chooser entry, integer, list row (-1 none), shown page
   int minValue = INT_MIN, maxValue = INT_MAX;
-  std::string text;                // string and text buttons, label images
+  std::string text;                // string and text buttons, label images; a label's
+                                   // style marks are ESC "b" bold, "i" italic, "u"
+                                   // underlined, "n" plain, each until the next
   size_t maxChars = 0;             // string: limit counting the terminating zero
   bool hotkey = false;             // string: takes the name of a pressed key
   std::vector<std::string> labels; // chooser entries, clicktab names, list column titles

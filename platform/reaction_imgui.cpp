@@ -87,6 +87,18 @@ bool ImguiDisplay::Open(ra::Window &w) {
     width = std::min(dw, std::max(w.width, minW));
     height = std::min(dh, std::max(w.height, minH));
   }
+  // A window larger than its layout (the screen's size) gives the room to
+  // the gadgets that grow.
+  if (w.root) {
+    int minW = 0, minH = 0;
+    MeasureLayout(w, &minW, &minH);
+    extraW = float(std::max(0, width - minW));
+    extraH = float(std::max(0, height - minH));
+    // Each page by its own size: a page narrower than the widest has more.
+    pageExtra.clear();
+    for (const auto &size : pageSizes)
+      pageExtra.emplace_back(std::max(0.0f, float(width) - size.first), std::max(0.0f, float(height) - size.second));
+  }
   SDL_SetWindowSize(window, width, height);
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   SDL_ShowWindow(window);
@@ -140,6 +152,7 @@ void ImguiDisplay::MeasureLayout(ra::Window &w, int *outW, int *outH) {
   }
   ImGuiStyle &style = ImGui::GetStyle();
   float maxW = 0, maxH = 0;
+  pageSizes.assign(size_t(pages), {0.0f, 0.0f});
   for (int pass = 0; pass < 2; pass++)  // the second pass centres with the first one's widths
     for (int p = 0; p < pages; p++) {
       measurePage = p;
@@ -159,6 +172,8 @@ void ImguiDisplay::MeasureLayout(ra::Window &w, int *outW, int *outH) {
       ImGui::EndFrame();
       maxW = std::max(maxW, size.x);
       maxH = std::max(maxH, size.y);
+      if (pass == 1)
+        pageSizes[size_t(p)] = {size.x + style.WindowPadding.x * 2 + 1, size.y + style.WindowPadding.y * 2 + 1};
     }
   measurePage = -1;
   *outW = int(maxW + style.WindowPadding.x * 2 + 1);
@@ -238,6 +253,60 @@ static std::string Shown(const std::string &label) {
   return s;
 }
 
+// A field's label stands before it, on its line, so it names that field and
+// not the next one in a row.
+static void LabelBefore(const ra::Gadget &g) {
+  if (g.label.empty()) return;
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(Shown(g.label).c_str());
+  ImGui::SameLine();
+}
+
+// Multi-line text with the label's style marks (ESC and "b", "i", "u", "n"),
+// each until the next: bold drawn twice a pixel apart, italic by slanting
+// the glyphs, underlined with a line under them. Any font has all three.
+static void DrawStyledText(const std::string &text) {
+  ImDrawList *dl = ImGui::GetWindowDrawList();
+  ImVec2 origin = ImGui::GetCursorScreenPos();
+  float lineH = ImGui::GetTextLineHeight(), widest = 0;
+  ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  bool bold = false, italic = false, underline = false;
+  int lines = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    float x = origin.x, y = origin.y + lineH * float(lines);
+    for (size_t i = at; i < end;) {
+      if (text[i] == '\033' && i + 1 < end) {
+        char m = text[i + 1];
+        if (m == 'b') bold = true;
+        if (m == 'i') italic = true;
+        if (m == 'u') underline = true;
+        if (m == 'n') bold = italic = underline = false;
+        i += 2;
+        continue;
+      }
+      size_t stop = text.find('\033', i);
+      if (stop == std::string::npos || stop > end) stop = end;
+      const char *b = text.c_str() + i, *e = text.c_str() + stop;
+      float w = ImGui::CalcTextSize(b, e).x + (bold ? 1 : 0);
+      int first = dl->VtxBuffer.Size;
+      dl->AddText(ImVec2(x, y), colour, b, e);
+      if (bold) dl->AddText(ImVec2(x + 1, y), colour, b, e);
+      if (italic)
+        for (int v = first; v < dl->VtxBuffer.Size; v++) dl->VtxBuffer[v].pos.x += (y + lineH - dl->VtxBuffer[v].pos.y) * 0.22f;
+      if (underline) dl->AddRectFilled(ImVec2(x, y + lineH - 1), ImVec2(x + w, y + lineH), colour);
+      x += w;
+      i = stop;
+    }
+    widest = std::max(widest, x - origin.x);
+    lines++;
+    at = end + 1;
+  }
+  ImGui::Dummy(ImVec2(std::max(widest, 1.0f), lineH * float(std::max(lines, 1))));
+}
+
 static void Record(ra::Gadget &g) {
   ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   g.drawX = int(a.x);
@@ -260,7 +329,21 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
       // A column fills what its parent gives it, less its frame; a row's
       // items keep their own sizes.
       float fill = g.horizontal ? 0 : stretch > 0 ? stretch - (framed ? 8 : 0) : lastWidth[&g];
+      // An even row: its text buttons share what the spacers and gaps leave.
+      float evenWidth = 0;
+      if (g.horizontal && g.evenSize && stretch > 0 && measurePage < 0) {
+        int buttons = 0;
+        float fixed = ImGui::GetStyle().ItemSpacing.x * float(g.children.size() > 0 ? g.children.size() - 1 : 0);
+        for (auto &c : g.children) {
+          if (c->cls == ra::BUTTON && c->image.Empty() && !c->label.empty())
+            buttons++;
+          else if (c->cls == ra::SPACE)
+            fixed += 2;
+        }
+        if (buttons) evenWidth = std::max(40.0f, (stretch - (framed ? 8 : 0) - fixed) / float(buttons));
+      }
       for (auto &c : g.children) {
+        buttonWidth = evenWidth;
         if (g.horizontal && !first) ImGui::SameLine();
         first = false;
         if (!g.horizontal && c->cls == ra::LAYOUT && c->horizontal && c->centred) {
@@ -268,8 +351,9 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
           if (known != lastWidth.end() && fill > known->second)
             ImGui::SetCursorPosX(ImGui::GetCursorPosX() + float(int((fill - known->second) / 2)));
         }
-        Draw(w, *c, !g.horizontal && c->cls == ra::LAYOUT && !c->horizontal ? fill : 0);
+        Draw(w, *c, !g.horizontal && c->cls == ra::LAYOUT && (!c->horizontal || c->evenSize) ? fill : 0);
       }
+      buttonWidth = 0;
       ImGui::EndGroup();
       if (framed) {
         ImGui::Dummy(ImVec2(0, 1));
@@ -302,6 +386,10 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
           ImGuiTabItemFlags flags = forced && int(i) == g.value ? ImGuiTabItemFlags_SetSelected : 0;
           if (ImGui::BeginTabItem(Shown(g.labels[i]).c_str(), nullptr, flags)) {
             if (!forced) g.value = int(i);
+            if (i < pageExtra.size()) {
+              extraW = pageExtra[i].first;
+              extraH = pageExtra[i].second;
+            }
             if (i < g.children.size()) Draw(w, *g.children[i], pageFill);
             ImGui::EndTabItem();
           }
@@ -318,9 +406,12 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
       const char *preview = g.value >= 0 && g.value < int(g.labels.size()) ? g.labels[size_t(g.value)].c_str() : "";
       float widest = 40;
       for (auto &l : g.labels) widest = std::max(widest, ImGui::CalcTextSize(l.c_str()).x);
+      LabelBefore(g);
       ImGui::SetNextItemWidth(widest + 30);
-      std::string id = Shown(g.label) + "##c";
+      std::string id = "##c";
       if (ImGui::BeginCombo(id.c_str(), preview)) {
+        if (measurePage < 0) popupOpen = true;
+        if (closePopup) ImGui::CloseCurrentPopup();
         for (size_t i = 0; i < g.labels.size(); i++)
           if (ImGui::Selectable(g.labels[i].c_str(), int(i) == g.value)) w.UserChoose(g.id, int(i));
         ImGui::EndCombo();
@@ -340,8 +431,9 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
     case ra::INTEGER: {
       ImGui::BeginDisabled(disabled);
       int v = g.value;
+      LabelBefore(g);
       ImGui::SetNextItemWidth(110);
-      ImGui::InputInt((Shown(g.label) + "##i").c_str(), &v, 1, 10);
+      ImGui::InputInt("##i", &v, 1, 10);
       if (v != g.value) w.UserChoose(g.id, v);
       ImGui::EndDisabled();
       Record(g);
@@ -362,6 +454,10 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
       ImGuiTableFlags flags = ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY;
       float rowHeight = ImGui::GetTextLineHeightWithSpacing() + 4;
       ImVec2 size(g.minWidth ? float(g.minWidth) : 420.0f, rowHeight * float(std::max(g.minRows, 4) + 1));
+      if (g.grows && measurePage < 0) {
+        size.x += extraW;
+        size.y += extraH;
+      }
       if (ImGui::BeginTable("roms", int(g.labels.size()), flags, size)) {
         for (auto &l : g.labels) ImGui::TableSetupColumn(l.c_str());
         ImGui::TableHeadersRow();
@@ -440,14 +536,14 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
           ImGui::Dummy(ImVec2(float(g.minWidth ? g.minWidth : 8), float(g.minHeight ? g.minHeight : 8)));
       } else {
         ImGui::BeginDisabled(disabled);
-        if (ImGui::Button(Shown(g.label).c_str(), ImVec2(180, 0))) w.UserClick(g.id);
+        if (ImGui::Button(Shown(g.label).c_str(), ImVec2(buttonWidth > 0 ? buttonWidth : 180, 0))) w.UserClick(g.id);
         ImGui::EndDisabled();
       }
       Record(g);
       break;
     }
     case ra::SPACE: ImGui::Dummy(ImVec2(2, 2)); break;
-    case ra::LABEL: ImGui::TextUnformatted(g.text.c_str()); Record(g); break;
+    case ra::LABEL: DrawStyledText(g.text); Record(g); break;
     default: break;
   }
   if (!g.hint.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", g.hint.c_str());
@@ -464,6 +560,9 @@ void ImguiDisplay::Frame(ra::Window &w) {
   if (!window) return;
   if (w.root) ForgetRects(*w.root);  // only what this frame draws has a place
   if (interactive) SDL_WaitEventTimeout(nullptr, 15);
+  // Escape in an open list closes only the list, as a pop-up takes the keys
+  // while it is open.
+  bool listOpen = popupOpen;
   for (SDL_Event e; SDL_PollEvent(&e);) {
     if (capturing && e.type == SDL_KEYDOWN) {
       std::string name = KeyNameOf(e.key.keysym.sym);
@@ -484,7 +583,12 @@ void ImguiDisplay::Frame(ra::Window &w) {
         case SDLK_RETURN: w.UserRawKey(0x44); break;
         case SDLK_RIGHT: w.UserRawKey(0x4E); break;
         case SDLK_LEFT: w.UserRawKey(0x4F); break;
-        case SDLK_ESCAPE: w.UserVanillaKey(0x1B); break;
+        case SDLK_ESCAPE:
+          if (listOpen)
+            closePopup = true;
+          else
+            w.UserVanillaKey(0x1B);
+          break;
         default: break;
       }
     }
@@ -508,7 +612,9 @@ void ImguiDisplay::Frame(ra::Window &w) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   if (w.busy) ImGui::BeginDisabled();
+  popupOpen = false;
   if (w.root) Draw(w, *w.root, ImGui::GetContentRegionAvail().x);
+  closePopup = false;
   if (w.busy) ImGui::EndDisabled();
   ImGui::End();
   ImGui::Render();
@@ -533,6 +639,22 @@ void ImguiDisplay::Click(ra::Window &w, int x, int y) {
     testDown = down;
     Frame(w);
   }
+}
+
+bool ImguiDisplay::Press(ra::Window &w, const std::string &keyName) {
+  SDL_Keycode key = SDL_GetKeyFromName(keyName.c_str());
+  if (key == SDLK_UNKNOWN || !window) return false;
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&e);
+  }
+  Frame(w);
+  return true;
 }
 
 bool ImguiDisplay::Screenshot(const std::string &file) {

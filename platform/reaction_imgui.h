@@ -28,6 +28,9 @@ class ImguiDisplay {
   // A test hook: a left click at window pixel (x, y), drawn over three
   // frames (move, press, release) with the pointer set directly.
   void Click(ra::Window &w, int x, int y);
+  // A test hook: a key (by its SDL name) pressed and released through the
+  // host's event queue, then a frame drawn. False for an unknown name.
+  bool Press(ra::Window &w, const std::string &keyName);
 
  private:
   struct Texture {
@@ -51,6 +54,12 @@ class ImguiDisplay {
   int width = 0, height = 0;
   int testX = -1, testY = -1, testDown = 0;  // the Click hook's pointer
   std::vector<unsigned char> lastFrame;
+  float extraW = 0, extraH = 0;  // the window's room beyond the layout's minimum
+  // Per page: the layout's minimum size with it shown, the room beyond that.
+  std::vector<std::pair<float, float>> pageSizes, pageExtra;
+  float buttonWidth = 0;         // set by an even row for its text buttons
+  bool popupOpen = false;   // a chooser's list was open in the last frame
+  bool closePopup = false;  // Escape came while it was: this frame closes it
   int measurePage = -1;  // while measuring: the page the tab strip shows
   std::map<const ra::Gadget *, float> lastWidth;  // rows as last drawn
   std::map<std::string, ImFont *> fonts;          // "name/size"

@@ -16,6 +16,11 @@ if(TARGET QuorvelLauncher AND TARGET ombril)
     target_link_libraries(quorvel-launcher-tests PRIVATE quorvel-gui-logic)
     target_compile_definitions(quorvel-launcher-tests PRIVATE QVL_HAVE_GUI_LOGIC=1)
   endif()
+  # The chain through the real options window and the build's data set.
+  if(TARGET QuorvelGUI)
+    target_compile_definitions(quorvel-launcher-tests PRIVATE QVL_GUI_BIN="$<TARGET_FILE:QuorvelGUI>")
+    add_dependencies(quorvel-launcher-tests QuorvelGUI quorvel-sdl quorvel-gui-dataset)
+  endif()
 
   file(GLOB QVL_OMBRIL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ombril/*_test.cpp)
   add_executable(quorvel-ombril-tests ${QVL_OMBRIL_TEST_SOURCES})

@@ -244,3 +244,108 @@ TEST(GuiPixels, CompactLayoutOpensAtItsMinimumSize) {
                        "font=\"Bitstream Vera Sans Bold Oblique.font\"/15"),
             std::string::npos);
 }
+
+// Escape while a chooser's list is open closes the list only; the next one
+// quits as before (deleting the start-up script).
+TEST(GuiPixels, EscapeInAnOpenListClosesOnlyTheList) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  std::unique_ptr<Install> install = OneGame("", 4);
+  Install &in = *install;
+  std::string shot = in.Path("shot.png");
+  Rect c = RectOf(Gadgets(in.Run("tab 0\n", "--screenshot " + shot + " --dump-tree").out)[21]);
+  ASSERT_TRUE(c.Drawn());
+  std::string open = "click " + std::to_string(c.x + c.w / 2) + " " + std::to_string(c.y + c.h / 2) + "\n";
+  in.File("runquorvel.arexx");
+  Install::Result r = in.Run(open + "press Escape\ngadget 12 1\n", "--screenshot " + shot + " --dump-tree");
+  EXPECT_EQ(r.code, 0) << r.out;
+  std::map<int, std::string> g = Gadgets(r.out);
+  EXPECT_EQ(Attr(g[12], "selected"), "1") << "the window went on after Escape";
+  EXPECT_EQ(Attr(g[21], "value"), "1") << "the category stays";
+  EXPECT_TRUE(Exists(in.Path("runquorvel.arexx")));
+  in.Run(open + "press Escape\npress Escape\ngadget 12 1\n", "--screenshot " + shot);
+  EXPECT_FALSE(Exists(in.Path("runquorvel.arexx"))) << "Escape with no list open quits";
+}
+
+namespace {
+// Pixels brighter than a field's frame or the window (text, lines).
+int InkIn(const Picture &p, const Rect &r) {
+  int n = 0;
+  for (int y = std::max(r.y, 0); y < r.y + r.h && y < p.height; y++)
+    for (int x = std::max(r.x, 0); x < r.x + r.w && x < p.width; x++) n += p.At(x, y)[0] > 150 && p.At(x, y)[1] > 150;
+  return n;
+}
+// The space between two gadgets drawn side by side.
+Rect Between(const Rect &left, const Rect &right) { return Rect{left.x + left.w, right.y, right.x - left.x - left.w, right.h}; }
+}  // namespace
+
+// What a user reads: each field's label just before the field it names, the
+// bottom row's buttons across the window, the About page's styles.
+TEST(GuiPixels, LabelsButtonsAndTextStyles) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  std::unique_ptr<Install> install = OneGame("", 5);
+  Install &in = *install;
+  std::string shot = in.Path("shot.png");
+  Install::Result r = in.Run("tab 1\n", "--screenshot " + shot + " --dump-tree");
+  Picture pic;
+  ASSERT_TRUE(pic.Load(shot)) << r.out;
+  std::map<int, std::string> g = Gadgets(r.out);
+  // "Rewind granularity:" between the two rewind fields, "Width:" before the
+  // first size field and "Height:" between the two.
+  for (auto pair : {std::pair<int, int>{8, 9}, {6, 139}, {139, 140}}) {
+    Rect gap = Between(RectOf(g[pair.first]), RectOf(g[pair.second]));
+    EXPECT_GT(gap.w, 40) << "no label before field " << pair.second;
+    EXPECT_GT(InkIn(pic, gap), 20) << pair.second;
+  }
+  EXPECT_EQ(Attr(g[139], "label"), "Width:");
+  EXPECT_EQ(Attr(g[140], "label"), "Height:");
+  Rect save = RectOf(g[157]), defaults = RectOf(g[158]), quit = RectOf(g[159]);
+  EXPECT_NEAR(save.w, quit.w, 1);
+  EXPECT_NEAR(defaults.w, quit.w, 1);
+  EXPECT_LT(save.x, 40);
+  EXPECT_GT(quit.x + quit.w, pic.width - 40);
+
+  r = in.Run("tab 3\n", "--screenshot " + shot + " --dump-tree");
+  ASSERT_TRUE(pic.Load(shot));
+  EXPECT_NE(r.out.find("?i Quorvel is an emulator"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("?b the Quorvel team\\n?n?u QuorvelGUI 1.0.8 (26.05.2024)\\n?n?i "), std::string::npos);
+  // The underline: one long bright line under the version, the 17th of 21
+  // lines of the right-hand text; plain text has no run that long.
+  std::stringstream lines(r.out);
+  Rect text;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("label enabled=1") != std::string::npos && line.find("QuorvelGUI 1.0.8") != std::string::npos)
+      text = RectOf(line);
+  ASSERT_TRUE(text.Drawn());
+  auto longestRun = [&](int y0, int y1) {
+    int best = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = text.x, run = 0; x < text.x + text.w; x++) {
+        run = pic.At(x, y)[0] > 150 ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+    return best;
+  };
+  int lineH = text.h / 21;
+  EXPECT_GT(longestRun(text.y + 16 * lineH, text.y + 17 * lineH + 1), 100);
+  EXPECT_LT(longestRun(text.y + 15 * lineH, text.y + 16 * lineH - 1), 40);
+}
+
+// With MAX_WINSIZE the window takes the screen and its content the window.
+TEST(GuiPixels, MaxWinsizeStretchesTheContent) {
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xvfb-run is not installed";
+  Install in("a", {"NORMAL_WINSIZE", "MAX_WINSIZE"}, true);
+  in.File("Roms-Universal/Game.SFC");
+  in.runner = Runner(6);
+  std::string shot = in.Path("shot.png");
+  Install::Result r = in.Run("tab 0\n", "--screenshot " + shot + " --dump-tree");
+  Picture pic;
+  ASSERT_TRUE(pic.Load(shot)) << r.out;
+  EXPECT_EQ(pic.width, 1280);
+  EXPECT_EQ(pic.height, 1024);
+  std::map<int, std::string> g = Gadgets(r.out);
+  Rect list = RectOf(g[141]), slot9 = RectOf(g[74]), quit = RectOf(g[159]);
+  EXPECT_GT(slot9.x + slot9.w, pic.width - 60) << "the browser row spans the window";
+  EXPECT_GT(list.h, 500) << "the list takes the height";
+  EXPECT_GT(quit.y + quit.h, pic.height - 40);
+  EXPECT_LE(quit.y + quit.h, pic.height);
+}

@@ -67,15 +67,10 @@ TEST(GuiBrowser, RowsOfTheFixtureFolders) {
   in.File("quorvel.cfg", std::string(Cfg) + "region 0\n");
   Install::Result r = in.Run("");
   ASSERT_EQ(r.code, 0) << r.out;
-  std::vector<std::string> rows = Rows(r.out);
-  ASSERT_EQ(rows.size(), 6u) << r.out;
-  std::vector<std::string> universal(rows.begin(), rows.begin() + 2);
-  std::sort(universal.begin(), universal.end());
-  EXPECT_EQ(universal, (std::vector<std::string>{"Game.sfc|ZIP| U ", "Game|SFC| U "}));
-  EXPECT_EQ(rows[2], "Jeu|SMC| F ");
-  EXPECT_EQ(rows[3], "Star|FIG| FX ");
-  EXPECT_EQ(rows[4], "Shot|SWC| OP ");
-  EXPECT_EQ(rows[5], "Quest|SFC| MS ");
+  // All five folders in one list, sorted by name.
+  EXPECT_EQ(Rows(r.out), (std::vector<std::string>{"Game|SFC| U ", "Game.sfc|ZIP| U ", "Jeu|SMC| F ",
+                                                   "Quest|SFC| MS ", "Shot|SWC| OP ", "Star|FIG| FX "}))
+      << r.out;
   EXPECT_NE(r.out.find("text=\" 6 roms availables\""), std::string::npos);
   EXPECT_NE(r.out.find("row 0 \"PROGDIR:Datas/Snes_cartbU.png\""), std::string::npos);
 
@@ -224,39 +219,37 @@ TEST(GuiStart, StubBuildsAreStartedAndTheirFailureReported) {
 
 TEST(GuiKeys, SelectionMovesAndLetters) {
   Install in("a");
-  for (const char *n : {"Alpha", "Beta", "Bravo", "Charlie"}) in.File(std::string("Roms-French/") + n + ".sfc");
+  // Created out of order: the list is sorted by name whatever the folder says.
+  for (const char *n : {"Bravo", "Charlie", "Alpha", "bingo", "Baker"}) in.File(std::string("Roms-French/") + n + ".sfc");
   in.File("quorvel.cfg", std::string(Cfg) + "region 2\n");
   std::vector<std::string> rows = Rows(in.Run("").out);
-  ASSERT_EQ(rows.size(), 4u);
-  auto rowOf = [&](const std::string &name) {
-    for (size_t i = 0; i < rows.size(); i++)
-      if (rows[i].rfind(name + "|", 0) == 0) return std::to_string(i);
-    return std::string("?");
-  };
+  ASSERT_EQ(rows, (std::vector<std::string>{"Alpha|SFC| F ", "Baker|SFC| F ", "bingo|SFC| F ", "Bravo|SFC| F ",
+                                            "Charlie|SFC| F "}));
   // Up on the first row writes nothing.
   in.Run("rawkey 0x4C\n");
   EXPECT_FALSE(Exists(in.Path("romnumberfrench.cf")));
   in.Run("rawkey 0x4D\n");
   EXPECT_NE(ReadText(in.Path("romnumberfrench.cf")).find("romnumberfrench 1\n"), std::string::npos);
   unlink(in.Path("romnumberfrench.cf").c_str());
-  // "b", "B" walk the B games in list order and wrap (the rule: after a
-  // match the next search starts below it only while the names go on with
-  // that letter, else at the top).
-  auto walk = [&](int presses) {
-    int start = 0, sel = -1;
-    for (int p = 0; p < presses; p++)
-      for (int r = start; r < int(rows.size()); r++)
-        if (rows[size_t(r)][0] == 'B') {
-          sel = r;
-          start = r + 1 < int(rows.size()) && rows[size_t(r) + 1][0] == 'B' ? r + 1 : 0;
-          break;
-        }
-    return std::to_string(sel);
+  // Each press of a letter (either case) goes on to the next game with it,
+  // from the selected row, and wraps; a letter no game has changes nothing.
+  struct Case {
+    const char *script;
+    const char *row;
+  } cases[] = {
+      {"key b\n", "1"},
+      {"key b\nkey B\n", "2"},
+      {"key b\nkey B\nkey b\n", "3"},
+      {"key b\nkey b\nkey b\nkey b\n", "1"},
+      {"rawkey 0x4D\nrawkey 0x4D\nrawkey 0x4D\nkey b\n", "1"},
+      {"key c\nkey z\n", "4"},
+      {"key b\nkey a\nkey b\n", "1"},
   };
-  EXPECT_EQ(Attr(Gadgets(in.Run("key b\n").out)[141], "value"), walk(1));
-  EXPECT_EQ(Attr(Gadgets(in.Run("key b\nkey B\n").out)[141], "value"), walk(2));
-  EXPECT_EQ(Attr(Gadgets(in.Run("key b\nkey B\nkey b\n").out)[141], "value"), walk(3));
-  EXPECT_EQ(Attr(Gadgets(in.Run("key c\nkey z\n").out)[141], "value"), rowOf("Charlie"));
+  for (const Case &c : cases) {
+    unlink(in.Path("romnumberfrench.cf").c_str());  // each from the first row
+    EXPECT_EQ(Attr(Gadgets(in.Run(c.script).out)[141], "value"), c.row) << c.script;
+  }
+  EXPECT_NE(ReadText(in.Path("romnumberfrench.cf")).find("romnumberfrench 1\n"), std::string::npos);
 }
 
 TEST(GuiQuit, ScriptAndFilesByQuittingAction) {
@@ -270,19 +263,6 @@ TEST(GuiQuit, ScriptAndFilesByQuittingAction) {
   in.File("runquorvel.arexx");
   in.Run("key ESC\n");
   EXPECT_FALSE(Exists(in.Path("runquorvel.arexx")));
-  // A category change saves the options and the start-up script, then quits
-  // before the next scripted input.
-  Install::Result r = in.Run("gadget 21 3\ngadget 12 1\n");
-  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 3\n"), std::string::npos);
-  EXPECT_EQ(ReadText(in.Path("runquorvel.arexx")),
-            "/* arexx script for run Quorvel on live for GUI-Quorvel*/\n/*run Quorvel on live for GUI-Quorvel*/\n"
-            "ADDRESS COMMAND 'WBRun Start-Quorvel'\n\n");
-  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "0");
-  // Inputs queued with the change are still handled before the end.
-  r = in.Run("gadget 21 2; gadget 12 1\ngadget 26 1\n");
-  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "1");
-  EXPECT_EQ(Attr(Gadgets(r.out)[26], "selected"), "0");
-  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 2\n"), std::string::npos);
   // Default settings: the options and five last-ROM files go, "all roms" stays.
   for (const char *f : {"romnumberfrench.cf", "romnumberuniversal.cf", "romnumberFX.cf", "romnumberMS.cf",
                         "romnumberOP.cf", "romnumberallroms.cf"})
@@ -296,6 +276,40 @@ TEST(GuiQuit, ScriptAndFilesByQuittingAction) {
   EXPECT_FALSE(Exists(in.Path("quorvel.cfg")));
   in.Run("");
   EXPECT_EQ(ReadText(in.Path("quorvel.cfg")), ReadText(QVL_TEST_DATA_DIR "/gui/quorvel_default.cfg"));
+}
+
+// A category picked in the chooser lists its games at once; the game then
+// picked is the one that starts, whichever category it is.
+TEST(GuiBrowser, APickedCategoryListsAndStartsItsGames) {
+  Install in("a");
+  in.File("Roms-Universal/Demo.sfc");
+  in.File("Roms-French/Jeu.smc");
+  in.File("Roms-French/Autre.smc");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 0\n");
+  in.File("romnumberfrench.cf", "# x \nromnumberfrench 1\n");
+  Install::Result r = in.Run("gadget 21 1\ngadget 141 0\nkey RETURN\n");
+  EXPECT_EQ(Rows(r.out), (std::vector<std::string>{"Demo|SFC| U "})) << r.out;
+  EXPECT_NE(r.out.find("text=\" 1 roms availables\""), std::string::npos);
+  EXPECT_NE(ReadText(in.Path("quorvel-sdlCOMP.log")).find(in.dir + "/Roms-Universal/Demo.sfc\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(ReadText(in.Path("quorvel.cfg")).find("\nregion 1\n"), std::string::npos);
+  EXPECT_FALSE(Exists(in.Path("runquorvel.arexx"))) << "the window stays; nothing to start again";
+  // Another category, its remembered row, a double click; inputs after the
+  // change are handled as usual.
+  r = in.Run("gadget 21 2\ngadget 12 1\n");
+  EXPECT_EQ(Rows(r.out), (std::vector<std::string>{"Autre|SMC| F ", "Jeu|SMC| F "}));
+  EXPECT_EQ(Attr(Gadgets(r.out)[141], "value"), "1");
+  EXPECT_EQ(Attr(Gadgets(r.out)[12], "selected"), "1");
+  in.Run("doubleclick 0\n");
+  EXPECT_NE(ReadText(in.Path("quorvel-sdlCOMP.log")).find(in.dir + "/Roms-French/Autre.smc\n"), std::string::npos);
+  // Back to all: the list grows again. An empty category keeps no slots of
+  // the game shown before.
+  EXPECT_EQ(Rows(in.Run("gadget 21 0\n").out).size(), 3u);
+  in.File("savestate/Demo003.frz");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\n");
+  std::map<int, std::string> g = Gadgets(in.Run("gadget 21 4\n").out);
+  EXPECT_EQ(Rows(in.Run("").out).size(), 0u);
+  EXPECT_EQ(Enabled(g, 68), "0");
 }
 
 TEST(GuiLayouts, FullAndCompactTrees) {
@@ -378,4 +392,59 @@ TEST(GuiLayouts, StartButtonAnimation) {
       if (line.find(" id=39 ") != std::string::npos) seen.push_back(Attr(line, "imagerect"));
     EXPECT_EQ(seen, c.frames) << c.toolTypes;
   }
+}
+
+// Failures the user must see come as requesters (echoed on standard error
+// here), and the "saved" sound plays only for a save that worked.
+TEST(GuiFailures, FailedStartsAndSavesAreShown) {
+  Install in("a");
+  in.File("Roms-Universal/Game.SFC");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\nnosoundgui 1\n");
+  std::string log = in.Path("sounds.log");
+  Install::Result r = in.Run("gadget 157\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
+  EXPECT_NE(ReadText(log).find("11 Datas/smw_power-up.wav\n"), std::string::npos) << ReadText(log);
+  EXPECT_EQ(r.out.find("QuorvelGUI: "), std::string::npos) << r.out;
+  // The options file cannot be written: no "saved" sound, a requester, and
+  // the same for the choosers that save at once.
+  unlink(log.c_str());
+  MakeDirs(in.Path("quorvel.cfg.tmp"));
+  r = in.Run("gadget 157\ngadget 95 3\n", "--dump-tree", "QVL_SOUND_LOG=" + log);
+  EXPECT_EQ(ReadText(log).find("11 "), std::string::npos) << ReadText(log);
+  size_t first = r.out.find("QuorvelGUI: ERROR saving 'quorvel.cfg' file: Is a directory.");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("QuorvelGUI: ERROR saving", first + 1), std::string::npos) << r.out;
+  // A missing options file that cannot be written at start-up.
+  unlink(in.Path("quorvel.cfg").c_str());
+  EXPECT_NE(in.Run("").out.find("QuorvelGUI: ERROR saving 'quorvel.cfg' file."), std::string::npos);
+  rmdir(in.Path("quorvel.cfg.tmp").c_str());
+  // A game that does not start, and one whose emulator fails.
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\n");
+  r = in.Run("key RETURN\n", "--dump-tree", "QVL_STUB_EXIT=3");
+  EXPECT_NE(r.out.find("QuorvelGUI: Can't start Rom!! Game.SFC: the emulator ended with code 3. [OK]"),
+            std::string::npos)
+      << r.out;
+  chmod(in.Path("quorvel-sdlCOMP").c_str(), 0644);
+  r = in.Run("key RETURN\n");
+  EXPECT_NE(r.out.find("QuorvelGUI: Can't start Rom!! Game.SFC: the emulator could not be started. [OK]"),
+            std::string::npos)
+      << r.out;
+}
+
+// Values a chooser has no entry for fall back to their defaults, shown and
+// used: the list of all categories, the compositing build, the first video
+// mode, the joystick button's own default.
+TEST(GuiFailures, OutOfRangeOptionsFallBackToTheirDefaults) {
+  Install in("a");
+  in.File("Roms-Universal/Game.SFC");
+  in.File("Roms-French/Jeu.smc");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 9\nrenderer 7\neffect -2\nj1buttona 40\ninputrate 11\n");
+  Install::Result r = in.Run("key RETURN\n");
+  std::map<int, std::string> g = Gadgets(r.out);
+  EXPECT_EQ(Attr(g[21], "value"), "0");
+  EXPECT_EQ(Attr(g[31], "value"), "2");
+  EXPECT_EQ(Attr(g[1], "value"), "0");
+  EXPECT_EQ(Attr(g[95], "value"), "2");
+  EXPECT_EQ(Attr(g[22], "value"), "4");
+  EXPECT_EQ(Rows(r.out).size(), 2u);
+  EXPECT_NE(ReadText(in.Path("quorvel-sdlCOMP.log")).find("-v1\n"), std::string::npos) << r.out;
 }
