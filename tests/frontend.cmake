@@ -27,6 +27,16 @@ if(XVFB_RUN)
 endif()
 
 add_executable(qvl-sound-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sound_compare.cpp)
+add_executable(qvl-tone ${CMAKE_CURRENT_SOURCE_DIR}/frontend/tone_tool.cpp)
+target_link_libraries(qvl-tone PRIVATE m)
+
+# MSU-1 sound through the headless runner and the compositing program.
+add_test(NAME frontend-COMP-msu1-sound
+  COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdlCOMP> -DHEADLESS=$<TARGET_FILE:quorvel-headless>
+    -DTONE=$<TARGET_FILE:qvl-tone> -DROM=${QVL_ROM_DIR}/chip_msu1.sfc -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-msu1
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/msu1_sound.cmake)
+set_tests_properties(frontend-COMP-msu1-sound PROPERTIES ENVIRONMENT
+  "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=disk")
 
 # End to end: frontend/run_program.cmake runs one program in one way.
 foreach(build COMP EGL)
