@@ -23,7 +23,9 @@ bool ReadNumber(const char *s, long &value) {
   return errno == 0 && end && *end == 0;
 }
 
-void ReportSystemError(const std::string &text) { perror(text.c_str()); }
+// No system call fails while the controls are bound: errno would only be
+// some earlier call's leftover.
+void ReportMappingError(const std::string &text) { fprintf(stderr, "%s\n", text.c_str()); }
 
 }  // namespace
 
@@ -66,20 +68,22 @@ bool QvlMapDeviceName(const char *name, CommandRecord command) {
         break;
       case 'K': {
         if (rest[0] && strchr(rest + 1, '+')) break;
-        // A name the table does not know is no key at all: it would bind
-        // key code 0.
+        // The default map's labels first (they carry the options file's
+        // keys), then every key SDL names. An unknown name is no key at all:
+        // it would bind key code 0.
         auto it = KeyNameTable.find(rest);
-        if (it == KeyNameTable.end() || it->second == 0) {
+        const uint32_t code = it != KeyNameTable.end() ? it->second : QvlKeyCodeFromName(rest);
+        if (code == 0) {
           fprintf(stderr, "Unknown key name '%s' in '%s'\n", rest, name);
           return false;
         }
-        return QvlBindButton(it->second, command, false);
+        return QvlBindButton(code, command, false);
       }
       default:
         break;
     }
   }
-  ReportSystemError(std::string("Unrecognized input device name '") + name + "'");
+  ReportMappingError(std::string("Unrecognized input device name '") + name + "'");
   return false;
 }
 
@@ -88,11 +92,11 @@ void QvlMapControls() {
   for (const auto &pair : ControlsPairs) {
     const CommandRecord command = QvlParseCommandName(pair.second.c_str());
     if (command.type == CmdInvalid) {
-      ReportSystemError("Unrecognized command '" + pair.second + "'");
+      ReportMappingError("Unrecognized command '" + pair.second + "'");
       continue;
     }
     if (!QvlMapDeviceName(pair.first.c_str(), command))
-      ReportSystemError("Could not map '" + pair.second + "' to '" + pair.first + "'");
+      ReportMappingError("Could not map '" + pair.second + "' to '" + pair.first + "'");
   }
   ControlsPairs.clear();
 }

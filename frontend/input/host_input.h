@@ -33,6 +33,9 @@ extern std::vector<std::pair<std::string, std::string>> ControlsPairs;
 extern std::map<std::string, uint32_t> KeyNameTable;
 
 bool QvlMapDeviceName(const char *name, CommandRecord command);
+// The key code of a key name of the configuration ("q", "F10", "SDLK_q",
+// "SDLK_KP_1", "Keypad 1"), 0 for a name SDL does not know.
+uint32_t QvlKeyCodeFromName(const char *name);
 void QvlMapControls();
 
 // The options file's joystick buttons as device names ("J00:B0" ...),

@@ -39,6 +39,11 @@ TEST(DeviceNames, IdsOfTheGrammar) {
       {"PseudoPointer1", "Pointer Superscope", 0xFFFFFFF7u}, {"PseudoPointer8", "Pointer MacsRifle", 0xFFFFFFFEu},
       {"PseudoButton0", "Joypad1 L", 0xFFFFFEF7u}, {"PseudoButton255", "Joypad1 R", 0xFFFFFFF6u},
       {"K00:SDLK_q", "Joypad1 Start", 0x71u},      {"J63:B0", "Joypad2 A", 0xBF000000u},
+      // Every key SDL names, by its name or its key-code constant.
+      {"K00:w", "Joypad1 Up", 0x77u},              {"K00:SDLK_F10", "Joypad1 Down", uint32_t(SDLK_F10)},
+      {"K00:F11", "Joypad1 Left", uint32_t(SDLK_F11)}, {"K00:SDLK_KP_1", "Joypad1 Right", uint32_t(SDLK_KP_1)},
+      {"K00:Keypad 2", "Joypad2 B", uint32_t(SDLK_KP_2)}, {"K00:SDLK_LSHIFT", "Joypad2 X", uint32_t(SDLK_LSHIFT)},
+      {"K00:SDLK_PAGEUP", "Joypad2 Y", uint32_t(SDLK_PAGEUP)}, {"K00:SDLK_Return", "Joypad2 L", 0x0Du},
   };
   for (const auto &g : kGood) {
     SCOPED_TRACE(g.name);
@@ -49,12 +54,13 @@ TEST(DeviceNames, IdsOfTheGrammar) {
   testing::internal::CaptureStderr();
   for (const char *bad : {"J00:B16384", "J0:B1", "J00:X1", "J00:B1x", "M00:B32768", "PseudoPointer0",
                           "PseudoPointer9", "PseudoPointer1x", "PseudoButton256", "PseudoButtonx", "K00:a+b",
-                          "j00:B1", "", "J64:B0", "J00:B-1", "K00:SDLK_unknown", "K00:"}) {
+                          "j00:B1", "", "J64:B0", "J00:B-1", "K00:SDLK_unknown", "K00:", "K00:SDLK_"}) {
     EXPECT_FALSE(QvlMapDeviceName(bad, Cmd("Joypad1 Y"))) << "'" << bad << "'";
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Unrecognized input device name ''"), std::string::npos);
   EXPECT_NE(err.find("Unknown key name 'SDLK_unknown'"), std::string::npos);
+  EXPECT_EQ(err.find("Success"), std::string::npos) << "an errno text where no call failed";
   // Unknown key names bind nothing, key 0 least of all.
   EXPECT_EQ(QvlLookupBinding(0).type, CmdNone);
   EXPECT_EQ(KeyNameTable.count("SDLK_unknown"), 0u);
@@ -68,7 +74,8 @@ TEST(DeviceNames, MapControlsReportsAndGoesOn) {
   QvlMapControls();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Unrecognized command 'Nonsense'"), std::string::npos);
-  EXPECT_NE(err.find("Could not map 'Joypad1 B' to 'J00:Q'"), std::string::npos);
+  EXPECT_NE(err.find("Could not map 'Joypad1 B' to 'J00:Q'\n"), std::string::npos);
+  EXPECT_EQ(err.find("Success"), std::string::npos);
   EXPECT_EQ(QvlLookupBinding(0x80000001).type, CmdJoypadButton);
   EXPECT_EQ(QvlLookupBinding(0x80000003).type, CmdJoypadButton);
   EXPECT_TRUE(ControlsPairs.empty());
