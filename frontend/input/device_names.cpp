@@ -1,4 +1,4 @@
-// Device names: the textual names of host controls (J00:B3, K00:SDLK_a,
+// Device names: the textual names of host controls (J00:B3, J00:Hat0Up, K00:SDLK_a,
 // M00:Pointer, PseudoButton12 ...), the key-name table and the binding of
 // the controls configuration.
 #include <cerrno>
@@ -48,7 +48,18 @@ bool QvlMapDeviceName(const char *name, CommandRecord command) {
       case 'J':
         // Joysticks past the 64th would reach the class bits.
         if (dd >= MaxJoysticks) break;
-        if (!strncmp(rest, "Axis", 4)) {
+        if (!strncmp(rest, "Hat", 3)) {
+          // "Hat" N and a direction: J00:Hat0Up, J01:Hat1Left.
+          static const char *const kDirections[4] = {"Up", "Right", "Down", "Left"};
+          const char *p = rest + 3;
+          long hat = 0;
+          int digits = 0;
+          for (; *p >= '0' && *p <= '9' && digits < 4; p++, digits++) hat = hat * 10 + (*p - '0');
+          if (digits == 0 || hat > 255) break;
+          for (uint32_t d = 0; d < 4; d++)
+            if (!strcmp(p, kDirections[d]))
+              return QvlBindButton(JoystickHatButtonBase | (dd << 24) | uint32_t(hat) << 2 | d, command, false);
+        } else if (!strncmp(rest, "Axis", 4)) {
           if (ReadNumber(rest + 4, n) && n >= 0 && n <= 16383)
             return QvlBindAxis(JoystickAxisBase | (dd << 24) | uint32_t(n), command, false);
         } else if (rest[0] == 'B') {
