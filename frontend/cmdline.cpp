@@ -190,7 +190,11 @@ void QvlParseDisplayOption(char **argv, int &i) {
     EventLoopFullScreen = 1;
     return;
   }
-  if (strncasecmp(a, "-v", 2) != 0) QvlPrintUsage();
+  // Whatever no parser took is unknown: say which it was, then the usage.
+  if (strncasecmp(a, "-v", 2) != 0) {
+    fprintf(stderr, "Unknown option '%s'\n", a);
+    QvlPrintUsage();
+  }
   char c = a[2];
   if (c >= '1' && c <= '8') d.VideoMode = c - '0';
   else if (c == 'x') d.VideoMode = 9;

@@ -13,8 +13,15 @@ if(MODE STREQUAL "usage")
   endif()
   string(REGEX MATCHALL "\n" lines "${out}")
   list(LENGTH lines n)
-  if(NOT n EQUAL 134 OR NOT out MATCHES "usage: quorvel \\[options\\] <ROM image filename>")
+  if(NOT n EQUAL 156 OR NOT out MATCHES "usage: quorvel \\[options\\] <ROM image filename>"
+     OR NOT out MATCHES "Keys while a game runs:\n  Escape +Quit")
     message(FATAL_ERROR "usage text has ${n} lines:\n${out}")
+  endif()
+  # An option nobody knows is named before the usage.
+  execute_process(COMMAND ${WRAP} ${PROG} -nosuchoption ${ROM} WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "^Unknown option '-nosuchoption'\n" OR NOT out MATCHES "\nusage: quorvel")
+    message(FATAL_ERROR "unknown option: exit ${rc}\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "missing-rom")
   execute_process(COMMAND ${WRAP} ${PROG} ${WORK}/no-such-game.sfc WORKING_DIRECTORY ${WORK}
