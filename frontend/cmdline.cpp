@@ -178,7 +178,10 @@ void QvlParseFrontEndOption(char **argv, int &i, int argc) {
   else if (is("-playmovie")) FrontEndState.PlayMovieFilename = Argument(argv, i, argc);
   else if (is("-recordmovie")) FrontEndState.RecordMovieFilename = Argument(argv, i, argc);
   else if (is("-dumpstreams")) s.DumpStreams = true;
-  else if (is("-dumpmaxframes")) Argument(argv, i, argc);
+  else if (is("-dumpmaxframes")) {
+    const int32_t n = Number(Argument(argv, i, argc));
+    s.DumpMaxFrames = n < 0 ? 0 : uint32_t(n);
+  }
   else QvlParseDisplayOption(argv, i);
 }
 

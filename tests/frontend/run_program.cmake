@@ -1,5 +1,5 @@
 # One end-to-end check of an emulator program (cmake -P): MODE is usage,
-# missing-rom or play; PROG the program, WRAP what starts it (xvfb-run),
+# missing-rom, rom-dir, start-failures, play or dump; PROG the program, WRAP what starts it (xvfb-run),
 # WORK a fresh working directory.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -77,5 +77,28 @@ elseif(MODE STREQUAL "play")
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "captured sound: ${out}${err}")
+  endif()
+elseif(MODE STREQUAL "dump")
+  # -dumpstreams writes every frame's picture and sound; -dumpmaxframes
+  # ends the program after that many frames.
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+  execute_process(COMMAND ${WRAP} timeout 60 ${PROG} ${EXTRA} -dumpstreams -dumpmaxframes 90 -conf ${WORK}/test.conf ${ROM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "Logging ended\\.")
+    message(FATAL_ERROR "-dumpstreams: exit ${rc}\n${out}\n${err}")
+  endif()
+  file(SIZE ${WORK}/videostream0.dat video)
+  math(EXPR want "90 * 256 * 224 * 2")
+  if(NOT video EQUAL want)
+    message(FATAL_ERROR "video stream of ${video} bytes, not ${want}")
+  endif()
+  # About 1.5 s of 48000 Hz stereo, and the tone in it.
+  file(SIZE ${WORK}/audiostream0.dat audio)
+  if(audio LESS 250000 OR audio GREATER 330000)
+    message(FATAL_ERROR "audio stream of ${audio} bytes")
+  endif()
+  execute_process(COMMAND ${TONE} measure ${WORK}/audiostream0.dat 48000 OUTPUT_VARIABLE level)
+  if(NOT level MATCHES "level ([0-9]+)" OR CMAKE_MATCH_1 LESS 1000)
+    message(FATAL_ERROR "the audio stream is silent: ${level}")
   endif()
 endif()
