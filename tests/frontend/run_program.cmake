@@ -101,4 +101,16 @@ elseif(MODE STREQUAL "dump")
   if(NOT level MATCHES "level ([0-9]+)" OR CMAKE_MATCH_1 LESS 1000)
     message(FATAL_ERROR "the audio stream is silent: ${level}")
   endif()
+elseif(MODE STREQUAL "demo-sound")
+  # The README's first command: the demo in a window with sound.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_DISKAUDIOFILE=${WORK}/sound.raw
+      ${WRAP} timeout --preserve-status -s INT 4 ${PROG} ${EXTRA} ${DEMO}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "demo: exit ${rc}\n${out}\n${err}")
+  endif()
+  execute_process(COMMAND ${TONE} measure ${WORK}/sound.raw 48000 OUTPUT_VARIABLE level)
+  if(NOT level MATCHES "level ([0-9]+)" OR CMAKE_MATCH_1 LESS 1000)
+    message(FATAL_ERROR "the demo played no sound: ${level}")
+  endif()
 endif()
