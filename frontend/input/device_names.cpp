@@ -1,6 +1,6 @@
-// Device names: the textual names of host controls (J00:B3, J00:Hat0Up, K00:SDLK_a,
-// M00:Pointer, PseudoButton12 ...), the key-name table and the binding of
-// the controls configuration.
+// Device names: the textual names of host controls (J00:B3, J00:Hat0Up,
+// K00:SDLK_a, M00:Pointer, PseudoButton12 ...), the key-name table and the
+// binding of the controls configuration.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
