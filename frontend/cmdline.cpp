@@ -178,7 +178,10 @@ void QvlParseFrontEndOption(char **argv, int &i, int argc) {
   else if (is("-playmovie")) FrontEndState.PlayMovieFilename = Argument(argv, i, argc);
   else if (is("-recordmovie")) FrontEndState.RecordMovieFilename = Argument(argv, i, argc);
   else if (is("-dumpstreams")) s.DumpStreams = true;
-  else if (is("-dumpmaxframes")) Argument(argv, i, argc);
+  else if (is("-dumpmaxframes")) {
+    const int32_t n = Number(Argument(argv, i, argc));
+    s.DumpMaxFrames = n < 0 ? 0 : uint32_t(n);
+  }
   else QvlParseDisplayOption(argv, i);
 }
 
@@ -190,7 +193,11 @@ void QvlParseDisplayOption(char **argv, int &i) {
     EventLoopFullScreen = 1;
     return;
   }
-  if (strncasecmp(a, "-v", 2) != 0) QvlPrintUsage();
+  // Whatever no parser took is unknown: say which it was, then the usage.
+  if (strncasecmp(a, "-v", 2) != 0) {
+    fprintf(stderr, "Unknown option '%s'\n", a);
+    QvlPrintUsage();
+  }
   char c = a[2];
   if (c >= '1' && c <= '8') d.VideoMode = c - '0';
   else if (c == 'x') d.VideoMode = 9;

@@ -150,10 +150,10 @@ void QvlReadConfiguration(char **argv, int argc) {
     s.FrameSkip = uint32_t(Clamp(conf.GetIntBase("Settings::FrameSkip", 0, 0), 0, 199) + 1);
   // Controls
   s.MouseMaster = conf.GetBool("Controls::MouseMaster", true);
-  s.SuperScopeMaster = conf.GetBool("Controls::SuperScopeMaster", true);
+  s.SuperScopeMaster = conf.GetBool("Controls::SuperscopeMaster", true);
   s.JustifierMaster = conf.GetBool("Controls::JustifierMaster", true);
   s.MacsRifleMaster = conf.GetBool("Controls::MacsRifleMaster", true);
-  s.MultiPlayer5Master = conf.GetBool("Controls::MultiPlayer5Master", true);
+  s.MultiPlayer5Master = conf.GetBool("Controls::MP5Master", true);
   s.UpAndDown = conf.GetBool("Controls::AllowLeftRight", false);
   if (conf.HasValue("Controls::Port1")) QvlParseControllerSpec(0, conf.GetString("Controls::Port1", ""));
   if (conf.HasValue("Controls::Port2")) QvlParseControllerSpec(1, conf.GetString("Controls::Port2", ""));

@@ -7,6 +7,7 @@
 
 #include "apu/apu.h"
 #include "apu/resampler.h"
+#include "byteorder.h"
 #include "cpu/cpu.h"
 #include "cpu/timing.h"
 #include "input/controls.h"
@@ -15,6 +16,9 @@
 #include "qvl_frontend.h"
 #include "settings.h"
 #include "state/snapshot.h"
+#include "state/stream_logger.h"
+
+#include <vector>
 
 static bool Exiting;
 
@@ -30,6 +34,7 @@ void QvlExitWithCode(int code) {
   Exiting = true;
   SEmulatorSettings &s = EmulatorSettings;
   QvlMovieShutdown();
+  QvlLogStreamsClose();
   QvlMuteSound(true);
   if (s.NetPlay) QvlNetPlayDisconnect();
   // A game or battery RAM the network server sent is not the user's: it is
@@ -171,6 +176,31 @@ static void NetworkSetup() {
           s.NetPlayPort, NetPlayClientState.NetPlayPlayer, Memory.RomName);
 }
 
+// -dumpstreams: after every frame its picture (RGB 5-6-5) and the sound
+// made since the last one (16-bit stereo at the output rate), both
+// little-endian, into the stream logger's files. With -dumpmaxframes the
+// program ends once that many frames are written.
+static void DumpFrame() {
+  static std::vector<uint8_t> picture, sound;
+  static std::vector<int16_t> mix(8192);
+  const uint32_t width = PpuInternalState.RenderedWidth, height = PpuInternalState.RenderedHeight;
+  if (GraphicsState.MainColourBuffer && width && width <= 512 && height && height <= 478) {
+    picture.resize(size_t(width) * height * 2);
+    for (uint32_t y = 0; y < height; y++) {
+      const uint16_t *row = GraphicsState.MainColourBuffer + y * GraphicsState.FrameStridePixels;
+      for (uint32_t x = 0; x < width; x++) qvl::StoreLE16(&picture[(size_t(y) * width + x) * 2], row[x]);
+    }
+  }
+  int32_t n;
+  while ((n = QvlMixAvailableSound(mix.data(), int32_t(mix.size()))) > 0) {
+    sound.resize(size_t(n) * 2);
+    for (int32_t i = 0; i < n; i++) qvl::StoreLE16(&sound[size_t(i) * 2], uint16_t(mix[size_t(i)]));
+    QvlLogAudio(sound.data(), sound.size());
+  }
+  if (!picture.empty()) QvlLogVideoFrame(picture.data(), width, height, 2, width * 2);
+  if (EmulatorSettings.DumpMaxFrames >= 1 && !QvlLogStreamsActive()) QvlExit();
+}
+
 void QvlMain(int argc, char **argv) {
   SEmulatorSettings &s = EmulatorSettings;
   SFrontEndState &f = FrontEndState;
@@ -184,7 +214,9 @@ void QvlMain(int argc, char **argv) {
   QvlReadConfiguration(argv, argc);
   f.RomFilename = QvlParseCommandLine(argc, argv);
   DisplaySwitches.Vsync = s.Vsync;
-  NoSoundFlag = s.SoundMute == 1;
+  // While the streams are dumped the frames run unpaced and the sound goes
+  // to the file: the device would only take part of it.
+  NoSoundFlag = s.SoundMute == 1 || s.DumpStreams;
   QvlDeleteAllCheatGroups();
   QvlSetDefaultControls();
   if (!Memory.AllocateBuffers() || !QvlClearSoundBuffers()) {
@@ -228,6 +260,10 @@ void QvlMain(int argc, char **argv) {
            Memory.RomName, "Quorvel", "1.63");
   QvlSetWindowTitle(MessageBuffer);
   QvlMuteSound(false);
+  if (s.DumpStreams) {
+    QvlLogStreamsOpen();
+    if (!QvlLogStreamsActive()) QvlExitWithCode(1);
+  }
 
   const bool net = s.NetPlay;
   SNetPlayClientState &n = NetPlayClientState;
@@ -262,7 +298,10 @@ void QvlMain(int argc, char **argv) {
         if (PpuInternalState.TotalFrames % granularity == 0) RewindBuffer.Push();
       }
     }
-    if (running) QvlRunFrame();
+    if (running) {
+      QvlRunFrame();
+      if (s.DumpStreams) DumpFrame();
+    }
     if (net)
       for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, uint16_t(f.LocalJoypads[j]));
     if (s.Paused) {

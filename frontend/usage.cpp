@@ -173,9 +173,33 @@ static const SUsageLine DisplayUsage[] = {
     {nullptr, ""},
 };
 
+// The fixed hot keys and the default map (keys from the options file's
+// defaults), as the README lists them.
 static const SUsageLine ClosingUsage[] = {
     {nullptr, ""},
     {nullptr, "ROM image can be compressed with zip, gzip, JMA, or compress."},
+    {nullptr, ""},
+    {nullptr, "Keys while a game runs:"},
+    {"  Escape", "Quit (battery memory is saved)"},
+    {"  F1", "Reset"},
+    {"  F2 / F3 / F4", "Turbo mode on/off, more / fewer frames skipped"},
+    {"  F5 / F6", "Emulated frame time 1 ms longer / shorter"},
+    {"  F7 / F8", "Load / save the game's freeze state"},
+    {"  F9", "Screenshot"},
+    {"  F12", "Rewind (with -rewindbuffersize)"},
+    {"  P", "Pause on/off"},
+    {"  1-9 / Left Shift+1-9", "Load / save quick slot 1-9"},
+    {"  Left Alt+Return", "Full screen on/off"},
+    {nullptr, ""},
+    {nullptr, "Default controls (keys as the options file quorvel.cfg sets them):"},
+    {"  Joypad 1", "Cursor keys, Return Start, Space Select,"},
+    {nullptr, BLANK32 "D A, C B, S X, X Y, A L, Z R"},
+    {"  Joypad 2", "H Left, K Right, U Up, J Down,"},
+    {nullptr, BLANK32 "R A, T B, Y X, I Y, O L, M R"},
+    {"  Joysticks 1 and 2", "Joypads 1 and 2: stick and first hat the D-pad,"},
+    {nullptr, BLANK32 "buttons 0 B, 1 Y, 2 A, 3 X, 4 L, 6 R, 8 Select, 9 Start"},
+    {"  Mouse", "Mouse, Super Scope, Justifier and M.A.C.S. Rifle"},
+    {"  Home / End", "Super Scope pause / aim off screen"},
 };
 
 void QvlPrintDisplayUsage() { PrintLines(DisplayUsage, sizeof DisplayUsage / sizeof *DisplayUsage); }

@@ -27,6 +27,16 @@ if(XVFB_RUN)
 endif()
 
 add_executable(qvl-sound-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sound_compare.cpp)
+add_executable(qvl-tone ${CMAKE_CURRENT_SOURCE_DIR}/frontend/tone_tool.cpp)
+target_link_libraries(qvl-tone PRIVATE m)
+
+# MSU-1 sound through the headless runner and the compositing program.
+add_test(NAME frontend-COMP-msu1-sound
+  COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdlCOMP> -DHEADLESS=$<TARGET_FILE:quorvel-headless>
+    -DTONE=$<TARGET_FILE:qvl-tone> -DROM=${QVL_ROM_DIR}/chip_msu1.sfc -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-msu1
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/msu1_sound.cmake)
+set_tests_properties(frontend-COMP-msu1-sound PROPERTIES ENVIRONMENT
+  "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=disk")
 
 # End to end: frontend/run_program.cmake runs one program in one way.
 foreach(build COMP EGL)
@@ -40,14 +50,14 @@ foreach(build COMP EGL)
     endif()
   endif()
   set(display 150)
-  foreach(mode usage missing-rom rom-dir start-failures slot-name play)
+  foreach(mode usage missing-rom rom-dir start-failures slot-name play dump demo-sound)
     if(build STREQUAL "EGL")
       math(EXPR display "${display} + 10")
       set(wrap ${XVFB_RUN} -a -n ${display})
     endif()
     add_test(NAME frontend-${build}-${mode}
       COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=${prog} "-DWRAP=${wrap}" "-DEXTRA=${extra}"
-        -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSOUND_COMPARE=$<TARGET_FILE:qvl-sound-compare> -DROM=${QVL_ROM_DIR}/fe_tone.sfc
+        -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSOUND_COMPARE=$<TARGET_FILE:qvl-sound-compare> -DTONE=$<TARGET_FILE:qvl-tone> -DROM=${QVL_ROM_DIR}/fe_tone.sfc -DDEMO=${QVL_ROM_DIR}/demo.sfc
         -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-${mode}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
     set_tests_properties(frontend-${build}-${mode} PROPERTIES ENVIRONMENT
@@ -56,7 +66,7 @@ foreach(build COMP EGL)
 endforeach()
 # The OpenGL build runs under X, not the dummy video driver.
 if(XVFB_RUN)
-  foreach(mode usage missing-rom rom-dir start-failures slot-name play)
+  foreach(mode usage missing-rom rom-dir start-failures slot-name play dump demo-sound)
     set_tests_properties(frontend-EGL-${mode} PROPERTIES ENVIRONMENT
       "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
   endforeach()

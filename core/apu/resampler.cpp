@@ -136,7 +136,9 @@ void QvlComputeSoundSteps() {
   uint32_t factor = SoundCoupling.SpeedupFactor ? SoundCoupling.SpeedupFactor : 256;
   double step = (double(input) * 256.0) / (double(rate) * double(factor));
   MainResampler.Step = float(step);
-  if (EmulatorSettings.HasMSU1) MSU1Resampler.Step = float(step * 44100.0 / 32040.0);
+  // Always: the steps are computed before the cartridge says whether the
+  // unit is present, and its tracks are 44100 Hz whenever it is.
+  MSU1Resampler.Step = float(step * 44100.0 / 32040.0);
 }
 
 int QvlSetupSound(int32_t bufferMs) {
@@ -184,11 +186,30 @@ static uint8_t MSU1ClearRequested;
 void QvlRequestMSU1RingClear() { __atomic_store_n(&MSU1ClearRequested, 1, __ATOMIC_RELEASE); }
 bool QvlMSU1RingClearPending() { return __atomic_load_n(&MSU1ClearRequested, __ATOMIC_ACQUIRE) != 0; }
 
-int QvlMixSoundOutput(int16_t *buffer, int32_t count) {
+// The consumer empties the MSU-1 ring when the unit asked for it.
+static void ServeMSU1ClearRequest() {
   if (QvlMSU1RingClearPending()) {
     Discard(MSU1Resampler);
     __atomic_store_n(&MSU1ClearRequested, 0, __ATOMIC_RELEASE);
   }
+}
+
+// Adds the MSU-1 stream to count values of main output (count even).
+static void MixMSU1(int16_t *buffer, int32_t count) {
+  if (MSU1MixBuffer.size() < size_t(count)) MSU1MixBuffer.resize(size_t(count));
+  int16_t *mix = MSU1MixBuffer.data();
+  memset(mix, 0, size_t(count) * sizeof(int16_t));
+  SoundResampler &s = MSU1Resampler;
+  if (s.Step == 1.0f) {
+    if (QvlResamplerAvailable(s) >= count) CopyOut(s, mix, count);
+  } else {
+    Interpolate(s, mix, count);
+  }
+  for (int32_t i = 0; i < count; i++) buffer[i] = Clamp16(int32_t(buffer[i]) + mix[i]);
+}
+
+int QvlMixSoundOutput(int16_t *buffer, int32_t count) {
+  ServeMSU1ClearRequest();
   if (count <= 0) return 1;
   const bool msu = LoadSettingFlag(EmulatorSettings.HasMSU1);
   if (LoadSettingByte(EmulatorSettings.SoundMute)) {
@@ -208,17 +229,15 @@ int QvlMixSoundOutput(int16_t *buffer, int32_t count) {
   if (m.Step == 1.0f) CopyOut(m, buffer, even);
   else Interpolate(m, buffer, even);
 
-  if (msu && MSU1Resampler.Buffer) {
-    if (MSU1MixBuffer.size() < size_t(even)) MSU1MixBuffer.resize(size_t(even));
-    int16_t *mix = MSU1MixBuffer.data();
-    memset(mix, 0, size_t(even) * sizeof(int16_t));
-    SoundResampler &s = MSU1Resampler;
-    if (s.Step == 1.0f) {
-      if (QvlResamplerAvailable(s) >= even) CopyOut(s, mix, even);
-    } else {
-      Interpolate(s, mix, even);
-    }
-    for (int32_t i = 0; i < even; i++) buffer[i] = Clamp16(int32_t(buffer[i]) + mix[i]);
-  }
+  if (msu && MSU1Resampler.Buffer) MixMSU1(buffer, even);
   return 1;
+}
+
+int32_t QvlMixAvailableSound(int16_t *buffer, int32_t count) {
+  if (SoundLock) SoundLock();
+  ServeMSU1ClearRequest();
+  const int32_t n = QvlResampleAvailable(MainResampler, buffer, count);
+  if (n > 0 && LoadSettingFlag(EmulatorSettings.HasMSU1) && MSU1Resampler.Buffer) MixMSU1(buffer, n);
+  if (SoundUnlock) SoundUnlock();
+  return n;
 }

@@ -43,6 +43,11 @@ int QvlSetupSound(int32_t bufferMs);
 // Fills count 16-bit values (host order). 1 = served or muted, 0 = silence
 // because too little was buffered (nothing consumed).
 int QvlMixSoundOutput(int16_t *buffer, int32_t count);
+// The same mix for a consumer on the main task (the headless runner, the
+// stream logger): as many values, up to count, as the main ring can give now,
+// the MSU-1 stream added, under the sound driver's lock; returns the count
+// written (even). No mute, no silence when the ring runs short.
+int32_t QvlMixAvailableSound(int16_t *buffer, int32_t count);
 // Empties both rings under the sound driver's lock.
 int QvlClearSoundBuffers();
 // The sound driver's audio lock: the main task takes it where it changes the

@@ -315,8 +315,9 @@ void MSU1Reset() {
   memset(&m, 0, sizeof m);
   ClearRing();
   MSU1CloseStreams();
-  // The audio thread reads the flag.
-  __atomic_store_n(&EmulatorSettings.HasMSU1, MSU1DataPresent(), __ATOMIC_RELAXED);
+  // The user's switch (-nomsu1) holds through every reset. The audio thread
+  // reads the flag.
+  __atomic_store_n(&EmulatorSettings.HasMSU1, EmulatorSettings.MSU1 && MSU1DataPresent(), __ATOMIC_RELAXED);
 }
 
 void MSU1PostLoadState() {

@@ -61,3 +61,5 @@ void QvlLogVideoFrame(const void *pixels, uint32_t countPerRow, uint32_t rows, u
 void QvlLogAudio(const void *data, size_t bytes) {
   if (AudioFile && fwrite(data, 1, bytes, AudioFile) != bytes) printf("Error writing audio data.\n");
 }
+
+bool QvlLogStreamsActive() { return VideoFile != nullptr; }

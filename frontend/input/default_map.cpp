@@ -1,5 +1,5 @@
-// The default control map: two joypads on the first two joysticks and on the
-// keyboard, and the mouse driving every pointer peripheral at once.
+// The default control map: two joypads on the first two joysticks (stick,
+// first hat and buttons) and on the keyboard, and the mouse driving every pointer peripheral at once.
 #include <cstdio>
 
 #include "frontend/input/host_input.h"
@@ -10,10 +10,14 @@ namespace {
 const char *const kDefaultPairs[][2] = {
     {"J00:Axis0", "Joypad1 Axis Left/Right T=50%"},
     {"J00:Axis1", "Joypad1 Axis Up/Down T=50%"},
+    {"J00:Hat0Up", "Joypad1 Up"}, {"J00:Hat0Right", "Joypad1 Right"},
+    {"J00:Hat0Down", "Joypad1 Down"}, {"J00:Hat0Left", "Joypad1 Left"},
     {nullptr, "Joypad1 X"}, {nullptr, "Joypad1 A"}, {nullptr, "Joypad1 B"}, {nullptr, "Joypad1 Y"},
     {nullptr, "Joypad1 L"}, {nullptr, "Joypad1 R"}, {nullptr, "Joypad1 Select"}, {nullptr, "Joypad1 Start"},
     {"J01:Axis0", "Joypad2 Axis Left/Right T=50%"},
     {"J01:Axis1", "Joypad2 Axis Up/Down T=50%"},
+    {"J01:Hat0Up", "Joypad2 Up"}, {"J01:Hat0Right", "Joypad2 Right"},
+    {"J01:Hat0Down", "Joypad2 Down"}, {"J01:Hat0Left", "Joypad2 Left"},
     {nullptr, "Joypad2 X"}, {nullptr, "Joypad2 A"}, {nullptr, "Joypad2 B"}, {nullptr, "Joypad2 Y"},
     {nullptr, "Joypad2 L"}, {nullptr, "Joypad2 R"}, {nullptr, "Joypad2 Select"}, {nullptr, "Joypad2 Start"},
     {"K00:SDLK_RIGHT", "Joypad1 Right"},

@@ -1,6 +1,6 @@
-// Device names: the textual names of host controls (J00:B3, K00:SDLK_a,
-// M00:Pointer, PseudoButton12 ...), the key-name table and the binding of
-// the controls configuration.
+// Device names: the textual names of host controls (J00:B3, J00:Hat0Up,
+// K00:SDLK_a, M00:Pointer, PseudoButton12 ...), the key-name table and the
+// binding of the controls configuration.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +23,9 @@ bool ReadNumber(const char *s, long &value) {
   return errno == 0 && end && *end == 0;
 }
 
-void ReportSystemError(const std::string &text) { perror(text.c_str()); }
+// No system call fails while the controls are bound: errno would only be
+// some earlier call's leftover.
+void ReportMappingError(const std::string &text) { fprintf(stderr, "%s\n", text.c_str()); }
 
 }  // namespace
 
@@ -46,7 +48,18 @@ bool QvlMapDeviceName(const char *name, CommandRecord command) {
       case 'J':
         // Joysticks past the 64th would reach the class bits.
         if (dd >= MaxJoysticks) break;
-        if (!strncmp(rest, "Axis", 4)) {
+        if (!strncmp(rest, "Hat", 3)) {
+          // "Hat" N and a direction: J00:Hat0Up, J01:Hat1Left.
+          static const char *const kDirections[4] = {"Up", "Right", "Down", "Left"};
+          const char *p = rest + 3;
+          long hat = 0;
+          int digits = 0;
+          for (; *p >= '0' && *p <= '9' && digits < 4; p++, digits++) hat = hat * 10 + (*p - '0');
+          if (digits == 0 || hat > 255) break;
+          for (uint32_t d = 0; d < 4; d++)
+            if (!strcmp(p, kDirections[d]))
+              return QvlBindButton(JoystickHatButtonBase | (dd << 24) | uint32_t(hat) << 2 | d, command, false);
+        } else if (!strncmp(rest, "Axis", 4)) {
           if (ReadNumber(rest + 4, n) && n >= 0 && n <= 16383)
             return QvlBindAxis(JoystickAxisBase | (dd << 24) | uint32_t(n), command, false);
         } else if (rest[0] == 'B') {
@@ -66,20 +79,22 @@ bool QvlMapDeviceName(const char *name, CommandRecord command) {
         break;
       case 'K': {
         if (rest[0] && strchr(rest + 1, '+')) break;
-        // A name the table does not know is no key at all: it would bind
-        // key code 0.
+        // The default map's labels first (they carry the options file's
+        // keys), then every key SDL names. An unknown name is no key at all:
+        // it would bind key code 0.
         auto it = KeyNameTable.find(rest);
-        if (it == KeyNameTable.end() || it->second == 0) {
+        const uint32_t code = it != KeyNameTable.end() ? it->second : QvlKeyCodeFromName(rest);
+        if (code == 0) {
           fprintf(stderr, "Unknown key name '%s' in '%s'\n", rest, name);
           return false;
         }
-        return QvlBindButton(it->second, command, false);
+        return QvlBindButton(code, command, false);
       }
       default:
         break;
     }
   }
-  ReportSystemError(std::string("Unrecognized input device name '") + name + "'");
+  ReportMappingError(std::string("Unrecognized input device name '") + name + "'");
   return false;
 }
 
@@ -88,11 +103,11 @@ void QvlMapControls() {
   for (const auto &pair : ControlsPairs) {
     const CommandRecord command = QvlParseCommandName(pair.second.c_str());
     if (command.type == CmdInvalid) {
-      ReportSystemError("Unrecognized command '" + pair.second + "'");
+      ReportMappingError("Unrecognized command '" + pair.second + "'");
       continue;
     }
     if (!QvlMapDeviceName(pair.first.c_str(), command))
-      ReportSystemError("Could not map '" + pair.second + "' to '" + pair.first + "'");
+      ReportMappingError("Could not map '" + pair.second + "' to '" + pair.first + "'");
   }
   ControlsPairs.clear();
 }

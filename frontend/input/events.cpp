@@ -181,6 +181,22 @@ void KeyUp(const SDL_KeyboardEvent &e, bool &quit) {
   QvlReportButton(id, false);
 }
 
+// The directions each hat holds, by its first button ID.
+std::map<uint32_t, uint8_t> HatDirections;
+
+// A hat's directions are four buttons (up, right, down, left: SDL's bits
+// 1, 2, 4, 8): the ones let go are released before the new ones press, so
+// that a move from left to right never holds both.
+void MoveHat(uint32_t id, uint8_t value) {
+  uint8_t &held = HatDirections[id];
+  const uint8_t now = value & 0x0F;
+  for (uint32_t d = 0; d < 4; d++)
+    if ((held & ~now) & (1u << d)) QvlReportButton(id | d, false);
+  for (uint32_t d = 0; d < 4; d++)
+    if ((now & ~held) & (1u << d)) QvlReportButton(id | d, true);
+  held = now;
+}
+
 // Window coordinates to picture coordinates, through the picture's place in
 // the window; positions past the right and bottom edges are held there.
 // Without a rectangle from the display the picture fills the window.
@@ -238,8 +254,8 @@ void QvlProcessEvents() {
         break;
       }
       case SDL_JOYHATMOTION: {
-        const uint32_t id = JoystickID(JoystickAxisBase, e.jhat.which, JoystickHatAxisNumber + e.jhat.hat);
-        if (id != InvalidControlID) QvlReportAxis(id, int16_t(e.jhat.value));
+        const uint32_t id = JoystickID(JoystickHatButtonBase, e.jhat.which, uint32_t(e.jhat.hat) << 2);
+        if (id != InvalidControlID) MoveHat(id, e.jhat.value);
         break;
       }
       case SDL_JOYBUTTONDOWN:

@@ -19,8 +19,9 @@ enum : uint32_t {
   MousePointerBase = 0x40008000,
   JoystickButtonBase = 0x80000000,
   JoystickAxisBase = 0x80008000,
-  // Hats report as axes from this number on, apart from the sticks' axes.
-  JoystickHatAxisNumber = 0x2000,
+  // Each hat direction is a button: base | hat << 2 | direction (0 up,
+  // 1 right, 2 down, 3 left), above every "B" number a name can give.
+  JoystickHatButtonBase = 0x80004000,
 };
 // Joysticks are numbered 0-63 in the order they were opened.
 enum { MaxJoysticks = 64 };
@@ -33,6 +34,9 @@ extern std::vector<std::pair<std::string, std::string>> ControlsPairs;
 extern std::map<std::string, uint32_t> KeyNameTable;
 
 bool QvlMapDeviceName(const char *name, CommandRecord command);
+// The key code of a key name of the configuration ("q", "F10", "SDLK_q",
+// "SDLK_KP_1", "Keypad 1"), 0 for a name SDL does not know.
+uint32_t QvlKeyCodeFromName(const char *name);
 void QvlMapControls();
 
 // The options file's joystick buttons as device names ("J00:B0" ...),

@@ -129,6 +129,9 @@ TEST_F(CommandLineDeath, RefusalsPrintTheUsageAndExitOne) {
         {"-dumpmaxframes"}, {"-nosuchoption"}}) {
     EXPECT_EXIT(Parse(words), ::testing::ExitedWithCode(1), "") << words[0];
   }
+  for (const char *unknown : {"-nosuchoption", "-x"})
+    EXPECT_EXIT(Parse({unknown}), ::testing::ExitedWithCode(1), std::string("^Unknown option '") + unknown + "'\n")
+        << unknown;
 }
 
 TEST_F(CommandLine, OverLongCartridgeNameIsRefused) {

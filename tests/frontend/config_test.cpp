@@ -2,6 +2,8 @@
 #include "cart/stream.h"
 #include "config_file.h"
 #include "fe_fixture.h"
+#include "input/controls.h"
+#include "input/pointers.h"
 
 static CConfigFile Read(const std::string &text) {
   ScratchDir dir;
@@ -113,6 +115,48 @@ TEST_F(ConfigKeys, TableOfKeys) {
     Load(c.text);
     EXPECT_TRUE(c.check()) << c.text;
   }
+}
+
+// Every key of the [Controls] section, each under the name the file format
+// gives it, set away from its default.
+TEST_F(ConfigKeys, EveryControlsKey) {
+  const SEmulatorSettings &s = EmulatorSettings;
+  auto crosshair = [](int index) {
+    int8_t image = -1;
+    const char *fg, *bg;
+    QvlGetControllerCrosshair(index, &image, &fg, &bg);
+    return image;
+  };
+  const struct {
+    const char *line;
+    std::function<bool()> check;
+  } cases[] = {
+      {"MouseMaster = false", [&] { return !s.MouseMaster; }},
+      {"SuperscopeMaster = false", [&] { return !s.SuperScopeMaster; }},
+      {"JustifierMaster = false", [&] { return !s.JustifierMaster; }},
+      {"MacsRifleMaster = false", [&] { return !s.MacsRifleMaster; }},
+      {"MP5Master = false", [&] { return !s.MultiPlayer5Master; }},
+      {"AllowLeftRight = true", [&] { return s.UpAndDown; }},
+      {"Port1 = mouse1", [] { return ControllerPorts.Configured[0] == PortMouse1; }},
+      {"Port2 = superscope", [] { return ControllerPorts.Configured[1] == PortSuperScope; }},
+      {"Mouse1Crosshair = 7", [&] { return crosshair(CrosshairMouse1) == 7; }},
+      {"Mouse2Crosshair = 8", [&] { return crosshair(CrosshairMouse2) == 8; }},
+      {"SuperscopeCrosshair = 9", [&] { return crosshair(CrosshairSuperScope) == 9; }},
+      {"Justifier1Crosshair = 10", [&] { return crosshair(CrosshairJustifier1) == 10; }},
+      {"Justifier2Crosshair = 11", [&] { return crosshair(CrosshairJustifier2) == 11; }},
+      {"MacsRifleCrosshair = 12", [&] { return crosshair(CrosshairMacsRifle) == 12; }},
+  };
+  for (const auto &c : cases) {
+    ResetFrontEnd();
+    QvlSetController(0, 1, 0, -1, -1, -1);
+    QvlSetController(1, 1, 1, -1, -1, -1);
+    QvlSetDefaultCrosshairs();
+    Load(std::string("[Controls]\n") + c.line + "\n");
+    EXPECT_TRUE(c.check()) << c.line;
+  }
+  QvlSetDefaultCrosshairs();
+  QvlSetController(0, 1, 0, -1, -1, -1);
+  QvlSetController(1, 1, 1, -1, -1, -1);
 }
 
 TEST_F(ConfigKeys, LaterFileWinsAndControlsSectionIsCollected) {

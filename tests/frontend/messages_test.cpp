@@ -13,7 +13,7 @@ TEST(Messages, PrintedWholeShownCut) {
   EXPECT_EQ(strlen(MessageText), 108u);
 }
 
-TEST(Messages, UsageTextIs134Lines) {
+TEST(Messages, UsageTextEndsWithTheKeys) {
   EXPECT_EXIT(
       {
         QvlPrintUsage();
@@ -25,7 +25,14 @@ TEST(Messages, UsageTextIs134Lines) {
   int status;
   wait(&status);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 134);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 156);
+  const size_t keys = out.find("\nKeys while a game runs:\n");
+  ASSERT_NE(keys, std::string::npos);
+  for (const char *line : {"  F1                            Reset\n",
+                           "  Left Alt+Return               Full screen on/off\n",
+                           "  Joypad 1                      Cursor keys, Return Start, Space Select,\n",
+                           "  Home / End                    Super Scope pause / aim off screen\n"})
+    EXPECT_NE(out.find(line, keys), std::string::npos) << line;
   EXPECT_NE(out.find("-frametime <num>                Microseconds per frame"), std::string::npos);
   EXPECT_NE(out.find("\n-fragmentsize                   Sound playback"), std::string::npos);
 }

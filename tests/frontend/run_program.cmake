@@ -1,5 +1,5 @@
 # One end-to-end check of an emulator program (cmake -P): MODE is usage,
-# missing-rom or play; PROG the program, WRAP what starts it (xvfb-run),
+# missing-rom, rom-dir, start-failures, play or dump; PROG the program, WRAP what starts it (xvfb-run),
 # WORK a fresh working directory.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -13,8 +13,15 @@ if(MODE STREQUAL "usage")
   endif()
   string(REGEX MATCHALL "\n" lines "${out}")
   list(LENGTH lines n)
-  if(NOT n EQUAL 134 OR NOT out MATCHES "usage: quorvel \\[options\\] <ROM image filename>")
+  if(NOT n EQUAL 156 OR NOT out MATCHES "usage: quorvel \\[options\\] <ROM image filename>"
+     OR NOT out MATCHES "Keys while a game runs:\n  Escape +Quit")
     message(FATAL_ERROR "usage text has ${n} lines:\n${out}")
+  endif()
+  # An option nobody knows is named before the usage.
+  execute_process(COMMAND ${WRAP} ${PROG} -nosuchoption ${ROM} WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "^Unknown option '-nosuchoption'\n" OR NOT out MATCHES "\nusage: quorvel")
+    message(FATAL_ERROR "unknown option: exit ${rc}\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "missing-rom")
   execute_process(COMMAND ${WRAP} ${PROG} ${WORK}/no-such-game.sfc WORKING_DIRECTORY ${WORK}
@@ -83,5 +90,40 @@ elseif(MODE STREQUAL "play")
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "captured sound: ${out}${err}")
+  endif()
+elseif(MODE STREQUAL "dump")
+  # -dumpstreams writes every frame's picture and sound; -dumpmaxframes
+  # ends the program after that many frames.
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+  execute_process(COMMAND ${WRAP} timeout 60 ${PROG} ${EXTRA} -dumpstreams -dumpmaxframes 90 -conf ${WORK}/test.conf ${ROM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "Logging ended\\.")
+    message(FATAL_ERROR "-dumpstreams: exit ${rc}\n${out}\n${err}")
+  endif()
+  file(SIZE ${WORK}/videostream0.dat video)
+  math(EXPR want "90 * 256 * 224 * 2")
+  if(NOT video EQUAL want)
+    message(FATAL_ERROR "video stream of ${video} bytes, not ${want}")
+  endif()
+  # About 1.5 s of 48000 Hz stereo, and the tone in it.
+  file(SIZE ${WORK}/audiostream0.dat audio)
+  if(audio LESS 250000 OR audio GREATER 330000)
+    message(FATAL_ERROR "audio stream of ${audio} bytes")
+  endif()
+  execute_process(COMMAND ${TONE} measure ${WORK}/audiostream0.dat 48000 OUTPUT_VARIABLE level)
+  if(NOT level MATCHES "level ([0-9]+)" OR CMAKE_MATCH_1 LESS 1000)
+    message(FATAL_ERROR "the audio stream is silent: ${level}")
+  endif()
+elseif(MODE STREQUAL "demo-sound")
+  # The README's first command: the demo in a window with sound.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_DISKAUDIOFILE=${WORK}/sound.raw
+      ${WRAP} timeout --preserve-status -s INT 4 ${PROG} ${EXTRA} ${DEMO}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "demo: exit ${rc}\n${out}\n${err}")
+  endif()
+  execute_process(COMMAND ${TONE} measure ${WORK}/sound.raw 48000 OUTPUT_VARIABLE level)
+  if(NOT level MATCHES "level ([0-9]+)" OR CMAKE_MATCH_1 LESS 1000)
+    message(FATAL_ERROR "the demo played no sound: ${level}")
   endif()
 endif()

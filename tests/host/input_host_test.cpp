@@ -39,6 +39,13 @@ TEST(DeviceNames, IdsOfTheGrammar) {
       {"PseudoPointer1", "Pointer Superscope", 0xFFFFFFF7u}, {"PseudoPointer8", "Pointer MacsRifle", 0xFFFFFFFEu},
       {"PseudoButton0", "Joypad1 L", 0xFFFFFEF7u}, {"PseudoButton255", "Joypad1 R", 0xFFFFFFF6u},
       {"K00:SDLK_q", "Joypad1 Start", 0x71u},      {"J63:B0", "Joypad2 A", 0xBF000000u},
+      // Every key SDL names, by its name or its key-code constant.
+      {"K00:w", "Joypad1 Up", 0x77u},              {"K00:SDLK_F10", "Joypad1 Down", uint32_t(SDLK_F10)},
+      {"K00:F11", "Joypad1 Left", uint32_t(SDLK_F11)}, {"K00:SDLK_KP_1", "Joypad1 Right", uint32_t(SDLK_KP_1)},
+      {"K00:Keypad 2", "Joypad2 B", uint32_t(SDLK_KP_2)}, {"K00:SDLK_LSHIFT", "Joypad2 X", uint32_t(SDLK_LSHIFT)},
+      {"K00:SDLK_PAGEUP", "Joypad2 Y", uint32_t(SDLK_PAGEUP)}, {"K00:SDLK_Return", "Joypad2 L", 0x0Du},
+      {"J00:Hat0Up", "Joypad1 Up", 0x80004000u},   {"J02:Hat3Left", "Joypad1 Left", 0x82004000u | 3 << 2 | 3},
+      {"J01:Hat255Down", "Joypad1 Down", 0x81004000u | 255 << 2 | 2},
   };
   for (const auto &g : kGood) {
     SCOPED_TRACE(g.name);
@@ -49,12 +56,14 @@ TEST(DeviceNames, IdsOfTheGrammar) {
   testing::internal::CaptureStderr();
   for (const char *bad : {"J00:B16384", "J0:B1", "J00:X1", "J00:B1x", "M00:B32768", "PseudoPointer0",
                           "PseudoPointer9", "PseudoPointer1x", "PseudoButton256", "PseudoButtonx", "K00:a+b",
-                          "j00:B1", "", "J64:B0", "J00:B-1", "K00:SDLK_unknown", "K00:"}) {
+                          "j00:B1", "", "J64:B0", "J00:B-1", "K00:SDLK_unknown", "K00:", "K00:SDLK_",
+                          "J00:Hat0", "J00:HatUp", "J00:Hat0up", "J00:Hat256Up", "J00:Hat0Upx"}) {
     EXPECT_FALSE(QvlMapDeviceName(bad, Cmd("Joypad1 Y"))) << "'" << bad << "'";
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Unrecognized input device name ''"), std::string::npos);
   EXPECT_NE(err.find("Unknown key name 'SDLK_unknown'"), std::string::npos);
+  EXPECT_EQ(err.find("Success"), std::string::npos) << "an errno text where no call failed";
   // Unknown key names bind nothing, key 0 least of all.
   EXPECT_EQ(QvlLookupBinding(0).type, CmdNone);
   EXPECT_EQ(KeyNameTable.count("SDLK_unknown"), 0u);
@@ -68,7 +77,8 @@ TEST(DeviceNames, MapControlsReportsAndGoesOn) {
   QvlMapControls();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Unrecognized command 'Nonsense'"), std::string::npos);
-  EXPECT_NE(err.find("Could not map 'Joypad1 B' to 'J00:Q'"), std::string::npos);
+  EXPECT_NE(err.find("Could not map 'Joypad1 B' to 'J00:Q'\n"), std::string::npos);
+  EXPECT_EQ(err.find("Success"), std::string::npos);
   EXPECT_EQ(QvlLookupBinding(0x80000001).type, CmdJoypadButton);
   EXPECT_EQ(QvlLookupBinding(0x80000003).type, CmdJoypadButton);
   EXPECT_TRUE(ControlsPairs.empty());
@@ -278,17 +288,8 @@ TEST_F(HostEvents, VirtualJoysticksDriveTheirJoypads) {
   SDL_PumpEvents();
   QvlProcessEvents();
   EXPECT_EQ(Held(0), PadLeft);
-  // A hat is not the stick's axis 0.
-  SDL_Event e{};
-  e.type = SDL_JOYHATMOTION;
-  e.jhat.which = SDL_JoystickInstanceID(first);
-  e.jhat.hat = 0;
-  e.jhat.value = SDL_HAT_RIGHT;
-  SDL_PushEvent(&e);
-  QvlProcessEvents();
-  EXPECT_EQ(Held(0), PadLeft);
   // Events of a joystick that was never opened here are dropped.
-  e = SDL_Event{};
+  SDL_Event e{};
   e.type = SDL_JOYBUTTONDOWN;
   e.jbutton.which = 12345;
   e.jbutton.button = 2;
@@ -299,6 +300,35 @@ TEST_F(HostEvents, VirtualJoysticksDriveTheirJoypads) {
   ASSERT_EQ(SDL_JoystickSetVirtualButton(second, 9, SDL_RELEASED), 0);
   SDL_PumpEvents();
   QvlProcessEvents();
+}
+
+// The first hat of each joystick is its joypad's D-pad: each direction a
+// button, diagonals two, a move across the centre never both sides.
+TEST_F(HostEvents, HatsDriveTheDPad) {
+  SDL_Joystick *first = Stick(0), *second = Stick(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const struct {
+    SDL_Joystick *stick;
+    uint8_t value;
+    uint16_t pad1, pad2;
+  } kSteps[] = {
+      {first, SDL_HAT_UP, PadUp, 0},
+      {first, SDL_HAT_RIGHTUP, PadUp | PadRight, 0},
+      {first, SDL_HAT_LEFT, PadLeft, 0},
+      {second, SDL_HAT_LEFTDOWN, PadLeft, PadLeft | PadDown},
+      {first, SDL_HAT_RIGHT, PadRight, PadLeft | PadDown},
+      {first, SDL_HAT_CENTERED, 0, PadLeft | PadDown},
+      {second, SDL_HAT_CENTERED, 0, 0},
+  };
+  for (const auto &step : kSteps) {
+    SCOPED_TRACE(int(step.value));
+    ASSERT_EQ(SDL_JoystickSetVirtualHat(step.stick, 0, step.value), 0);
+    SDL_PumpEvents();
+    QvlProcessEvents();
+    EXPECT_EQ(Held(0), step.pad1);
+    EXPECT_EQ(Held(1), step.pad2);
+  }
 }
 
 TEST_F(HostEvents, HotKeys) {
@@ -390,6 +420,26 @@ TEST_F(HostEvents, KeyboardPlaysTheDemo) {
   for (int f = 0; f < 5; f++) QvlRunFrame(), QvlProcessEvents();
   EXPECT_EQ(word(6), 10);
   EXPECT_EQ(word(8), -10);
+  EXPECT_EQ(word(10), 0);
+}
+
+// ... and a hat plays it too.
+TEST_F(HostEvents, HatPlaysTheDemo) {
+  ASSERT_TRUE(Memory.LoadRomFile(RomPath("demo").c_str()));
+  QvlReset();
+  auto word = [](uint32_t offset) { return int16_t(Memory.WorkRAM[offset] | (Memory.WorkRAM[offset + 1] << 8)); };
+  for (int f = 0; f < 5; f++) QvlRunFrame(), QvlProcessEvents();
+  ASSERT_EQ(SDL_JoystickSetVirtualHat(Stick(0), 0, SDL_HAT_LEFTDOWN), 0);
+  SDL_PumpEvents();
+  QvlProcessEvents();
+  for (int f = 0; f < 10; f++) QvlRunFrame(), QvlProcessEvents();
+  EXPECT_EQ(uint16_t(word(10)), PadLeft | PadDown);
+  ASSERT_EQ(SDL_JoystickSetVirtualHat(Stick(0), 0, SDL_HAT_CENTERED), 0);
+  SDL_PumpEvents();
+  QvlProcessEvents();
+  for (int f = 0; f < 5; f++) QvlRunFrame(), QvlProcessEvents();
+  EXPECT_EQ(word(6), -10);
+  EXPECT_EQ(word(8), 10);
   EXPECT_EQ(word(10), 0);
 }
 

@@ -5,7 +5,8 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n"
   "[Driver written by Velmoor for AmigaOS4/P96 Compositing Controls]\n"
-  "K00:SDLK_a = Joypad1 Start\nJ00:Q1 = Joypad1 A\nK00:SDLK_z = NoSuchCommand\n")
+  "K00:SDLK_a = Joypad1 Start\nJ00:Q1 = Joypad1 A\nK00:SDLK_z = NoSuchCommand\n"
+  "K00:SDLK_q = Joypad2 Start\nK00:w = Joypad2 Select\nK00:SDLK_F10 = Joypad2 L\nK00:Keypad 5 = Joypad2 R\n")
 execute_process(COMMAND timeout --preserve-status -s INT 2 ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -18,7 +19,11 @@ foreach(want "Unrecognized input device name 'J00:Q1'" "Could not map 'Joypad1 A
     message(FATAL_ERROR "no '${want}' on standard error:\n${err}")
   endif()
 endforeach()
-# Nothing else: every default pair bound.
+# Nothing else: every default pair bound, and every key SDL names; and no
+# errno text where no call failed.
+if(err MATCHES "Success")
+  message(FATAL_ERROR "an errno text on standard error:\n${err}")
+endif()
 string(REGEX MATCHALL "Could not map|Unknown key name|Unrecognized" found "${err}")
 list(LENGTH found n)
 if(NOT n EQUAL 3)

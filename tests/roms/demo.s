@@ -1,7 +1,9 @@
 ; Demo: sets up a Mode 1 screen (a diagonal band pattern of 16 colours on BG1)
 ; that scrolls every frame from the NMI handler, while the main loop keeps the
 ; processor busy running a sieve of Eratosthenes over 8192 numbers. Joypad 1
-; moves the view: the directions shift the scroll by a pixel per frame.
+; moves the view: the directions shift the scroll by a pixel per frame. The
+; sound CPU plays a short tune over and over (uploaded through its boot
+; program once the NMI runs, so that the picture keeps its timing).
 ;
 ; Results:
 ;   $7E:0000 word  frames counted by the NMI handler
@@ -13,6 +15,7 @@
 ;   verdict "PASS" after the first pass found 1028, else "FAIL" (check 1)
 
 .include "common.inc"
+.include "spc_upload.inc"
 
 QVL_HEADER "QUORVEL DEMO", QVL_REGION_USA
 
@@ -45,6 +48,77 @@ Palette:
 .repeat 16, i
   .word (i * 2) | ((31 - i * 2) << 5) | (((i * 5) & 31) << 10)
 .endrepeat
+
+; The sound program, loaded at SPC_LOAD (a page start, also the sample
+; directory's page): a jump over the directory and the sample, then the
+; player. Voice 0 plays a square wave under an envelope, one note of the
+; melody every 150 ms (15 ticks of timer 0 at 10 ms), from the start again
+; after the last.
+SPC_LOAD = $0200
+SPC_NOTE_TICKS = 15
+
+; SPC700 code: MOV $F2,#reg; MOV $F3,#value (one DSP register).
+.macro DSP_SET reg, value
+        .byte $8F, reg, $F2, $8F, value, $F3
+.endmacro
+; The sound CPU's address of a label of the program.
+.define SPC_ADDR(label) (label - SpcProgram + SPC_LOAD)
+
+SpcProgram:
+        .byte $2F, <(SpcCode - :+)                      ; BRA SpcCode
+:
+        .byte $00, $00
+        .word SPC_ADDR(SpcSample), SPC_ADDR(SpcSample)  ; source 1: start, loop
+SpcSample:                      ; one looping block: 8 high, 8 low samples
+        .byte $B3, $77, $77, $77, $77, $99, $99, $99, $99
+SpcCode:
+        DSP_SET $6C, $20        ; FLG: out of reset, unmuted, echo writes off
+        DSP_SET $0C, $60        ; main volume
+        DSP_SET $1C, $60
+        DSP_SET $2C, $00        ; no echo
+        DSP_SET $3C, $00
+        DSP_SET $4D, $00
+        DSP_SET $2D, $00        ; no pitch modulation, no noise
+        DSP_SET $3D, $00
+        DSP_SET $5C, $00        ; nothing keyed off
+        DSP_SET $5D, >SPC_LOAD  ; sample directory
+        DSP_SET $00, $50        ; voice 0 volume
+        DSP_SET $01, $50
+        DSP_SET $04, $01        ; source 1
+        DSP_SET $05, $FF        ; ADSR: fast attack, quick decay...
+        DSP_SET $06, $B4        ; ...to 3/4, then a slow fade
+        .byte $8F, 80, $FA      ; MOV $FA,#80: timer 0 every 10 ms
+        .byte $8F, $01, $F1     ; MOV $F1,#$01: timer 0 on
+SpcRestart:
+        .byte $CD, $00          ; MOV X,#0
+SpcNote:
+        .byte $F5, <SPC_ADDR(SpcMelody), >SPC_ADDR(SpcMelody)   ; MOV A,!SpcMelody+X
+        .byte $8F, $02, $F2     ; pitch, low byte
+        .byte $C4, $F3
+        .byte $3D               ; INC X
+        .byte $F5, <SPC_ADDR(SpcMelody), >SPC_ADDR(SpcMelody)
+        .byte $8F, $03, $F2     ; pitch, high byte
+        .byte $C4, $F3
+        .byte $3D
+        DSP_SET $4C, $01        ; key on voice 0
+        .byte $8D, SPC_NOTE_TICKS   ; MOV Y,#ticks
+SpcWait:
+        .byte $E4, $FD          ; MOV A,$FD: ticks since the last read
+        .byte $F0, $FC          ; BEQ SpcWait
+        .byte $FE, $FA          ; DBNZ Y,SpcWait
+        .byte $C8, SpcMelodyEnd - SpcMelody   ; CMP X,#length
+        .byte $D0, <(SpcNote - :+)            ; BNE SpcNote
+:       .byte $2F, <(SpcRestart - :+)         ; BRA SpcRestart
+:
+; Pitches ($1000 = one sample per 32 kHz output sample; the wave is 16
+; samples long): C4 E4 G4 C5, A4 F4 A4 C5, G4 B4 D5 B4, C5 G4 E4 G4.
+SpcMelody:
+        .word $0218, $02A3, $0323, $0430
+        .word $0385, $02CB, $0385, $0430
+        .word $0323, $03F4, $04B3, $03F4
+        .word $0430, $0323, $02A3, $0323
+SpcMelodyEnd:
+SpcProgramEnd:
 
 .segment "CODE"
 Reset:
@@ -125,6 +199,14 @@ Reset:
         lda #$81                ; NMI and the automatic joypad read
         sta f:NMITIMEN
         cli
+
+        ; The tune, with DB = $00 for the ports.
+        phk
+        plb
+        SPC_UPLOAD SpcProgram, SpcProgramEnd - SpcProgram, SPC_LOAD
+        lda #$7E
+        pha
+        plb
 
 Main:
         ; Sieve: every entry 1, then clear the multiples of each prime.

@@ -69,6 +69,7 @@ class MSU1Test : public ::testing::Test {
       ASSERT_TRUE(Memory.AllocateBuffers());
     }
     FrontendBaseDirectory[0] = 0;
+    EmulatorSettings.MSU1 = 1;  // the user's switch, on unless -nomsu1
     SetRom("game.sfc");
     QvlAllocateResampler(MSU1Resampler, 1 << 16);
     MSU1Resampler.Step = 1.0f;
@@ -132,6 +133,17 @@ TEST_F(MSU1Test, PortsWithoutFiles) {
   SeekData(0x1000);
   EXPECT_EQ(MSU1State.MSU1_DATA_POS, 0x1000u);
   EXPECT_EQ(MSU1ReadPort(1), 0);
+}
+
+// -nomsu1 holds through every reset, although the files are there.
+TEST_F(MSU1Test, UserSwitchHoldsThroughReset) {
+  Put("game.msu", {1, 2, 3});
+  EmulatorSettings.MSU1 = 0;
+  Reset();
+  EXPECT_FALSE(EmulatorSettings.HasMSU1);
+  EmulatorSettings.MSU1 = 1;
+  Reset();
+  EXPECT_TRUE(EmulatorSettings.HasMSU1);
 }
 
 TEST_F(MSU1Test, DataSeekAndRead) {

@@ -1,7 +1,9 @@
 // quorvel-headless --wav: a 16-bit stereo RIFF file at the output rate whose
-// length matches the emulated time.
+// length matches the emulated time, holding the demo's tune.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +44,28 @@ TEST(HeadlessWav, WritesStereoPcmForTheRun) {
   // 120 NTSC frames are about 2 s: 96000 frames at 48 kHz, give or take the ring's lag.
   double frames = double(d.size() - 44) / 4;
   EXPECT_NEAR(frames, 120 / 60.0988 * 48000, 1200);
+
+  // The tune: sound from the start, one note every 150 ms (7200 output
+  // frames), its pitch (sign changes of the left channel) between C4 and D5.
+  std::vector<int16_t> left;
+  for (size_t o = 44; o + 4 <= d.size(); o += 4) left.push_back(int16_t(LE16(d, o)));
+  size_t first = 0;
+  while (first < left.size() && left[first] == 0) first++;
+  ASSERT_LT(first, size_t(4800)) << "no sound in the first 100 ms";
+  double lowest = 1e9, highest = 0;
+  for (size_t w = first; w + 7200 <= left.size(); w += 7200) {
+    double sum = 0;
+    int crossings = 0;
+    for (size_t i = w; i < w + 7200; i++) {
+      sum += double(left[i]) * left[i];
+      if (i > w) crossings += (left[i] >= 0) != (left[i - 1] >= 0);
+    }
+    EXPECT_GT(std::sqrt(sum / 7200), 1000) << "silent at output frame " << w;
+    const double hz = crossings / 2.0 / 0.15;
+    lowest = std::min(lowest, hz), highest = std::max(highest, hz);
+  }
+  EXPECT_NEAR(lowest, 262, 15) << "C4";
+  EXPECT_NEAR(highest, 587, 15) << "D5";
 }
 
 }  // namespace

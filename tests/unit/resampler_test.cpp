@@ -67,8 +67,8 @@ TEST_F(ResamplerTest, StepsFollowRatesAndSpeedup) {
   QvlComputeSoundSteps();
   EXPECT_EQ(EmulatorSettings.SoundInputRate, 31950);
   EXPECT_FLOAT_EQ(MainResampler.Step, float(31950.0 * 256 / (48000.0 * 128)));
-  EmulatorSettings.HasMSU1 = true;
-  QvlComputeSoundSteps();
+  // The MSU-1's step too, although no cartridge has said yet that the unit
+  // is present (the steps are computed when the sound is set up).
   EXPECT_FLOAT_EQ(MSU1Resampler.Step, float(31950.0 * 256 / (48000.0 * 128) * 44100 / 32040));
 }
 

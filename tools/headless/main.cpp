@@ -73,8 +73,10 @@ bool ParseCount(const char *text, long &out) {
   return true;
 }
 
-// --wav FILE: the DSP's output, resampled to the output rate after every
-// frame, written as a 16-bit stereo RIFF file (little-endian, byte by byte).
+// --wav FILE: the sound output, mixed as the program's audio callback mixes
+// it (the DSP's ring and the MSU-1's, resampled to the output rate) after
+// every frame, written as a 16-bit stereo RIFF file (little-endian, byte by
+// byte).
 struct WavCapture {
   std::string path;
   int32_t rate = 48000;
@@ -85,13 +87,15 @@ struct WavCapture {
     if (EmulatorSettings.SoundRate <= 0) EmulatorSettings.SoundRate = 48000;
     rate = EmulatorSettings.SoundRate;
     QvlAllocateResampler(MainResampler, 1 << 16);
+    QvlAllocateResampler(MSU1Resampler, 1 << 16);
     SoundDsp.Output = &MainResampler;
+    MSU1SetResampler(&MSU1Resampler);
     QvlComputeSoundSteps();
-    return MainResampler.Buffer != nullptr;
+    return MainResampler.Buffer != nullptr && MSU1Resampler.Buffer != nullptr;
   }
   void Drain() {
     int32_t n;
-    while ((n = QvlResampleAvailable(MainResampler, chunk.data(), int32_t(chunk.size()))) > 0)
+    while ((n = QvlMixAvailableSound(chunk.data(), int32_t(chunk.size()))) > 0)
       samples.insert(samples.end(), chunk.begin(), chunk.begin() + n);
   }
   bool Write() {

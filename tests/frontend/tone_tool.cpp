@@ -1,0 +1,59 @@
+// Test tool for sound that a program played or wrote:
+//   qvl-tone track OUT.pcm HZ FRAMES   writes an MSU-1 track (44100 Hz stereo
+//                                      sine, looping from its start)
+//   qvl-tone measure FILE RATE         prints "level L pitch P Hz" of 16-bit
+//                                      stereo sound (raw, or a WAV by name)
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+static int Track(const char *path, double hz, long frames) {
+  FILE *f = fopen(path, "wb");
+  if (!f) return 1;
+  const uint8_t header[8] = {'M', 'S', 'U', '1', 0, 0, 0, 0};
+  fwrite(header, 1, 8, f);
+  for (long i = 0; i < frames; i++) {
+    const int16_t v = int16_t(12000.0 * std::sin(2.0 * M_PI * hz * double(i) / 44100.0));
+    const uint8_t b[4] = {uint8_t(v), uint8_t(uint16_t(v) >> 8), uint8_t(v), uint8_t(uint16_t(v) >> 8)};
+    fwrite(b, 1, 4, f);
+  }
+  return fclose(f) == 0 ? 0 : 1;
+}
+
+static int Measure(const char *path, double rate) {
+  FILE *f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "cannot open %s\n", path);
+    return 1;
+  }
+  const size_t n = strlen(path);
+  if (n > 4 && !strcmp(path + n - 4, ".wav")) fseek(f, 44, SEEK_SET);
+  std::vector<int16_t> left;
+  uint8_t b[4];
+  while (fread(b, 1, 4, f) == 4) left.push_back(int16_t(uint16_t(b[0] | b[1] << 8)));
+  fclose(f);
+  // The device waits for the first sound: measure from there.
+  size_t first = 0;
+  while (first < left.size() && left[first] == 0) first++;
+  double sum = 0;
+  size_t crossings = 0;
+  for (size_t i = first; i < left.size(); i++) {
+    sum += double(left[i]) * left[i];
+    if (i > first) crossings += (left[i] >= 0) != (left[i - 1] >= 0);
+  }
+  const size_t count = left.size() - first;
+  const double level = count ? std::sqrt(sum / double(count)) : 0;
+  const double pitch = count > 1 ? double(crossings) / 2.0 * rate / double(count - 1) : 0;
+  printf("level %.0f pitch %.1f Hz\n", level, pitch);
+  return 0;
+}
+
+int main(int argc, char **argv) {
+  if (argc == 5 && !strcmp(argv[1], "track")) return Track(argv[2], atof(argv[3]), atol(argv[4]));
+  if (argc == 4 && !strcmp(argv[1], "measure")) return Measure(argv[2], atof(argv[3]));
+  fprintf(stderr, "usage: qvl-tone track OUT.pcm HZ FRAMES | measure FILE RATE\n");
+  return 2;
+}
