@@ -436,13 +436,25 @@ uint8_t QvlReadCPURegister(uint16_t address) {
       R[0x4210] = CpuVersion;
       return result;
     }
-    case 0x4211:
+    case 0x4211: {
+      // The flag rises when the timer condition is met, not at the next
+      // instruction boundary: a condition met earlier in this instruction
+      // shows. One met on the read's own cycle survives the read.
+      bool sameCycle = false;
+      if (TimingState.NextIRQTimer <= CpuState.Cycles) {
+        sameCycle = TimingState.NextIRQTimer == CpuState.Cycles;
+        QvlComputeTimerIrqCycles(0);
+        CpuState.IRQLine = 1;
+      }
       if (CpuState.IRQLine) {
-        CpuState.IRQLine = 0;
-        CpuState.IRQTransition = 0;
+        if (!sameCycle) {
+          CpuState.IRQLine = 0;
+          CpuState.IRQTransition = 0;
+        }
         return uint8_t(0x80 | (OpenBus & 0x7F));
       }
       return OpenBus & 0x7F;
+    }
     case 0x4212: {
       uint8_t result = OpenBus & 0x3E;
       int32_t v = CpuState.V_Counter, h = PpuState.ScreenHeight;

@@ -123,6 +123,35 @@ TEST_F(IoRegisters, TimerFlagIsClearedByItsRead) {
   EXPECT_EQ(R(0x4211), 0x7F);
 }
 
+// TIMEUP reports a timer condition met before the read even when the frame
+// loop has not reached an instruction boundary since (and whatever the I
+// flag); one met on the read's own cycle stays set; turning the timers off
+// clears it.
+TEST_F(IoRegisters, TimerFlagRisesWithTheConditionItself) {
+  OpenBus = 0x00;
+  struct {
+    int32_t cycles;  // of the read; the H timer condition is met at cycle 414
+    uint8_t first, second;
+  } cases[] = {{400, 0x00, 0x00}, {413, 0x00, 0x00}, {414, 0x80, 0x80}, {420, 0x80, 0x00}};
+  for (auto c : cases) {
+    CpuState.IRQLine = 0;
+    CpuState.Cycles = 0;
+    CpuRegisters.P.L = 0x04;  // interrupts masked
+    SetTimers(100, 0, 0x10);  // H timer at dot 100
+    W(0x4200, 0x00);
+    W(0x4200, 0x10);
+    ASSERT_EQ(TimingState.NextIRQTimer, 414);
+    CpuState.Cycles = c.cycles;
+    EXPECT_EQ(R(0x4211), c.first) << c.cycles;
+    EXPECT_EQ(R(0x4211), c.second) << c.cycles;
+  }
+  // The flag raised, then the timers turned off: it is gone.
+  CpuState.Cycles = 420;
+  CpuState.IRQLine = 1;
+  W(0x4200, 0x00);
+  EXPECT_EQ(R(0x4211), 0x00);
+}
+
 TEST_F(IoRegisters, BlankingAndJoypadStatus) {
   OpenBus = 0x00;
   struct {

@@ -99,3 +99,24 @@ TEST(IoRoms, InterruptsAtTheirPositions) {
   EXPECT_EQ(longer.Word(0) - run.Word(0), 10);
   EXPECT_GT(run.Word(0), 0);
 }
+
+// TIMEUP: raised by the timer condition with interrupts masked, cleared by
+// its read and by turning the timers off, held until read; a polling loop
+// sees the flag on its first read after the condition, in every phase.
+TEST(IoRoms, TimerFlagFollowsTheCondition) {
+  RomRun run = RunRom(RomPath("irq_timeup"), 8);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_TRUE(run.wram[0] & 0x80);
+  EXPECT_FALSE(run.wram[1] & 0x80);
+  EXPECT_FALSE(run.wram[2] & 0x80);
+  EXPECT_EQ(run.wram[3], 3);
+  // One loop turn is 13 dots: the thirteen phases give thirteen delays.
+  int low = 255, high = 0;
+  for (int k = 0; k < 13; k++) {
+    low = std::min<int>(low, run.wram[0x10 + k]);
+    high = std::max<int>(high, run.wram[0x10 + k]);
+  }
+  EXPECT_EQ(high - low, 12);
+  EXPECT_LE(high, 28);
+}

@@ -55,6 +55,7 @@ class PpuBusTest : public ::testing::Test {
     t.RenderPos = 512;
     t.WRAMRefreshPos = 538;
     t.MulDivKind = 0;
+    t.NextIRQTimer = 0x0FFFFFFF;
     t.IRQDmaHold = 0;
 
     CpuState.Cycles = 0;
