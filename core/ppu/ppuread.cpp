@@ -267,6 +267,10 @@ void WriteJoypadLatchRegister(uint8_t value) {
   }
 }
 
+inline bool IrqDue() {
+  return CpuState.IRQLine || CpuState.IRQExternal || TimingState.NextIRQTimer <= CpuState.Cycles;
+}
+
 // The unit steps once per 6 master clocks from the end of the write cycle.
 constexpr int32_t kMulDivStepClocks = 6;
 
@@ -354,6 +358,7 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
       if (!(value & 0x30)) {
         CpuState.IRQLine = 0;
         CpuState.IRQTransition = 0;
+        TimingState.IRQDmaHold = 0;
         if (timersChanged) QvlComputeTimerIrqCycles(1);
       } else if (timersChanged) {
         QvlComputeTimerIrqCycles((old & 0x30) == 0 ? 1 : 0);
@@ -395,9 +400,12 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
     case 0x420B:
       if (CpuState.InDMAorHDMA) return;
       if (value) {
+        const bool irqBefore = IrqDue();
         CpuState.Cycles += TimingState.DMACPUSync;
         for (int ch = 0; ch < 8; ch++)
           if (value & (1 << ch)) QvlRunDMATransfer(ch);
+        // An IRQ that came due meanwhile waits for the instructions after this one.
+        if (!irqBefore && IrqDue()) TimingState.IRQDmaHold = 3;
       }
       break;
     case 0x420C:
@@ -450,6 +458,7 @@ uint8_t QvlReadCPURegister(uint16_t address) {
         if (!sameCycle) {
           CpuState.IRQLine = 0;
           CpuState.IRQTransition = 0;
+          TimingState.IRQDmaHold = 0;
         }
         return uint8_t(0x80 | (OpenBus & 0x7F));
       }
