@@ -402,8 +402,14 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
       if (value) {
         const bool irqBefore = IrqDue();
         CpuState.Cycles += TimingState.DMACPUSync;
-        for (int ch = 0; ch < 8; ch++)
-          if (value & (1 << ch)) QvlRunDMATransfer(ch);
+        DmaPendingChannels = value;
+        for (int ch = 0; ch < 8; ch++) {
+          const uint8_t bit = uint8_t(1 << ch);
+          if (!(DmaPendingChannels & bit)) continue;
+          DmaPendingChannels &= uint8_t(~bit);
+          QvlRunDMATransfer(ch);
+        }
+        DmaPendingChannels = 0;
         // An IRQ that came due meanwhile waits for the instructions after this one.
         if (!irqBefore && IrqDue()) TimingState.IRQDmaHold = 3;
       }
