@@ -62,6 +62,8 @@ void QvlResetCPU() {
   TimingState.NMITriggerPos = 0xFFFF;
   TimingState.NextIRQTimer = 0x0FFFFFFF;
   TimingState.IRQFlagChanging = 0;
+  TimingState.MulDivKind = 0;
+  TimingState.IRQDmaHold = 0;
   TimingState.WRAMRefreshPos = 538;
 
   CpuExecState.ShiftedDB = 0;

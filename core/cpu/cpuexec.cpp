@@ -36,6 +36,25 @@ static inline void DeferredFlagChange() {
   TimingState.IRQFlagChanging = 0;
 }
 
+// After a general DMA during which an IRQ came due, the IRQ waits at the
+// boundary right after the $420B write, then through the next instruction,
+// and through one more when that one was short (at most three code-fetch
+// times, as an implied or immediate instruction). True while it waits.
+static bool HoldIrqAfterDma() {
+  STimingState &t = TimingState;
+  if (t.IRQDmaHold == 3) {
+    t.IRQDmaHold = 2;
+    t.IRQDmaHoldStart = CpuState.Cycles;
+    return true;
+  }
+  if (t.IRQDmaHold == 2 && CpuState.Cycles - t.IRQDmaHoldStart <= 3 * CpuState.MemSpeed) {
+    t.IRQDmaHold = 1;
+    return true;
+  }
+  t.IRQDmaHold = 0;
+  return false;
+}
+
 // WAI leaves PCw on itself; an interrupt moves past it.
 static inline void WakeUp() {
   CpuState.WaitingForInterrupt = 0;
@@ -107,7 +126,8 @@ void QvlRunFrame() {
 
     if (CpuState.IRQLine || CpuState.IRQExternal) {
       if (CpuState.WaitingForInterrupt) WakeUp();
-      if (!(CpuRegisters.P.L & 0x04)) {
+      if (TimingState.IRQDmaHold && HoldIrqAfterDma()) {
+      } else if (!(CpuRegisters.P.L & 0x04)) {
         DeferredFlagChange();
         QvlEnterIRQ();
       }

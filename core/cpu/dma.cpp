@@ -12,6 +12,7 @@
 #include "cpu/timing.h"
 
 SDmaChannel dma[8];
+uint8_t DmaPendingChannels;
 uint8_t *HdmaSourcePointers[8];
 uint8_t Sdd1DmaBuffer[0x10000];
 
@@ -422,8 +423,9 @@ QVL_INLINE bool LoadHdmaEntry(int c) {
 }  // namespace
 
 void QvlStartHDMA() {
+  const uint8_t enabled = Memory.RegisterSpace[0x420C];
   PpuState.HDMAEnded = 0;
-  PpuState.HDMA = Memory.RegisterSpace[0x420C];
+  PpuState.HDMA = enabled;
   CpuState.InHDMA = 1;
   CpuState.InDMAorHDMA = 1;
   const int32_t savedChannel = CpuState.ActiveDmaChannel;
@@ -443,7 +445,9 @@ void QvlStartHDMA() {
   }
   CpuState.InHDMA = 0;
   CpuState.InDMAorHDMA = CpuState.InDMA;
-  CpuState.HDMARanInDMA = CpuState.InDMA ? PpuState.HDMA : 0;
+  // The set-up takes every enabled channel, also one whose table ends at once.
+  CpuState.HDMARanInDMA = CpuState.InDMA ? enabled : 0;
+  DmaPendingChannels &= uint8_t(~enabled);
   CpuState.ActiveDmaChannel = savedChannel;
 }
 
@@ -451,6 +455,7 @@ uint8_t QvlDoHDMA(uint8_t mask) {
   CpuState.InHDMA = 1;
   CpuState.InDMAorHDMA = 1;
   CpuState.HDMARanInDMA = CpuState.InDMA ? mask : 0;
+  DmaPendingChannels &= uint8_t(~mask);
   const uint8_t savedWram = CpuState.InWRAMDMAorHDMA;
   const int32_t savedChannel = CpuState.ActiveDmaChannel;
   CpuState.Cycles += TimingState.DMACPUSync;

@@ -27,6 +27,11 @@ extern uint8_t *HdmaSourcePointers[8];
 // Receives S-DD1 output for a transfer.
 extern uint8_t Sdd1DmaBuffer[0x10000];
 
+// The channels of the running $420B write that are still to transfer. HDMA
+// starting on a channel (frame set-up or a line) takes it: the bit drops
+// here, and a transfer running on it stops.
+extern uint8_t DmaPendingChannels;
+
 // One general DMA transfer; false when HDMA on the same channel cut it off.
 bool QvlRunDMATransfer(int channel);
 void QvlResetDMA();

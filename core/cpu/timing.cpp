@@ -54,6 +54,11 @@ static void EndLine() {
 
   QvlEndAPULine();
 
+  if (t.MulDivKind) {
+    QvlMulDivCatchUp();
+    t.MulDivStart -= t.H_Max;
+  }
+  if (t.IRQDmaHold) t.IRQDmaHoldStart -= t.H_Max;
   CpuState.Cycles -= t.H_Max;
   if (t.NMITriggerPos != 0xFFFF) t.NMITriggerPos -= t.H_Max;
   if (t.NextIRQTimer != 0x0FFFFFFF) t.NextIRQTimer -= t.H_Max;

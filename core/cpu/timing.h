@@ -22,6 +22,18 @@ struct STimingState {
   int32_t IRQFlagChanging;
   int32_t APUSpeedup;
   uint8_t APUAllowTimeOverflow;
+  // The multiplier/divider steps one bit per cycle after a $4203 or $4206
+  // write: the operation (0 none, MULDIV_*), the position of its first step,
+  // and its operands (multiplicand and multiplier, or dividend and divisor).
+  uint8_t MulDivKind;
+  int32_t MulDivStart;
+  uint16_t MulDivOperand;
+  uint8_t MulDivFactor;
+  // An IRQ due when a general DMA ends waits through the next instruction
+  // (and one more after a short one): the boundaries still to pass, and
+  // where the first of those instructions began.
+  uint8_t IRQDmaHold;
+  int32_t IRQDmaHoldStart;
 };
 
 extern STimingState TimingState;
@@ -36,6 +48,10 @@ enum {
 };
 
 void QvlProcessTimingEvent();
+
+enum { MULDIV_MULTIPLY = 1, MULDIV_DIVIDE = 2 };
+// Brings the multiplier/divider results ($4214-$4217) up to the current cycle.
+void QvlMulDivCatchUp();
 
 // The identification-time constants of the line machine (NTSC or PAL).
 void QvlInitTimingConstants(bool pal);

@@ -14,8 +14,9 @@ SPpuInternalState PpuInternalState;
 
 const uint32_t TileCacheTiles[TILE_CACHE_COUNT] = {4096, 2048, 1024, 4096, 4096, 2048, 2048};
 
-// Level c at master brightness b: c * b / 15, rounded half up.
-#define QVL_LEVEL(b, c) uint8_t((2 * (c) * (b) + 15) / 30)
+// Level c at master brightness b: the hardware multiplies by b + 1 and keeps
+// the top bits, c * (b + 1) / 16; brightness 0 is black.
+#define QVL_LEVEL(b, c) uint8_t((b) ? (c) * ((b) + 1) / 16 : 0)
 #define QVL_LEVEL_ROW(b)                                                                          \
   {                                                                                               \
     QVL_LEVEL(b, 0), QVL_LEVEL(b, 1), QVL_LEVEL(b, 2), QVL_LEVEL(b, 3), QVL_LEVEL(b, 4),          \

@@ -267,7 +267,61 @@ void WriteJoypadLatchRegister(uint8_t value) {
   }
 }
 
+inline bool IrqDue() {
+  return CpuState.IRQLine || CpuState.IRQExternal || TimingState.NextIRQTimer <= CpuState.Cycles;
+}
+
+// The unit steps once per 6 master clocks from the end of the write cycle.
+constexpr int32_t kMulDivStepClocks = 6;
+
+void StartMulDiv(uint8_t kind, uint16_t operand, uint8_t factor, uint16_t quotient, uint16_t remainder) {
+  uint8_t *R = Memory.RegisterSpace;
+  STimingState &t = TimingState;
+  t.MulDivKind = kind;
+  t.MulDivOperand = operand;
+  t.MulDivFactor = factor;
+  t.MulDivStart = CpuState.Cycles + kMulDivStepClocks;
+  R[0x4214] = uint8_t(quotient);
+  R[0x4215] = uint8_t(quotient >> 8);
+  R[0x4216] = uint8_t(remainder);
+  R[0x4217] = uint8_t(remainder >> 8);
+}
+
 }  // namespace
+
+// The hardware's shift-and-add multiplier takes one bit of the multiplier
+// per step (8 steps, low bit first); the divider one quotient bit per step
+// (16 steps, high bit first, the quotient shifting in from the right). A
+// read in between sees the partial values.
+void QvlMulDivCatchUp() {
+  STimingState &t = TimingState;
+  if (!t.MulDivKind) return;
+  uint8_t *R = Memory.RegisterSpace;
+  const int32_t total = t.MulDivKind == MULDIV_MULTIPLY ? 8 : 16;
+  const int32_t elapsed = CpuState.Cycles - t.MulDivStart;
+  int32_t steps = elapsed < 0 ? 0 : elapsed / kMulDivStepClocks;
+  if (steps >= total) steps = total;
+  if (t.MulDivKind == MULDIV_MULTIPLY) {
+    const uint32_t product = uint32_t(t.MulDivOperand & 0xFF) * (t.MulDivFactor & ((1u << steps) - 1));
+    R[0x4216] = uint8_t(product);
+    R[0x4217] = uint8_t(product >> 8);
+  } else {
+    uint32_t remainder = t.MulDivOperand, quotient = 0;
+    for (int32_t i = 0; i < steps; i++) {
+      const uint32_t part = uint32_t(t.MulDivFactor) << (15 - i);
+      quotient <<= 1;
+      if (remainder >= part) {
+        remainder -= part;
+        quotient |= 1;
+      }
+    }
+    R[0x4214] = uint8_t(quotient);
+    R[0x4215] = uint8_t(quotient >> 8);
+    R[0x4216] = uint8_t(remainder);
+    R[0x4217] = uint8_t(remainder >> 8);
+  }
+  if (steps == total) t.MulDivKind = 0;
+}
 
 void QvlWriteCPURegister(uint8_t value, uint16_t address) {
   uint8_t *R = Memory.RegisterSpace;
@@ -304,6 +358,7 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
       if (!(value & 0x30)) {
         CpuState.IRQLine = 0;
         CpuState.IRQTransition = 0;
+        TimingState.IRQDmaHold = 0;
         if (timersChanged) QvlComputeTimerIrqCycles(1);
       } else if (timersChanged) {
         QvlComputeTimerIrqCycles((old & 0x30) == 0 ? 1 : 0);
@@ -318,26 +373,15 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
       WriteJoypadLatchRegister(value);
       R[0x4213] = value;
       break;
-    case 0x4203: {
-      uint32_t product = uint32_t(R[0x4202]) * value;
-      R[0x4216] = uint8_t(product);
-      R[0x4217] = uint8_t(product >> 8);
+    case 0x4203:
+      // RDDIV holds the multiplier; the product builds up from 0.
+      StartMulDiv(MULDIV_MULTIPLY, R[0x4202], value, value, 0);
       break;
-    }
     case 0x4206: {
-      uint32_t dividend = (uint32_t(R[0x4205]) << 8) | R[0x4204];
-      uint32_t quotient, remainder;
-      if (value == 0) {
-        quotient = 0xFFFF;
-        remainder = dividend;
-      } else {
-        quotient = dividend / value;
-        remainder = dividend - quotient * value;
-      }
-      R[0x4214] = uint8_t(quotient);
-      R[0x4215] = uint8_t(quotient >> 8);
-      R[0x4216] = uint8_t(remainder);
-      R[0x4217] = uint8_t(remainder >> 8);
+      // The remainder starts as the dividend, the quotient as 0, even when
+      // this cuts off a divide still running.
+      const uint16_t dividend = uint16_t((R[0x4205] << 8) | R[0x4204]);
+      StartMulDiv(MULDIV_DIVIDE, dividend, value, 0, dividend);
       break;
     }
     case 0x4207:
@@ -356,9 +400,18 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
     case 0x420B:
       if (CpuState.InDMAorHDMA) return;
       if (value) {
+        const bool irqBefore = IrqDue();
         CpuState.Cycles += TimingState.DMACPUSync;
-        for (int ch = 0; ch < 8; ch++)
-          if (value & (1 << ch)) QvlRunDMATransfer(ch);
+        DmaPendingChannels = value;
+        for (int ch = 0; ch < 8; ch++) {
+          const uint8_t bit = uint8_t(1 << ch);
+          if (!(DmaPendingChannels & bit)) continue;
+          DmaPendingChannels &= uint8_t(~bit);
+          QvlRunDMATransfer(ch);
+        }
+        DmaPendingChannels = 0;
+        // An IRQ that came due meanwhile waits for the instructions after this one.
+        if (!irqBefore && IrqDue()) TimingState.IRQDmaHold = 3;
       }
       break;
     case 0x420C:
@@ -397,13 +450,26 @@ uint8_t QvlReadCPURegister(uint16_t address) {
       R[0x4210] = CpuVersion;
       return result;
     }
-    case 0x4211:
+    case 0x4211: {
+      // The flag rises when the timer condition is met, not at the next
+      // instruction boundary: a condition met earlier in this instruction
+      // shows. One met on the read's own cycle survives the read.
+      bool sameCycle = false;
+      if (TimingState.NextIRQTimer <= CpuState.Cycles) {
+        sameCycle = TimingState.NextIRQTimer == CpuState.Cycles;
+        QvlComputeTimerIrqCycles(0);
+        CpuState.IRQLine = 1;
+      }
       if (CpuState.IRQLine) {
-        CpuState.IRQLine = 0;
-        CpuState.IRQTransition = 0;
+        if (!sameCycle) {
+          CpuState.IRQLine = 0;
+          CpuState.IRQTransition = 0;
+          TimingState.IRQDmaHold = 0;
+        }
         return uint8_t(0x80 | (OpenBus & 0x7F));
       }
       return OpenBus & 0x7F;
+    }
     case 0x4212: {
       uint8_t result = OpenBus & 0x3E;
       int32_t v = CpuState.V_Counter, h = PpuState.ScreenHeight;
@@ -415,6 +481,7 @@ uint8_t QvlReadCPURegister(uint16_t address) {
     default:
       break;
   }
+  if (address >= 0x4214 && address <= 0x4217 && TimingState.MulDivKind) QvlMulDivCatchUp();
   if (address >= 0x4213 && address <= 0x421F) return R[address];
   if (EmulatorSettings.HasSPC7110) return address >= 0x4800 ? SPC7110ReadRegister(address) : OpenBus;
   if (EmulatorSettings.HasSDD1 && address >= 0x4800 && address <= 0x4807) return R[address];

@@ -64,6 +64,11 @@ const StateFieldSpec TimingFields[] = {
     QVL_INT(STimingState, IRQFlagChanging), QVL_INT(STimingState, APUSpeedup),
     QVL_INT_V(STimingState, IRQTriggerCycles, 7), QVL_INT_V(STimingState, APUAllowTimeOverflow, 7),
     QVL_INT_V(STimingState, NextIRQTimer, 11),
+    // Written by version 12 states only since these fields came; earlier
+    // ones read as zeros, an idle multiplier/divider and no held IRQ.
+    QVL_INT_V(STimingState, MulDivKind, 12), QVL_INT_V(STimingState, MulDivStart, 12),
+    QVL_INT_V(STimingState, MulDivOperand, 12), QVL_INT_V(STimingState, MulDivFactor, 12),
+    QVL_INT_V(STimingState, IRQDmaHold, 12), QVL_INT_V(STimingState, IRQDmaHoldStart, 12),
 };
 
 const StateFieldSpec ControllerFields[] = {
@@ -217,7 +222,19 @@ bool CheckTiming(const void *copy, int) {
   for (int32_t p : positions)
     if (p < 0 || p >= t.H_Max_Master - 4) return false;
   if (t.DMACPUSync < 0 || t.DMACPUSync > 1024 || t.NMIDMADelay < 0 || t.NMIDMADelay > 1024) return false;
+  if (t.MulDivKind > MULDIV_DIVIDE || t.IRQDmaHold > 3) return false;
+  if (t.MulDivStart < -(1 << 20) || t.MulDivStart > (1 << 20)) return false;
+  if (t.IRQDmaHoldStart < -(1 << 20) || t.IRQDmaHoldStart > (1 << 20)) return false;
   return t.IRQTriggerCycles >= 0 && t.IRQTriggerCycles < 1024;
+}
+
+// Version 11 states know neither the stepping multiplier/divider nor the
+// held IRQ: their results are final and nothing waits.
+void LoadTiming(int version) {
+  if (version < 12) {
+    TimingState.MulDivKind = 0;
+    TimingState.IRQDmaHold = 0;
+  }
 }
 
 void SaveTiming() {
@@ -370,5 +387,6 @@ void QvlRegisterConsoleFreezeBlocks() {
   b = RecordBlock("TIM", OrderTIM, &TimingState, sizeof TimingState, TimingFields, QVL_FIELD_COUNT(TimingFields));
   b.pre_save = SaveTiming;
   b.check = CheckTiming;
+  b.post_load = LoadTiming;
   QvlRegisterFreezeBlock(b);
 }

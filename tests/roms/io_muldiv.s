@@ -2,7 +2,7 @@
 ; ($4214 $4215 $4216 $4217) at $7E:0000 + 4 * case, in the order below.
 ;
 ;   0  0x1234 / 0x10        4  0x8000 / 0x01
-;   1  0x1234 / 0 (by zero) 5  0xFF * 0xFF (after case 4: quotient stays)
+;   1  0x1234 / 0 (by zero) 5  0xFF * 0xFF (RDDIV then holds the multiplier)
 ;   2  0xFFFF / 0xFF        6  0x12 * 0x34
 ;   3  0x0005 / 0x07        7  0x00 * 0x99
 ; Verdict "PASS" once all are stored; the values are checked by the test.

@@ -114,3 +114,17 @@ TEST(DmaRoms, HeadlessDumpsAndFrameTrace) {
   EXPECT_NE(text.find("frame 2 nmi 1 irq 0 dma 5152 hdma 3584\n"), std::string::npos) << text;
   EXPECT_NE(text.find("frame 3 nmi 1 irq 0 dma 5152 hdma 3584\n"), std::string::npos) << text;
 }
+
+// HDMA's frame set-up takes its channel from a $420B write: a pending
+// transfer there never runs, a running one stops at line 0.
+TEST(DmaRoms, HdmaTakesItsChannelFromAGeneralTransfer) {
+  RomRun run = RunRom(RomPath("dma_hdma_channel"), 6);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.Word(2), 16);  // channel 1's count: untouched
+  EXPECT_GT(run.wram[4], 4);   // the write returned after channel 0 ran past line 0
+  // The lone transfer stopped at line 0: what it moved and what it left make 4000.
+  EXPECT_EQ(run.Word(6) - 0x8000 + run.Word(8), 4000);
+  EXPECT_GT(run.Word(8), 0);
+  EXPECT_LT(run.wram[0x0A], 4);
+}

@@ -236,6 +236,50 @@ TEST_F(DmaTransfer, HdmaOnTheSameChannelCutsTheTransferOff) {
   }
 }
 
+// HDMA starting on a channel takes it from the $420B write: a transfer still
+// pending there never runs (it would move the table address), and the
+// frame set-up takes a channel even when its table ends at once.
+TEST_F(DmaTransfer, HdmaTakesItsChannelFromTheGeneralTransfer) {
+  struct {
+    const char *what;
+    int event;        // the line event that lands in channel 2's transfer
+    uint8_t table0;   // first byte of the HDMA table
+    uint8_t channels; // of the $420B write
+    int hdma;         // the HDMA channel
+    uint32_t wramBytes;  // bytes through the work-RAM port
+  } cases[] = {
+      {"set-up, channel 3 pending", EVENT_HDMA_INIT, 0x01, 0x0C, 3, 100},
+      {"line transfer, channel 3 pending", EVENT_HDMA, 0x01, 0x0C, 3, 101},  // and the line's byte
+      {"set-up of an empty table on the running channel", EVENT_HDMA_INIT, 0x00, 0x04, 2, 10},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    blockB[0] = c.table0;  // HDMA table at $01:9000
+    blockB[1] = 0x55;
+    blockB[2] = 0x00;
+    Channel(c.hdma, 0x00, 0x80, 0x019000, 20);  // as a general DMA: 20 bytes to the WRAM port
+    W(0x420C, uint8_t(1 << c.hdma));
+    if (c.event == EVENT_HDMA) {
+      QvlStartHDMA();
+      dma[c.hdma].AAddress = 0x9000;
+    }
+    CpuState.Cycles = 0;
+    CpuState.NextEvent = 18 + 8 + 8 * 10;
+    CpuState.WhichEvent = uint8_t(c.event);
+    CpuState.V_Counter = 0;
+    if (c.hdma != 2) Channel(2, 0x00, 0x80, 0x018000, 100);
+    else Channel(2, 0x00, 0x80, 0x019000, 100);
+    W(0x2181, 0x00);
+    W(0x2182, 0x00);
+    W(0x2183, 0x00);
+    Start(c.channels);
+    EXPECT_EQ(PpuState.WRAM, c.wramBytes);
+    EXPECT_EQ(dma[c.hdma].AAddress, c.hdma == 2 ? 0x900A : 0x9000);
+    EXPECT_EQ(DmaPendingChannels, 0);
+  }
+}
+
 // Battery RAM as a source: with 8 KB or more the block is read through its
 // host memory, with less through the bus, which wraps at the RAM's size.
 TEST_F(DmaTransfer, BatteryRamSource) {

@@ -202,7 +202,7 @@ TEST_F(FreezeState, BlockFramingAndLayouts) {
     int version;
     uint32_t length;
   } cases[] = {{"CPU", 12, 48}, {"CPU", 6, 56},   {"REG", 12, 16},  {"PPU", 12, 2652}, {"PPU", 10, 2649},
-               {"DMA", 12, 152}, {"CTL", 12, 91}, {"CTL", 8, 86},   {"TIM", 12, 70},   {"TIM", 10, 66}};
+               {"DMA", 12, 152}, {"CTL", 12, 91}, {"CTL", 8, 86},   {"TIM", 12, 83},   {"TIM", 10, 66}};
   for (const Expect &e : cases) {
     SCOPED_TRACE(std::string(e.block) + " v" + std::to_string(e.version));
     const FreezeBlock *b = nullptr;
@@ -361,7 +361,7 @@ TEST_F(FreezeState, RefusedStatesLeaveTheMachineAlone) {
 
 // Older versions: a state rewritten as version 10 (no "CGSavedByte" and
 // "VRAMReadBuffer" in "PPU", no "NextIRQTimer" in "TIM") loads with every
-// later field in its place.
+// later field in its place; so does an early version 12 one.
 TEST_F(FreezeState, OlderVersionsLoadFieldByField) {
   ASSERT_TRUE(Load("gfx_hdma_scroll"));
   RunAndCapture(6);
@@ -388,6 +388,16 @@ TEST_F(FreezeState, OlderVersionsLoadFieldByField) {
   EXPECT_EQ(QvlUnfreezeFromBuffer(v11.data(), uint32_t(v11.size())), 1);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Adjusting old APU snapshot (snapshot version 11, current is 12)"),
             std::string::npos);
+
+  // A version 12 state written before the stepping multiplier/divider and
+  // the held IRQ (their 13 bytes end "TIM") loads with neither running.
+  std::vector<uint8_t> early12 = s;
+  cut(early12, "TIM", 70, 13);
+  TimingState.MulDivKind = MULDIV_DIVIDE;
+  TimingState.IRQDmaHold = 2;
+  EXPECT_EQ(QvlUnfreezeFromBuffer(early12.data(), uint32_t(early12.size())), 1);
+  EXPECT_EQ(TimingState.MulDivKind, 0);
+  EXPECT_EQ(TimingState.IRQDmaHold, 0);
 
   std::vector<uint8_t> v10 = s;
   memcpy(&v10[9], "0010", 4);

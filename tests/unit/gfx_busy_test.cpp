@@ -204,6 +204,24 @@ TEST(GfxHdmaColourBright, WritesOfOneHBlankLandOnOneRow) {
   }
 }
 
+// Master brightness b scales each component c to c * (b + 1) / 16, the
+// hardware's multiplier; brightness 0 is black. Band k of 14 rows is shown at
+// brightness k: BG1 on the left, the backdrop on the right.
+TEST(GfxBrightnessSteps, EachLevelIsTheHardwareProduct) {
+  EmulatorSettings.Transparency = true;
+  ASSERT_TRUE(QvlSetupGraphics());
+  RomRun run = RunRom(RomPath("gfx_brightness_steps"), 6);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const uint16_t *frame = GraphicsState.MainColourBuffer;
+  auto level = [](int c, int b) { return b ? c * (b + 1) / 16 : 0; };
+  for (int y = 0; y < 224; y++) {
+    const int b = y / 14;
+    EXPECT_EQ(frame[y * 512 + 10], Rgb(level(24, b), level(12, b), level(3, b))) << "row " << y;
+    EXPECT_EQ(frame[y * 512 + 200], Rgb(level(31, b), level(17, b), level(9, b))) << "row " << y;
+  }
+}
+
 // A mosaic turned on at line 100 keeps its block grid when a later write
 // (CGRAM, line 121, odd frames only) cuts the frame into another band.
 TEST(GfxMosaicBands, BlockGridDoesNotDependOnBandCuts) {

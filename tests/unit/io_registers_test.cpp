@@ -14,34 +14,96 @@ struct IoRegisters : PpuBusTest {
 };
 
 TEST_F(IoRegisters, MultiplierAndDivider) {
+  // Each result is read once the unit has finished (16 steps of 6 clocks).
+  auto settle = [] { CpuState.Cycles += 200; };
   W(0x4204, 0x34);
   W(0x4205, 0x12);
   W(0x4206, 0x10);  // 0x1234 / 16 = 0x123 remainder 4
+  settle();
   EXPECT_EQ(R(0x4214), 0x23);
   EXPECT_EQ(R(0x4215), 0x01);
   EXPECT_EQ(R(0x4216), 0x04);
   EXPECT_EQ(R(0x4217), 0x00);
 
   W(0x4206, 0x00);  // by zero: quotient all ones, remainder the dividend
+  settle();
   EXPECT_EQ(R(0x4214), 0xFF);
   EXPECT_EQ(R(0x4215), 0xFF);
   EXPECT_EQ(R(0x4216), 0x34);
   EXPECT_EQ(R(0x4217), 0x12);
 
   W(0x4202, 0xFF);
-  W(0x4203, 0xFF);  // 255 * 255 = 0xFE01; the quotient stays
-  EXPECT_EQ(R(0x4216), 0x01);
-  EXPECT_EQ(R(0x4217), 0xFE);
-  EXPECT_EQ(R(0x4214), 0xFF);
-  EXPECT_EQ(R(0x4215), 0xFF);
+  W(0x4203, 0xFE);  // 255 * 254 = 0xFD02; RDDIV holds the multiplier
+  settle();
+  EXPECT_EQ(R(0x4216), 0x02);
+  EXPECT_EQ(R(0x4217), 0xFD);
+  EXPECT_EQ(R(0x4214), 0xFE);
+  EXPECT_EQ(R(0x4215), 0x00);
 
   W(0x4204, 0xFF);
   W(0x4205, 0xFF);
   W(0x4206, 0xFF);  // 65535 / 255 = 257 remainder 0
+  settle();
   EXPECT_EQ(R(0x4214), 0x01);
   EXPECT_EQ(R(0x4215), 0x01);
   EXPECT_EQ(R(0x4216), 0x00);
   EXPECT_EQ(R(0x4214 + 0x0B), 0x00);  // $421F: the joypad bytes are untouched
+}
+
+// The unit produces one bit per 6-clock step, counted from the end of the
+// write cycle: a multiply takes 8 steps (low multiplier bit first), a divide
+// 16 (high quotient bit first). Reads in between see the partial results.
+TEST_F(IoRegisters, MultiplierAndDividerStepOneBitPerCycle) {
+  auto word = [](uint16_t a) { return uint16_t(R(a) | (R(uint16_t(a + 1)) << 8)); };
+  auto at = [](int32_t writeAt, int steps) { CpuState.Cycles = writeAt + 6 + 6 * steps; };
+  // 0xC3 * 0xB5: multiplier bits 0, 2, 4, 5, 7.
+  const uint16_t products[9] = {0, 0xC3, 0xC3, 0xC3 * 5, 0xC3 * 5, 0xC3 * 0x15, 0xC3 * 0x35, 0xC3 * 0x35, 0xC3 * 0xB5};
+  for (int k = 0; k <= 9; k++) {
+    CpuState.Cycles = 100;
+    W(0x4202, 0xC3);
+    W(0x4203, 0xB5);
+    at(100, k);
+    EXPECT_EQ(word(0x4216), products[k < 8 ? k : 8]) << "step " << k;
+    EXPECT_EQ(word(0x4214), 0x00B5) << "step " << k;
+  }
+  // 0xABCD / 0x1F = 0x58A remainder 0x17; after k steps the quotient holds
+  // its top k bits and the remainder what they leave.
+  for (int k = 0; k <= 17; k++) {
+    const int s = k < 16 ? k : 16;
+    const uint16_t quotient = uint16_t(0x058A >> (16 - s));
+    const uint16_t remainder = uint16_t(0xABCD - (uint32_t(quotient) << (16 - s)) * 0x1F);
+    CpuState.Cycles = 1000;
+    W(0x4204, 0xCD);
+    W(0x4205, 0xAB);
+    W(0x4206, 0x1F);
+    at(1000, k);
+    EXPECT_EQ(word(0x4214), quotient) << "step " << k;
+    EXPECT_EQ(word(0x4216), remainder) << "step " << k;
+  }
+}
+
+TEST_F(IoRegisters, DivideWriteRestartsWithTheNewDividend) {
+  auto word = [](uint16_t a) { return uint16_t(R(a) | (R(uint16_t(a + 1)) << 8)); };
+  CpuState.Cycles = 0;
+  W(0x4204, 0xFF);
+  W(0x4205, 0xFF);
+  W(0x4206, 0x03);
+  CpuState.Cycles = 30;  // four steps into 0xFFFF / 3
+  W(0x4204, 0x34);
+  W(0x4205, 0x12);
+  W(0x4206, 0x07);
+  EXPECT_EQ(word(0x4216), 0x1234);  // the remainder starts as the new dividend
+  EXPECT_EQ(word(0x4214), 0x0000);
+  CpuState.Cycles = 30 + 6 + 16 * 6;
+  EXPECT_EQ(word(0x4214), 0x1234 / 7);
+  EXPECT_EQ(word(0x4216), 0x1234 % 7);
+  // A multiply started meanwhile replaces a divide too.
+  W(0x4206, 0x07);
+  W(0x4202, 0x10);
+  W(0x4203, 0x10);
+  CpuState.Cycles += 6 + 8 * 6;
+  EXPECT_EQ(word(0x4216), 0x0100);
+  EXPECT_EQ(word(0x4214), 0x0010);
 }
 
 TEST_F(IoRegisters, NmiFlagIsClearedByItsRead) {
@@ -59,6 +121,35 @@ TEST_F(IoRegisters, TimerFlagIsClearedByItsRead) {
   EXPECT_EQ(CpuState.IRQLine, 0);
   EXPECT_EQ(CpuState.IRQTransition, 0);
   EXPECT_EQ(R(0x4211), 0x7F);
+}
+
+// TIMEUP reports a timer condition met before the read even when the frame
+// loop has not reached an instruction boundary since (and whatever the I
+// flag); one met on the read's own cycle stays set; turning the timers off
+// clears it.
+TEST_F(IoRegisters, TimerFlagRisesWithTheConditionItself) {
+  OpenBus = 0x00;
+  struct {
+    int32_t cycles;  // of the read; the H timer condition is met at cycle 414
+    uint8_t first, second;
+  } cases[] = {{400, 0x00, 0x00}, {413, 0x00, 0x00}, {414, 0x80, 0x80}, {420, 0x80, 0x00}};
+  for (auto c : cases) {
+    CpuState.IRQLine = 0;
+    CpuState.Cycles = 0;
+    CpuRegisters.P.L = 0x04;  // interrupts masked
+    SetTimers(100, 0, 0x10);  // H timer at dot 100
+    W(0x4200, 0x00);
+    W(0x4200, 0x10);
+    ASSERT_EQ(TimingState.NextIRQTimer, 414);
+    CpuState.Cycles = c.cycles;
+    EXPECT_EQ(R(0x4211), c.first) << c.cycles;
+    EXPECT_EQ(R(0x4211), c.second) << c.cycles;
+  }
+  // The flag raised, then the timers turned off: it is gone.
+  CpuState.Cycles = 420;
+  CpuState.IRQLine = 1;
+  W(0x4200, 0x00);
+  EXPECT_EQ(R(0x4211), 0x00);
 }
 
 TEST_F(IoRegisters, BlankingAndJoypadStatus) {

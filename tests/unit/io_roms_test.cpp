@@ -1,6 +1,7 @@
 // Test ROMs of the CPU I/O registers: multiplier/divider, NMI, timer IRQs
 // and the status flags, run on the whole machine.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "rom_harness.h"
 
 TEST(IoRoms, MultiplierAndDivider) {
@@ -15,14 +16,39 @@ TEST(IoRoms, MultiplierAndDivider) {
       {0x0101, 0x0000},  // 0xFFFF / 0xFF
       {0x0000, 0x0005},  // 5 / 7
       {0x8000, 0x0000},  // 0x8000 / 1
-      {0x8000, 0xFE01},  // 0xFF * 0xFF; the quotient stays
-      {0x8000, 0x03A8},  // 0x12 * 0x34
-      {0x8000, 0x0000},  // 0 * 0x99
+      {0x00FF, 0xFE01},  // 0xFF * 0xFF; RDDIV holds the multiplier
+      {0x0034, 0x03A8},  // 0x12 * 0x34
+      {0x0099, 0x0000},  // 0 * 0x99
   };
   for (int k = 0; k < 8; k++) {
     EXPECT_EQ(run.Word(4 * k), cases[k].quotient) << "case " << k;
     EXPECT_EQ(run.Word(4 * k + 2), cases[k].result) << "case " << k;
   }
+}
+
+// Partial results, one bit per 6-clock step from the end of the write: the
+// read of "LDA abs" after n NOPs (14 clocks each, slow ROM) comes 24 + 14n
+// clocks after the first step.
+TEST(IoRoms, MultiplierAndDividerStepOneBitPerCycle) {
+  RomRun run = RunRom(RomPath("io_muldiv_steps"), 4);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  auto steps = [](int n, int total) { return std::min((24 + 14 * n) / 6, total); };
+  for (int n = 0; n <= 6; n++) {
+    const int s = steps(n, 16);
+    const uint16_t quotient = uint16_t(0x058A >> (16 - s));
+    const uint16_t remainder = uint16_t(0xABCD - (uint32_t(quotient) << (16 - s)) * 0x1F);
+    EXPECT_EQ(run.Word(4 * n), quotient) << "after " << n << " NOPs";
+    EXPECT_EQ(run.Word(4 * n + 2), remainder) << "after " << n << " NOPs";
+  }
+  for (int n = 0; n <= 2; n++) {
+    const uint32_t low = 0xB5 & ((1u << steps(n, 8)) - 1);
+    EXPECT_EQ(run.Word(0x40 + 2 * n), 0xC3 * low) << "after " << n << " NOPs";
+  }
+  EXPECT_EQ(run.Word(0x50), 0x00B5);
+  EXPECT_EQ(run.Word(0x60), 0x1234);
+  EXPECT_EQ(run.Word(0x62), 0x1234 / 7);
+  EXPECT_EQ(run.Word(0x64), 0x1234 % 7);
 }
 
 TEST(IoRoms, InterruptsAtTheirPositions) {
@@ -72,4 +98,25 @@ TEST(IoRoms, InterruptsAtTheirPositions) {
   RomRun longer = RunRom(RomPath("irq_timers"), 22);
   EXPECT_EQ(longer.Word(0) - run.Word(0), 10);
   EXPECT_GT(run.Word(0), 0);
+}
+
+// TIMEUP: raised by the timer condition with interrupts masked, cleared by
+// its read and by turning the timers off, held until read; a polling loop
+// sees the flag on its first read after the condition, in every phase.
+TEST(IoRoms, TimerFlagFollowsTheCondition) {
+  RomRun run = RunRom(RomPath("irq_timeup"), 8);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_TRUE(run.wram[0] & 0x80);
+  EXPECT_FALSE(run.wram[1] & 0x80);
+  EXPECT_FALSE(run.wram[2] & 0x80);
+  EXPECT_EQ(run.wram[3], 3);
+  // One loop turn is 13 dots: the thirteen phases give thirteen delays.
+  int low = 255, high = 0;
+  for (int k = 0; k < 13; k++) {
+    low = std::min<int>(low, run.wram[0x10 + k]);
+    high = std::max<int>(high, run.wram[0x10 + k]);
+  }
+  EXPECT_EQ(high - low, 12);
+  EXPECT_LE(high, 28);
 }

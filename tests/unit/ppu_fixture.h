@@ -54,6 +54,9 @@ class PpuBusTest : public ::testing::Test {
     t.HDMAStart = 1106;
     t.RenderPos = 512;
     t.WRAMRefreshPos = 538;
+    t.MulDivKind = 0;
+    t.NextIRQTimer = 0x0FFFFFFF;
+    t.IRQDmaHold = 0;
 
     CpuState.Cycles = 0;
     CpuState.NextEvent = kNever;

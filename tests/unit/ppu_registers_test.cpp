@@ -352,13 +352,16 @@ TEST_F(PpuRegisters, ResetState) {
 }
 
 TEST(PpuColourTables, BrightnessLevels) {
+  // The hardware's multiplier: c * (b + 1) / 16, truncated; 0 is black.
   for (int c = 0; c < 32; c++) {
     EXPECT_EQ(BrightnessLevels[15][c], c);
     EXPECT_EQ(BrightnessLevels[0][c], 0);
-    EXPECT_EQ(BrightnessLevels[1][c], c <= 7 ? 0 : (c <= 22 ? 1 : 2)) << c;
+    EXPECT_EQ(BrightnessLevels[1][c], c / 8) << c;
   }
-  EXPECT_EQ(BrightnessLevels[8][30], 16);
-  EXPECT_EQ(BrightnessLevels[8][31], 17);
+  struct {
+    int b, c, level;
+  } cases[] = {{7, 31, 15}, {8, 30, 16}, {8, 31, 17}, {3, 31, 7}, {14, 31, 29}, {14, 16, 15}, {1, 7, 0}};
+  for (auto k : cases) EXPECT_EQ(BrightnessLevels[k.b][k.c], k.level) << k.b << " " << k.c;
 }
 
 TEST_F(PpuRegisters, PaletteAndDirectColourAtFullBrightness) {

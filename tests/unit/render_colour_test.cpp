@@ -57,7 +57,7 @@ TEST_F(RenderColourTables, HalvedSubtractionAndBrightnessClamp) {
   // floor(x/2) - floor(y/2) per channel, 0 when negative.
   EXPECT_EQ(ColourSubHalf(t, Join({20, 40, 9}), Join({6, 10, 30})), Join({7, 15, 0}));
   // At brightness 15 the clamp is plain saturation; at 8 each channel of a
-  // sum stops at level 17 (31 x 8 / 15, rounded).
+  // sum stops at level 17 (31 x 9 / 16).
   W(0x2100, 0x0F);
   EXPECT_EQ(ColourAddBrightness(0x8410, 0x8410), 0xFFFFu);
   W(0x2100, 0x08);

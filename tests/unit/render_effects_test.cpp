@@ -123,8 +123,8 @@ TEST_F(RenderEffects, DimmedFrameClampsAdditionAtBrightness) {
   W(0x2132, 0xFF);
   W(0x2131, 0x01);
   RenderFrame(nullptr, 8, 7);
-  // Level of 31 at brightness 7: 14; the clamp keeps the sum there.
-  EXPECT_EQ(Px(30, 3), uint16_t(14 << 11 | 14 << 6 | 14));
+  // Level of 31 at brightness 7: 15; the clamp keeps the sum there.
+  EXPECT_EQ(Px(30, 3), uint16_t(15 << 11 | 15 << 6 | 15));
 }
 
 // Mosaic: each block shows the pixel of its top-left corner; blocks are

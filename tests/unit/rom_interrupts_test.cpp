@@ -74,3 +74,16 @@ TEST(RomLineEvents, HdmaRunsOnLinesZeroTo224OfEveryFrame) {
 }
 
 }  // namespace
+
+// An IRQ that comes due during a general DMA waits for the instruction after
+// the $420B write, and for one more when that one is short.
+TEST(RomInterrupts, IrqAfterDmaWaitsForTheNextInstructions) {
+  RomRun run = RunRom(RomPath("irq_after_dma"), 6);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.wram[0], 0x03);  // INC A, INC A: two increments
+  EXPECT_EQ(run.wram[1], 0x02);  // LDX #imm16, INC A: one
+  EXPECT_EQ(run.Word(2), 0x1234);
+  EXPECT_EQ(run.wram[4], 0x40);  // a 4-cycle load: none after it
+  EXPECT_EQ(TimingState.IRQDmaHold, 0);
+}
