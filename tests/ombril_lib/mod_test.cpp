@@ -383,3 +383,55 @@ TEST(OmbrilModplay, RendersAWavAndReportsErrors) {
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << rc;
   remove(mod.c_str());
 }
+
+namespace {
+// Renders the first second of a module through the engine, offline.
+std::vector<int16_t> RenderSecond(const ModBuilder &b, const char *name) {
+  const std::string path = TempPath(name);
+  EXPECT_TRUE(b.Write(path));
+  esAHIOffline = true;
+  esModTick = 6;
+  esPlayModule(path.c_str());
+  std::vector<int16_t> pcm(44100 * 2);
+  esAHIRender(pcm.data(), 44100);
+  FreeMemoryEGL("MODULE");
+  esAHIOffline = false;
+  remove(path.c_str());
+  return pcm;
+}
+
+TEST(OmbrilModEngine, ChannelsOnOneSideSumWithoutClipping) {
+  ModBuilder b;
+  b.samples[0].data.resize(2048);
+  for (size_t i = 0; i < 2048; ++i) b.samples[0].data[i] = int8_t((i % 32) < 16 ? 127 : -128);
+  b.samples[0].loopLength = 2048;
+  b.At(0, 0, 0) = {1, kC2, 0xF, 0x01};
+
+  // One channel alone, full range at volume 64, fills the range as it did.
+  std::vector<int16_t> one = RenderSecond(b, "one.mod");
+  int16_t hi = 0, lo = 0;
+  for (size_t i = 1; i < one.size(); i += 2) hi = std::max(hi, one[i]), lo = std::min(lo, one[i]);
+  EXPECT_EQ(hi, 127 * 256);
+  EXPECT_EQ(lo, -128 * 256);
+
+  // Channel 3 on the same side an octave up at half volume: the sum takes
+  // four levels, the outer ones three times the inner ones. Clipped, the
+  // outer ones would sit at the range's ends, twice the inner ones.
+  b.At(0, 0, 3) = {1, kC3, 0xC, 32};
+  std::vector<int16_t> two = RenderSecond(b, "two.mod");
+  int outer = 0, inner = 32767, wrong = 0;
+  for (size_t i = 1 + 2 * 4410; i < two.size(); i += 2) {  // past the first tenth of a second
+    const int v = std::abs(int(two[i]));
+    if (v == 0) continue;
+    outer = std::max(outer, v);
+    inner = std::min(inner, v);
+  }
+  for (size_t i = 1 + 2 * 4410; i < two.size(); i += 2) {
+    const int v = std::abs(int(two[i]));
+    wrong += v != 0 && std::abs(v - outer) > outer / 20 && std::abs(v - inner) > inner / 20;
+  }
+  EXPECT_NEAR(double(outer) / inner, 3.0, 0.1);
+  EXPECT_GT(outer, 30000);  // the headroom costs no more than it must
+  EXPECT_EQ(wrong, 0);
+}
+}  // namespace
