@@ -435,3 +435,49 @@ TEST(OmbrilModEngine, ChannelsOnOneSideSumWithoutClipping) {
   EXPECT_EQ(wrong, 0);
 }
 }  // namespace
+
+namespace {
+// The frames of a WAV file ombril-modplay rendered; -1 when it has none.
+long WavFrames(const std::string &path) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  fseek(f, 0, SEEK_END);
+  const long size = ftell(f);
+  fclose(f);
+  return (size - 44) / 4;
+}
+
+TEST(OmbrilModplay, ARenderEndsWhereTheSongStartsOver) {
+  struct Jump {
+    int pattern, row, channel;
+    uint8_t effect, param;
+  };
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> orders;
+    std::vector<Jump> jumps;
+    long ticks;  // a row is six ticks; the last one, where the render stops, plays one
+  } cases[] = {
+      {"a jump to its own position", {0}, {{0, 1, 1, 0xB, 0}}, 6 + 1},
+      {"a jump back", {0, 1}, {{1, 3, 2, 0xB, 0}}, 64 * 6 + 3 * 6 + 1},
+      {"a break past the last position", {0, 1}, {{1, 0, 0, 0xD, 0}}, 64 * 6 + 1},
+      {"a jump forward, then the end", {0, 1, 2}, {{0, 0, 1, 0xB, 2}}, 64 * 6 + 1},
+      {"a pattern loop, then the end", {0}, {{0, 0, 1, 0xE, 0x60}, {0, 1, 1, 0xE, 0x62}}, (6 + 62) * 6 - 5},
+  };
+  const std::string tool = std::string(QVL_TOOLS_DIR) + "/ombril-modplay";
+  for (const Case &c : cases) {
+    ModBuilder b = OneSample();
+    b.orders = c.orders;
+    for (size_t p = 0; p < c.orders.size(); ++p) b.At(int(p), 0, 0) = {1, kC2, 0, 0};
+    for (const Jump &j : c.jumps) b.At(j.pattern, j.row, j.channel) = {0, 0, j.effect, j.param};
+    const std::string mod = TempPath("loop.mod"), wav = TempPath("loop.wav");
+    ASSERT_TRUE(b.Write(mod));
+    // Bounded: a render that never stops is killed and fails here.
+    const int rc = system(("timeout 60 " + tool + " " + mod + " --render " + wav + " > /dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << c.what << ": " << rc;
+    EXPECT_EQ(WavFrames(wav), c.ticks * 882) << c.what;
+    remove(mod.c_str());
+    remove(wav.c_str());
+  }
+}
+}  // namespace
