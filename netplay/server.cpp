@@ -218,22 +218,11 @@ bool ReadWholeFile(const char *name, std::vector<uint8_t> &out) {
   return ok;
 }
 
-// A fresh freeze file of the host's emulation, to one client or all.
+// A fresh freeze state of the host's emulation, to one client or all.
 void SendFreeze(int target) {
   Status("SERVER: Freezing game...");
-  char name[] = "/tmp/quorvel_fztmpXXXXXX.qvs";
-  const int fd = mkstemps(name, 4);
-  if (fd < 0) {
-    Error("SERVER: Unable to create a temporary freeze file.");
-    return;
-  }
-  close(fd);
   std::vector<uint8_t> data;
-  const bool frozen = HostRun(HostJob::Freeze, name, nullptr);
-  Status("SERVER: Loading freeze file...");
-  const bool read = frozen && ReadWholeFile(name, data);
-  unlink(name);
-  if (!read) {
+  if (!HostRun(HostJob::Freeze, &data) || data.size() > kMaxFreezeData) {
     // The clients stay not ready: the session waits for the next sync.
     Error("SERVER: Unable to freeze the game for the clients.");
     return;
@@ -243,7 +232,7 @@ void SendFreeze(int target) {
 
 void SendSram(int target) {
   std::vector<uint8_t> sram;
-  if (!HostRun(HostJob::CopySram, nullptr, &sram)) return;
+  if (!HostRun(HostJob::CopySram, &sram)) return;
   for (int i = 0; i < kMaxClients; i++) {
     if (!S.Clients[i].Joined || (target >= 0 && i != target)) continue;
     Status("SERVER: Sending S-RAM to player %d...", i + 1);
@@ -269,7 +258,7 @@ void Carry(const Command &c) {
   switch (c.kind) {
     case CmdSendRomImage:
       ClearReady(-1);
-      HostRun(HostJob::Barrier, nullptr, nullptr);
+      HostRun(HostJob::Barrier, nullptr);
       for (int i = 0; i < kMaxClients; i++)
         if (S.Clients[i].Joined) SendRomImage(i);
       if (S.SyncByReset) {
@@ -309,7 +298,7 @@ void Carry(const Command &c) {
     }
     case CmdReset:
       ClearReady(-1);
-      HostRun(HostJob::Barrier, nullptr, nullptr);
+      HostRun(HostJob::Barrier, nullptr);
       Status("SERVER: Sending RESET to all clients...");
       SendToJoined(kServerReset, S.FrameCount);
       Status("");
