@@ -144,25 +144,49 @@ void Disconnect(int i, bool report) {
   c.RomName.clear();
   c.HostName.clear();
   c.Input.clear();
+  c.Output.clear();
+  c.OutputAt = 0;
   S.Joypads[i] = 0;
   S.ClientCount--;
   RecomputePaused();
 }
 
+// Writes what the socket takes now of the client's waiting output; false
+// when the client is gone.
+bool Flush(int i) {
+  SNetPlayClientSlot &c = S.Clients[i];
+  while (c.OutputAt < c.Output.size()) {
+    const ssize_t w = send(c.Socket, c.Output.data() + c.OutputAt, c.Output.size() - c.OutputAt, MSG_NOSIGNAL);
+    if (w > 0) {
+      c.OutputAt += size_t(w);
+      c.OutputSinceMs = MonotonicMs();
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    Disconnect(i, true);
+    return false;
+  }
+  c.Output.clear();
+  c.OutputAt = 0;
+  // Its time to answer starts when what it must load has been sent.
+  if (!c.Ready) c.NotReadySinceMs = MonotonicMs();
+  return true;
+}
+
+// Queues a message behind the client's waiting output and sends what the
+// socket takes: a peer that reads slowly or not at all holds up no one.
 bool SendTo(int i, uint8_t opcode, uint32_t number, const uint8_t *payload = nullptr, size_t size = 0,
             const uint8_t *more = nullptr, size_t moreSize = 0) {
   SNetPlayClientSlot &c = S.Clients[i];
   if (!c.Connected) return false;
   uint8_t header[kHeaderSize];
   EncodeHeader(header, Header{kServerMagic, c.SendSequence++, opcode, number});
-  if (WriteAll(c.Socket, header, sizeof header) && (size == 0 || WriteAll(c.Socket, payload, size)) &&
-      (moreSize == 0 || WriteAll(c.Socket, more, moreSize))) {
-    // Its time to answer starts when what it must load has been sent.
-    if (!c.Ready) c.NotReadySinceMs = MonotonicMs();
-    return true;
-  }
-  Disconnect(i, true);
-  return false;
+  if (c.Output.empty()) c.OutputSinceMs = MonotonicMs();
+  c.Output.insert(c.Output.end(), header, header + sizeof header);
+  if (size) c.Output.insert(c.Output.end(), payload, payload + size);
+  if (moreSize) c.Output.insert(c.Output.end(), more, more + moreSize);
+  return Flush(i);
 }
 
 bool Push(uint32_t kind, int client, const char *name) {
@@ -533,11 +557,16 @@ void DropStalled() {
     if (!c.Connected) continue;
     const bool unfinished = !c.Input.empty() && now - c.InputSinceMs > uint64_t(S.MessageTimeoutMs);
     const bool silent = !c.Greeted && c.Input.empty() && now - c.ConnectedMs > uint64_t(S.MessageTimeoutMs);
+    const bool deaf = !c.Output.empty() && now - c.OutputSinceMs > uint64_t(S.MessageTimeoutMs);
     if (unfinished || silent) {
       Warning("SERVER: Player %d on '%s' sent no whole message for %d ms and was dropped.", i + 1, HostName(c),
               S.MessageTimeoutMs);
       Disconnect(i, false);
-    } else if (c.Joined && !c.Ready && now - c.NotReadySinceMs > uint64_t(S.ReadyTimeoutMs)) {
+    } else if (deaf) {
+      Warning("SERVER: Player %d on '%s' took nothing it was sent for %d ms and was dropped.", i + 1, HostName(c),
+              S.MessageTimeoutMs);
+      Disconnect(i, false);
+    } else if (c.Joined && !c.Ready && c.Output.empty() && now - c.NotReadySinceMs > uint64_t(S.ReadyTimeoutMs)) {
       Warning("SERVER: Player %d on '%s' did not become ready within %d ms and was dropped.", i + 1, HostName(c),
               S.ReadyTimeoutMs);
       Disconnect(i, false);
@@ -546,7 +575,10 @@ void DropStalled() {
 }
 
 void CloseAll() {
-  for (int i = 0; i < kMaxClients; i++) Disconnect(i, false);
+  for (int i = 0; i < kMaxClients; i++) {
+    if (S.Clients[i].Connected) Flush(i);  // what fits now; the server is going
+    Disconnect(i, false);
+  }
   if (S.ListenSocket >= 0) close(S.ListenSocket);
   S.ListenSocket = -1;
 }
@@ -608,21 +640,25 @@ void NetPlayServerLoop() {
     slotOf[n++] = -1;
     for (int i = 0; i < kMaxClients; i++)
       if (S.Clients[i].Connected) {
-        fds[n] = {S.Clients[i].Socket, POLLIN, 0};
+        fds[n] = {S.Clients[i].Socket, short(POLLIN | (S.Clients[i].Output.empty() ? 0 : POLLOUT)), 0};
         slotOf[n++] = i;
       }
     const int r = poll(fds, nfds_t(n), 1);
     DropStalled();
-    if (r > 0) {
-      for (int k = 0; k < n; k++) {
-        if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        if (slotOf[k] < 0)
-          Accept();
-        else if (S.Clients[slotOf[k]].Connected && S.Clients[slotOf[k]].Socket == fds[k].fd)
-          ProcessClient(slotOf[k]);
-      }
-      continue;
+    bool input = false;
+    for (int k = 0; r > 0 && k < n; k++) {
+      const int i = slotOf[k];
+      if (i >= 0 && (!S.Clients[i].Connected || S.Clients[i].Socket != fds[k].fd)) continue;
+      if (i >= 0 && (fds[k].revents & POLLOUT) && !Flush(i)) continue;
+      if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      input = true;
+      if (i < 0)
+        Accept();
+      else
+        ProcessClient(i);
     }
+    // Output going out is no reason to hold the clock; input is handled first.
+    if (input) continue;
     bool due = false;
     const uint64_t now = NetPlayServerClock.NowUs();
     if (S.NextFrameTime == 0) S.NextFrameTime = now + 1;

@@ -20,6 +20,11 @@ struct SNetPlayClientSlot {
   // server last waited on it to become ready.
   std::vector<uint8_t> Input;
   uint64_t InputSinceMs, ConnectedMs, NotReadySinceMs;
+  // What the socket has not taken yet (from OutputAt on), and since when it
+  // has taken nothing.
+  std::vector<uint8_t> Output;
+  size_t OutputAt;
+  uint64_t OutputSinceMs;
 };
 
 // Touched by the server thread only, except where marked.
@@ -38,9 +43,9 @@ struct SNetPlayServerState {
   bool SyncByReset = false;   // S-RAM and RESET instead of a freeze file
   bool LoopbackOnly = false;  // listen on 127.0.0.1 alone (tests, trying it by hand)
   std::atomic<int32_t> FrameTimeUs{16639};
-  // A peer that leaves a message unfinished (or says no HELLO) this long, or
-  // stays joined and not ready this long after the server last sent it
-  // something, is dropped: the others play on.
+  // A peer that leaves a message unfinished (or says no HELLO) or takes
+  // nothing it is sent this long, or stays joined and not ready this long
+  // after the server last sent it something, is dropped: the others play on.
   int MessageTimeoutMs = 3000;
   int ReadyTimeoutMs = 8000;
   uint64_t NextFrameTime = 0;  // microseconds of the server clock; 0: none yet

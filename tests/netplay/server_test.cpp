@@ -280,6 +280,29 @@ TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
   EXPECT_TRUE(PeerClosed(late.fd));
   EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' did not become ready within 400 ms and was dropped."));
   EXPECT_FALSE(LogHas("SERVER: Player 1 on 'localhost' did not become ready"));
+
+  // A player that asks for the ROM image (12 MB here) and reads none of it.
+  const uint32_t romSize = Memory.RomSize;
+  Memory.RomSize = CMemory::MAX_ROM_SIZE;
+  const int deaf = socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 4096;
+  setsockopt(deaf, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  struct sockaddr_in to {};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(uint16_t(port));
+  ASSERT_EQ(connect(deaf, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+  SendBytes(deaf, B({0x43, 0, 0, 0, 0, 0, 15, 0x00, 0x00, 0x41, 0x1B, 'A', 'B', 'C', 0}));
+  ASSERT_TRUE(ReadMessage(deaf).ok);
+  SendBytes(deaf, B({0x43, 1, 0x0B, 0, 0, 0, 7}));
+  for (int i = 0; i < 5000 && !LogHas("took nothing it was sent"); i++) {
+    m = a.NextJoypad();
+    ASSERT_TRUE(m.ok) << "the stream stopped while the server wrote to a peer that reads nothing";
+  }
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' took nothing it was sent for 400 ms and was dropped."));
+  EXPECT_TRUE(a.NextJoypad().ok);
+  close(deaf);
+  Memory.RomSize = romSize;
   s.MessageTimeoutMs = 3000;
   s.ReadyTimeoutMs = 8000;
 }
