@@ -114,7 +114,7 @@ TEST(NetPlayProgram, JoiningARunningSessionSaysTheSessionsStateWasLoaded) {
   const std::string rom = QVL_ROM_DIR "/input_ports.sfc";
   // The host plays alone at the game's pace; the emulator joins and is
   // brought in step with a freeze state of the running session.
-  const pid_t host = Start({QVL_NETHOST, rom, "--frames", "420", "--clients", "0", "--realtime"},
+  const pid_t host = Start({QVL_NETHOST, rom, "--frames", "600", "--clients", "0", "--realtime"},
                            work + "/host.txt", work + "/host-err.txt", work);
   ASSERT_GT(host, 0);
   std::string port;

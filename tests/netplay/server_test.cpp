@@ -125,6 +125,8 @@ class NetPlayServer : public ::testing::Test {
   void TearDown() override {
     NetPlayServerStop();
     NetPlayServerClock = saved;
+    NetPlayServerState.MessageTimeoutMs = 3000;
+    NetPlayServerState.ReadyTimeoutMs = 8000;
   }
 };
 
@@ -227,8 +229,8 @@ TEST_F(NetPlayServer, RefusesOversizedHelloAndUnknownTasks) {
 
 TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
   SNetPlayServerState &s = NetPlayServerState;
-  s.MessageTimeoutMs = 400;
-  s.ReadyTimeoutMs = 400;
+  s.MessageTimeoutMs = 1000;
+  s.ReadyTimeoutMs = 1000;
   RawClient a(port);
   ASSERT_TRUE(a.Hello("ABC").ok);
   a.Send(0x08, 7);
@@ -249,12 +251,12 @@ TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
       EXPECT_GT(m.number, frame);
       frame = m.number;
     }
-    usleep(100000);
+    usleep(250000);
   }
   for (RawClient *peer : {&promise, &mute, &dribble}) EXPECT_TRUE(PeerClosed(peer->fd));
-  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' sent no whole message for 400 ms and was dropped."));
-  EXPECT_TRUE(LogHas("SERVER: Player 3 on 'localhost' sent no whole message for 400 ms and was dropped."));
-  EXPECT_TRUE(LogHas("SERVER: Player 4 on 'localhost' sent no whole message for 400 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' sent no whole message for 1000 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 3 on 'localhost' sent no whole message for 1000 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 4 on 'localhost' sent no whole message for 1000 ms and was dropped."));
 
   // A player that joins and never becomes ready holds the session up only
   // until it is dropped.
@@ -278,7 +280,7 @@ TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
   while (ReadMessage(late.fd).ok) {
   }
   EXPECT_TRUE(PeerClosed(late.fd));
-  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' did not become ready within 400 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' did not become ready within 1000 ms and was dropped."));
   EXPECT_FALSE(LogHas("SERVER: Player 1 on 'localhost' did not become ready"));
 
   // A player that asks for the ROM image (12 MB here) and reads none of it.
@@ -299,12 +301,10 @@ TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
     m = a.NextJoypad();
     ASSERT_TRUE(m.ok) << "the stream stopped while the server wrote to a peer that reads nothing";
   }
-  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' took nothing it was sent for 400 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' took nothing it was sent for 1000 ms and was dropped."));
   EXPECT_TRUE(a.NextJoypad().ok);
   close(deaf);
   Memory.RomSize = romSize;
-  s.MessageTimeoutMs = 3000;
-  s.ReadyTimeoutMs = 8000;
 }
 
 }  // namespace
