@@ -31,7 +31,13 @@ if(TARGET quorvel-sdlCOMP)
   target_compile_definitions(quorvel-netplay-tests PRIVATE QVL_SDLCOMP="$<TARGET_FILE:quorvel-sdlCOMP>")
   add_dependencies(quorvel-netplay-tests quorvel-sdlCOMP)
 endif()
-gtest_discover_tests(quorvel-netplay-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+# Sessions the tests start themselves (not through an emulator of another
+# machine: their time is compared with a session's on this one).
+if(TARGET quorvel-nethost AND NOT CMAKE_CROSSCOMPILING)
+  target_compile_definitions(quorvel-netplay-tests PRIVATE QVL_NETHOST="$<TARGET_FILE:quorvel-nethost>")
+  add_dependencies(quorvel-netplay-tests quorvel-nethost)
+endif()
+gtest_discover_tests(quorvel-netplay-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 if(TARGET quorvel-nethost)
   # Freeze files (and the ROM image, which is followed by one) need the real

@@ -125,6 +125,8 @@ class NetPlayServer : public ::testing::Test {
   void TearDown() override {
     NetPlayServerStop();
     NetPlayServerClock = saved;
+    NetPlayServerState.MessageTimeoutMs = 3000;
+    NetPlayServerState.ReadyTimeoutMs = 8000;
   }
 };
 
@@ -225,9 +227,108 @@ TEST_F(NetPlayServer, RefusesOversizedHelloAndUnknownTasks) {
   EXPECT_TRUE(LogHas("SERVER: *** Unknown task ***"));
 }
 
+TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
+  SNetPlayServerState &s = NetPlayServerState;
+  s.MessageTimeoutMs = 1000;
+  s.ReadyTimeoutMs = 1000;
+  RawClient a(port);
+  ASSERT_TRUE(a.Hello("ABC").ok);
+  a.Send(0x08, 7);
+  ASSERT_TRUE(a.NextJoypad().ok);
+
+  // A HELLO that promises 65,536 bytes and sends 10, a peer that never
+  // speaks, and one that sends a JOYPAD a byte at a time too slowly.
+  RawClient promise(port), mute(port), dribble(port);
+  promise.Send(0x00, 65536, B({0x00, 0x00, 0x41}));
+  const Bytes slow = B({0x43, 0x00, 0x01, 0x80, 0x00, 0x00, 0x01});
+  // The JOYPADs go on meanwhile, one frame after the other.
+  uint32_t frame = 0;
+  for (size_t k = 0; k < slow.size(); k++) {
+    SendBytes(dribble.fd, Bytes(1, slow[k]));
+    for (int i = 0; i < 5; i++) {
+      const Message m = a.NextJoypad();
+      ASSERT_TRUE(m.ok) << "the stream stopped at byte " << k;
+      EXPECT_GT(m.number, frame);
+      frame = m.number;
+    }
+    usleep(250000);
+  }
+  for (RawClient *peer : {&promise, &mute, &dribble}) EXPECT_TRUE(PeerClosed(peer->fd));
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' sent no whole message for 1000 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 3 on 'localhost' sent no whole message for 1000 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 4 on 'localhost' sent no whole message for 1000 ms and was dropped."));
+
+  // A player that joins and never becomes ready holds the session up only
+  // until it is dropped.
+  RawClient late(port);
+  ASSERT_TRUE(late.Hello("ABC").ok);
+  late.Send(0x09, 7);  // the ROM is loaded; the server then waits for READY
+  // Our player answers the sync's RESET and, once the late one is dropped,
+  // plays on alone.
+  bool reset = false;
+  Message m;
+  for (int i = 0; i < 100000 && !(reset && (m.opcode & 0x1F) == 1); i++) {
+    m = ReadMessage(a.fd);
+    ASSERT_TRUE(m.ok);
+    if ((m.opcode & 0x1F) == 2) {
+      reset = true;
+      a.Send(0x08, 7);
+    }
+  }
+  EXPECT_TRUE(reset);
+  EXPECT_EQ(m.opcode, 0x01);  // one word, not paused
+  while (ReadMessage(late.fd).ok) {
+  }
+  EXPECT_TRUE(PeerClosed(late.fd));
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' did not become ready within 1000 ms and was dropped."));
+  EXPECT_FALSE(LogHas("SERVER: Player 1 on 'localhost' did not become ready"));
+
+  // A player that asks for the ROM image (12 MB here) and reads none of it.
+  const uint32_t romSize = Memory.RomSize;
+  Memory.RomSize = CMemory::MAX_ROM_SIZE;
+  const int deaf = socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 4096;
+  setsockopt(deaf, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  struct sockaddr_in to {};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(uint16_t(port));
+  ASSERT_EQ(connect(deaf, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+  SendBytes(deaf, B({0x43, 0, 0, 0, 0, 0, 15, 0x00, 0x00, 0x41, 0x1B, 'A', 'B', 'C', 0}));
+  ASSERT_TRUE(ReadMessage(deaf).ok);
+  SendBytes(deaf, B({0x43, 1, 0x0B, 0, 0, 0, 7}));
+  for (int i = 0; i < 5000 && !LogHas("took nothing it was sent"); i++) {
+    m = a.NextJoypad();
+    ASSERT_TRUE(m.ok) << "the stream stopped while the server wrote to a peer that reads nothing";
+  }
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' took nothing it was sent for 1000 ms and was dropped."));
+  EXPECT_TRUE(a.NextJoypad().ok);
+  close(deaf);
+  Memory.RomSize = romSize;
+}
+
 }  // namespace
 
 namespace {
+
+TEST(NetPlayWire, WritingToAPeerThatLeftFailsWithoutASignal) {
+  int port = 0;
+  const int listener = ListenLoopback(port);
+  ASSERT_GE(listener, 0);
+  const int fd = ConnectLoopback(port);
+  ASSERT_GE(fd, 0);
+  close(accept(listener, nullptr, nullptr));
+  close(listener);
+  // The first write draws the reset, a later one meets the closed pipe.
+  bool failed = false;
+  const uint8_t bytes[7] = {0x53, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 10 && !failed; i++) {
+    failed = !netplay::WriteAll(fd, bytes, sizeof bytes);
+    usleep(20000);
+  }
+  EXPECT_TRUE(failed);
+  close(fd);
+}
 
 TEST(NetPlayServerStart, ReportsAPortInUse) {
   int port = 0;
