@@ -27,6 +27,7 @@ if(XVFB_RUN)
 endif()
 
 add_executable(qvl-sound-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sound_compare.cpp)
+add_executable(qvl-ctrl-c ${CMAKE_CURRENT_SOURCE_DIR}/frontend/ctrl_c.cpp)
 
 # End to end: frontend/run_program.cmake runs one program in one way.
 foreach(build COMP EGL)
@@ -59,5 +60,23 @@ if(XVFB_RUN)
   foreach(mode usage missing-rom rom-dir start-failures play)
     set_tests_properties(frontend-EGL-${mode} PROPERTIES ENVIRONMENT
       "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
+  endforeach()
+endif()
+
+# Stopping both programs with their real windows under X: a signal to the
+# program, and Ctrl-C to the whole xvfb-run job.
+if(XVFB_RUN)
+  set(display 230)
+  foreach(build COMP EGL)
+    foreach(mode stop ctrl-c)
+      math(EXPR display "${display} + 10")
+      add_test(NAME frontend-${build}-x11-${mode}
+        COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=$<TARGET_FILE:quorvel-sdl${build}>
+          "-DWRAP=${XVFB_RUN} -a -n ${display}" -DCTRL_C=$<TARGET_FILE:qvl-ctrl-c> -DROM=${QVL_ROM_DIR}/fe_tone.sfc
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-x11-${mode}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
+      set_tests_properties(frontend-${build}-x11-${mode} PROPERTIES ENVIRONMENT
+        "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy")
+    endforeach()
   endforeach()
 endif()

@@ -1,6 +1,6 @@
 # One end-to-end check of an emulator program (cmake -P): MODE is usage,
-# missing-rom or play; PROG the program, WRAP what starts it (xvfb-run),
-# WORK a fresh working directory.
+# missing-rom, rom-dir, start-failures, play, stop or ctrl-c; PROG the
+# program, WRAP what starts it (xvfb-run), WORK a fresh working directory.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 separate_arguments(WRAP)
@@ -46,6 +46,33 @@ elseif(MODE STREQUAL "start-failures")
       message(FATAL_ERROR "${opts}: exit ${rc}, stderr '${err}'")
     endif()
   endforeach()
+elseif(MODE STREQUAL "stop")
+  # SIGINT and SIGTERM to the program with its real window: the normal exit
+  # path saves battery memory and ends with 0.
+  foreach(sig INT TERM)
+    file(REMOVE_RECURSE ${WORK}/base)
+    file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+    execute_process(COMMAND ${WRAP} timeout --preserve-status -s ${sig} 3 ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+      WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+      message(FATAL_ERROR "SIG${sig}: exit ${rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
+    endif()
+  endforeach()
+elseif(MODE STREQUAL "ctrl-c")
+  # Ctrl-C in the terminal that runs xvfb-run reaches the whole job: the X
+  # server ends at the same moment as the program is asked to stop. The
+  # battery memory is saved and the program still ends with 0.
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+  execute_process(COMMAND ${CTRL_C} 3 INT ${WRAP} sh -c "trap : INT TERM; \"$@\"; echo $? > ${WORK}/rc" sh
+      ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/rc)
+    message(FATAL_ERROR "Ctrl-C: the job did not end (${rc})\n${out}\n${err}")
+  endif()
+  file(STRINGS ${WORK}/rc prog_rc)
+  if(NOT prog_rc STREQUAL "0" OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+    message(FATAL_ERROR "Ctrl-C: exit ${prog_rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
+  endif()
 elseif(MODE STREQUAL "play")
   # Runs the tone ROM for a few seconds, then SIGINT: the normal exit path
   # must save battery memory and end with 0; the sound played must be the
