@@ -28,6 +28,8 @@ endif()
 
 add_executable(qvl-sound-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sound_compare.cpp)
 add_executable(qvl-ctrl-c ${CMAKE_CURRENT_SOURCE_DIR}/frontend/ctrl_c.cpp)
+add_executable(qvl-screen-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/screen_compare.cpp)
+target_link_libraries(qvl-screen-compare PRIVATE PNG::PNG)
 
 # End to end: frontend/run_program.cmake runs one program in one way.
 foreach(build COMP EGL)
@@ -76,6 +78,19 @@ if(XVFB_RUN)
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-x11-${mode}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
       set_tests_properties(frontend-${build}-x11-${mode} PROPERTIES ENVIRONMENT
+        "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy")
+    endforeach()
+    # The picture on the X server's screen against the headless runner's
+    # frame, as the program starts by default and with -nooverscan.
+    foreach(opts default nooverscan)
+      math(EXPR display "${display} + 10")
+      add_test(NAME frontend-${build}-x11-picture-${opts}
+        COMMAND ${CMAKE_COMMAND} -DMODE=picture -DPROG=$<TARGET_FILE:quorvel-sdl${build}> -DBUILD=${build}
+          -DOPTS=${opts} -DXVFB_RUN=${XVFB_RUN} -DDISPLAY_NUMBER=${display}
+          -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSCREEN_COMPARE=$<TARGET_FILE:qvl-screen-compare>
+          -DROM=${QVL_ROM_DIR}/fe_bands.sfc -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-x11-picture-${opts}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
+      set_tests_properties(frontend-${build}-x11-picture-${opts} PROPERTIES ENVIRONMENT
         "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy")
     endforeach()
   endforeach()

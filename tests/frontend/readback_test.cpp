@@ -3,6 +3,7 @@
 #include "cpu/timing.h"
 #include "display_readback.h"
 #include "fe_fixture.h"
+#include "picture_compare.h"
 #include "ppu/ppu.h"
 
 // Equal colours, allowing for how the renderer widens 5- and 6-bit channels.
@@ -131,82 +132,24 @@ TEST_F(Readback, LargestFramesKeepEveryLine) {
 }
 
 // The window's picture against the core's frame scaled to it: frames of
-// bands of pure colours, compared band by band along rows and columns. The
-// OpenGL build's CRT shader blurs, darkens between scan lines and bends the
-// edges, so each row (or column) is judged by which colour channels it lights,
-// averaged over the middle of the picture, and the lines next to a band edge
-// are left out.
+// bands of pure colours, compared band by band along rows and columns.
 namespace {
 
 const uint16_t BandColours[] = {0xFFFF, 0x001F, 0xF800, 0x07E0};  // white, blue, red, green
 
-void FillFrame(uint32_t w, uint32_t h, bool rows, uint32_t bands, int only = -1) {
+// Fills the core's frame with bands across its rows (or columns), or with
+// one colour; returns the lit channels of each frame row (or column).
+std::vector<int> FillFrame(uint32_t w, uint32_t h, bool rows, uint32_t bands, int only = -1) {
   for (uint32_t y = 0; y < h; y++) {
     uint16_t *line = reinterpret_cast<uint16_t *>(reinterpret_cast<uint8_t *>(GraphicsState.MainColourBuffer) +
                                                   y * GraphicsState.FrameStrideBytes);
     for (uint32_t x = 0; x < w; x++)
       line[x] = only >= 0 ? BandColours[only] : BandColours[(rows ? y * bands / h : x * bands / w) % 4];
   }
-}
-
-// The channels (bit 2 red, 1 green, 0 blue) that are lit, 0 for black.
-int Channels(uint64_t r, uint64_t g, uint64_t b, uint64_t n) {
-  const uint64_t top = std::max(r, std::max(g, b));
-  if (top < 24 * n) return 0;
-  return (r * 2 > top ? 4 : 0) | (g * 2 > top ? 2 : 0) | (b * 2 > top ? 1 : 0);
-}
-int Channels(uint32_t argb) { return Channels((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, 1); }
-
-struct SPlace {
-  double x, y, w, h;
-};
-
-// Where the frame must lie in the window: over all of it, or in aspect mode
-// as large as it fits with its shape kept, centred.
-SPlace ExpectedPlace(int W, int H, uint32_t w, uint32_t h, bool aspect) {
-  if (!aspect) return {0, 0, double(W), double(H)};
-  const double a = double(w) / double(h);
-  if (double(W) / w < double(H) / h) return {0, (H - W / a) / 2, double(W), W / a};
-  return {(W - a * H) / 2, 0, a * H, double(H)};
-}
-
-// Rows (or columns) of the window whose lit channels differ from those of the
-// frame line (or column) that lands there; lines within tol pixels of a band
-// edge or of the picture's edge are not judged. Outside the picture the
-// window must be black.
-int BadLines(const SReadBack &win, const SPlace &p, uint32_t w, uint32_t h, bool rows, uint32_t bands, int only,
-             double tol) {
-  const int along = rows ? win.Height : win.Width;
-  const double start = rows ? p.y : p.x, size = rows ? p.h : p.w;
-  const double acrossStart = rows ? p.x : p.y, acrossSize = rows ? p.w : p.h;
-  const uint32_t frameLines = rows ? h : w;
-  int bad = 0;
-  for (int i = 0; i < along; i++) {
-    const double c = i + 0.5;
-    uint64_t r = 0, g = 0, b = 0, n = 0;
-    for (int j = int(acrossStart + acrossSize / 4); j < int(acrossStart + acrossSize * 3 / 4); j++) {
-      uint32_t px = rows ? win.Pixels[size_t(i) * size_t(win.Width) + size_t(j)]
-                         : win.Pixels[size_t(j) * size_t(win.Width) + size_t(i)];
-      r += (px >> 16) & 0xFF, g += (px >> 8) & 0xFF, b += px & 0xFF, n++;
-    }
-    const int seen = Channels(r, g, b, n);
-    if (c < start - tol || c > start + size + tol) {
-      bad += seen != 0;
-      continue;
-    }
-    if (c < start + tol || c > start + size - tol) continue;
-    const double line = (c - start) * frameLines / size;
-    bool nearEdge = false;
-    for (uint32_t k = 1; k < bands && only < 0; k++) {
-      const double edge = double((k * frameLines + bands - 1) / bands);  // first line of band k
-      nearEdge |= std::abs(line - edge) * size / frameLines < tol;
-    }
-    if (nearEdge) continue;
-    const uint32_t l = uint32_t(line);
-    const int want = Channels(QvlRgb565ToArgb(only >= 0 ? BandColours[only] : BandColours[(l * bands / frameLines) % 4]));
-    bad += seen != want;
-  }
-  return bad;
+  std::vector<int> lines(rows ? h : w);
+  for (uint32_t i = 0; i < lines.size(); i++)
+    lines[i] = LitChannels(QvlRgb565ToArgb(only >= 0 ? BandColours[only] : BandColours[(i * bands / lines.size()) % 4]));
+  return lines;
 }
 
 #ifdef QVL_DISPLAY_GL
@@ -219,8 +162,12 @@ const bool KeepsShape = false;  // the renderer always fills the window
 
 // A frame's place: its shape is that of the 256-pixel, 224- or 239-line
 // picture it shows (hi-res and interlaced frames have twice the pixels).
-SPlace FramePlace(const SReadBack &win, uint32_t w, uint32_t h, bool aspect) {
-  return ExpectedPlace(win.Width, win.Height, w > 256 ? w / 2 : w, h > 240 ? h / 2 : h, aspect && KeepsShape);
+SPicturePlace FramePlace(const SReadBack &win, uint32_t w, uint32_t h, bool aspect) {
+  return ExpectedPicturePlace(win.Width, win.Height, w > 256 ? w / 2 : w, h > 240 ? h / 2 : h, aspect && KeepsShape);
+}
+
+int BadLines(const SReadBack &win, const SPicturePlace &place, bool rows, const std::vector<int> &lines) {
+  return BadPictureLines(win.Width, win.Height, win.Pixels.data(), place, rows, lines, Tolerance);
 }
 
 }  // namespace
@@ -234,13 +181,12 @@ TEST_F(Readback, WindowShowsTheCoreFrameScaled) {
     Restart(aspect);
     for (const Case &c : {Case{256, 224}, Case{256, 239}, Case{512, 448}, Case{512, 224}, Case{256, 224}}) {
       for (bool rows : {true, false}) {
-        const uint32_t bands = 7;
-        FillFrame(c.w, c.h, rows, bands);
+        const std::vector<int> lines = FillFrame(c.w, c.h, rows, 7);
         QvlPresentFrame(c.w, c.h);
         SReadBack win;
         ASSERT_TRUE(QvlReadBackWindow(win));
         ASSERT_GT(win.Width, 0);
-        EXPECT_EQ(BadLines(win, FramePlace(win, c.w, c.h, aspect), c.w, c.h, rows, bands, -1, Tolerance), 0)
+        EXPECT_EQ(BadLines(win, FramePlace(win, c.w, c.h, aspect), rows, lines), 0)
             << c.w << "x" << c.h << (rows ? " rows" : " columns") << (aspect ? ", aspect mode" : "");
       }
     }
@@ -259,11 +205,11 @@ TEST_F(Readback, FrameAfterATallerOneShowsOnlyItself) {
   for (bool aspect : {false, true}) {
     Restart(aspect);
     for (const Step &s : {Step{239, 0}, Step{224, 1}, Step{239, 2}, Step{224, 0}}) {
-      FillFrame(256, s.h, true, 1, s.colour);
+      const std::vector<int> lines = FillFrame(256, s.h, true, 1, s.colour);
       QvlPresentFrame(256, s.h);
       SReadBack win;
       ASSERT_TRUE(QvlReadBackWindow(win));
-      EXPECT_EQ(BadLines(win, FramePlace(win, 256, s.h, aspect), 256, s.h, true, 1, s.colour, Tolerance), 0)
+      EXPECT_EQ(BadLines(win, FramePlace(win, 256, s.h, aspect), true, lines), 0)
           << "256x" << s.h << " colour " << s.colour << (aspect ? ", aspect mode" : "");
     }
   }
