@@ -1,6 +1,7 @@
 ; A still picture for the emulator programs' window tests: the backdrop
 ; colour changes every 32 lines through HDMA (white, blue, red, green and
-; again), nothing else is drawn, and the picture never changes.
+; again), nothing else is drawn, and the picture never changes. Before it,
+; 20 frames of 239 lines of white: a shorter frame after a taller one.
 ; Verdict "PASS" once HDMA runs with the screen on.
 
 .include "common.inc"
@@ -29,6 +30,20 @@ Reset:
         lda #$80
         sta INIDISP
         stz TM                  ; no layers: the backdrop alone
+        lda #$04
+        sta SETINI              ; 239 lines
+        stz CGADD
+        lda #$FF                ; white
+        sta CGDATA
+        lda #$7F
+        sta CGDATA
+        lda #$0F
+        sta INIDISP
+        ldy #20
+@tall:  QVL_WAIT_VBLANK_START
+        dey
+        bne @tall
+        stz SETINI              ; then 224 lines of bands
         QVL_HDMA0 $03, <CGADD, BandTable
         QVL_WAIT_VBLANK_START
         lda #$01
