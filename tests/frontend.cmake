@@ -66,11 +66,11 @@ if(XVFB_RUN)
 endif()
 
 # Stopping both programs with their real windows under X: a signal to the
-# program, and Ctrl-C to the whole xvfb-run job.
+# program, Ctrl-C to the whole xvfb-run job, and the X server going away.
 if(XVFB_RUN)
   set(display 230)
   foreach(build COMP EGL)
-    foreach(mode stop ctrl-c)
+    foreach(mode stop ctrl-c display-lost)
       math(EXPR display "${display} + 10")
       add_test(NAME frontend-${build}-x11-${mode}
         COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=$<TARGET_FILE:quorvel-sdl${build}>

@@ -1,5 +1,6 @@
 # One end-to-end check of an emulator program (cmake -P): MODE is usage,
-# missing-rom, rom-dir, start-failures, play, stop, ctrl-c or picture; PROG the
+# missing-rom, rom-dir, start-failures, play, stop, ctrl-c, display-lost or
+# picture; PROG the
 # program, WRAP what starts it (xvfb-run), WORK a fresh working directory.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -72,6 +73,24 @@ elseif(MODE STREQUAL "ctrl-c")
   file(STRINGS ${WORK}/rc prog_rc)
   if(NOT prog_rc STREQUAL "0" OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
     message(FATAL_ERROR "Ctrl-C: exit ${prog_rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
+  endif()
+elseif(MODE STREQUAL "display-lost")
+  # The X server goes away under the running program (its lock file names
+  # it): the battery memory is saved, and the program ends with 1 and says why.
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+  file(WRITE ${WORK}/lose.sh "\"$@\" &
+pid=$!
+sleep 3
+kill -TERM $(cat /tmp/.X\${DISPLAY#:}-lock)
+wait $pid
+echo $? > ${WORK}/rc
+")
+  execute_process(COMMAND ${WRAP} sh ${WORK}/lose.sh ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(STRINGS ${WORK}/rc prog_rc)
+  if(NOT prog_rc STREQUAL "1" OR NOT err MATCHES "Lost the connection to the display."
+     OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+    message(FATAL_ERROR "display lost: exit ${prog_rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "picture")
   # The program shows a still picture in a 640x480 window on a 640x480 X
