@@ -24,10 +24,12 @@ class Readback : public ::testing::Test {
     Args a({"quorvel"});
     ASSERT_EQ(QvlInitDisplay(a.argc(), a.argv()), 1);
   }
-  // Starts the display again, with or without the "no overscan" aspect mode.
-  static void Restart(bool aspect) {
+  // Starts the display again, with or without the "no overscan" aspect mode,
+  // with the OpenGL build's fragment shader number shader.
+  static void Restart(bool aspect, int shader = 0) {
     QvlDeinitDisplay();
     EmulatorSettings.NoOverscan = aspect;
+    EmulatorSettings.FilterShader = shader;
     Args a({"quorvel"});
     ASSERT_EQ(QvlInitDisplay(a.argc(), a.argv()), 1);
   }
@@ -155,9 +157,11 @@ std::vector<int> FillFrame(uint32_t w, uint32_t h, bool rows, uint32_t bands, in
 #ifdef QVL_DISPLAY_GL
 const double Tolerance = 6;  // pixels of blur, scan-line grid and bend
 const bool KeepsShape = true;  // the aspect mode letterboxes
+const int Shaders = 5;
 #else
 const double Tolerance = 2;
 const bool KeepsShape = false;  // the renderer always fills the window
+const int Shaders = 1;
 #endif
 
 // A frame's place: its shape is that of the 256-pixel, 224- or 239-line
@@ -177,17 +181,20 @@ TEST_F(Readback, WindowShowsTheCoreFrameScaled) {
   struct Case {
     uint32_t w, h;
   };
-  for (bool aspect : {false, true}) {
-    Restart(aspect);
-    for (const Case &c : {Case{256, 224}, Case{256, 239}, Case{512, 448}, Case{512, 224}, Case{256, 224}}) {
-      for (bool rows : {true, false}) {
-        const std::vector<int> lines = FillFrame(c.w, c.h, rows, 7);
-        QvlPresentFrame(c.w, c.h);
-        SReadBack win;
-        ASSERT_TRUE(QvlReadBackWindow(win));
-        ASSERT_GT(win.Width, 0);
-        EXPECT_EQ(BadLines(win, FramePlace(win, c.w, c.h, aspect), rows, lines), 0)
-            << c.w << "x" << c.h << (rows ? " rows" : " columns") << (aspect ? ", aspect mode" : "");
+  for (int shader = 0; shader < Shaders; shader++) {
+    for (bool aspect : {false, true}) {
+      Restart(aspect, shader);
+      for (const Case &c : {Case{256, 224}, Case{256, 239}, Case{512, 448}, Case{512, 224}, Case{256, 224}}) {
+        for (bool rows : {true, false}) {
+          const std::vector<int> lines = FillFrame(c.w, c.h, rows, 7);
+          QvlPresentFrame(c.w, c.h);
+          SReadBack win;
+          ASSERT_TRUE(QvlReadBackWindow(win));
+          ASSERT_GT(win.Width, 0);
+          EXPECT_EQ(BadLines(win, FramePlace(win, c.w, c.h, aspect), rows, lines), 0)
+              << c.w << "x" << c.h << (rows ? " rows" : " columns") << (aspect ? ", aspect mode" : "") << ", shader "
+              << shader;
+        }
       }
     }
   }
