@@ -52,7 +52,7 @@ static bool ReadPng(const char *path, int &w, int &h, std::vector<uint32_t> &out
   memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&img, path)) return false;
-  img.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words on a little-endian host
+  img.format = PNG_FORMAT_BGRA;
   std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
   if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) return false;
   w = int(img.width), h = int(img.height);
