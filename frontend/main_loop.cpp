@@ -1,9 +1,14 @@
 // The emulator's start-up, main loop and exit path, shared by both builds.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "apu/apu.h"
 #include "apu/resampler.h"
@@ -21,6 +26,12 @@
 #include <vector>
 
 static bool Exiting;
+static int ExitCode;  // what the exit path ends with once the game's files are saved
+
+// Ctrl-C (SIGINT) and SIGTERM: set by the signal thread, acted on by the main
+// loop between frames.
+static std::atomic<bool> StopRequested;
+static std::atomic<bool> MainLoopRunning;
 
 [[noreturn]] static void FinalQuit(int code) {
   SDL_Quit();
@@ -29,9 +40,9 @@ static bool Exiting;
   exit(code);
 }
 
-void QvlExitWithCode(int code) {
-  if (Exiting) FinalQuit(code);  // a failure inside the exit path itself
-  Exiting = true;
+// The exit path's first half, which needs no display: false when the battery
+// memory could not be saved.
+static bool SaveGameFiles() {
   SEmulatorSettings &s = EmulatorSettings;
   QvlMovieShutdown();
   QvlLogStreamsClose();
@@ -45,12 +56,91 @@ void QvlExitWithCode(int code) {
     QvlAutoSaveOops(0);
     QvlSaveCheatFile(QvlGetFilename(".cht", DirCheat));
   }
+  return saved;
+}
+
+void QvlExitWithCode(int code) {
+  if (Exiting) FinalQuit(code);  // a failure inside the exit path itself
+  Exiting = true;
+  ExitCode = code;
+  if (!SaveGameFiles() && code == 0) ExitCode = 1;
   QvlUnmapAllControls();
   QvlDeinitDisplay();
   Memory.FreeBuffers();
   QvlShutdownSound();
   QvlCloseSoundDevice();
-  FinalQuit(code == 0 && !saved ? 1 : code);
+  FinalQuit(ExitCode);
+}
+
+// SIGINT and SIGTERM are blocked in every thread (the threads that SDL, the
+// GL driver and the sound start later inherit the mask) and taken by one
+// thread that waits for them: no call in the window system's or the driver's
+// code is cut short by them. Once the main loop runs they ask it to take the
+// normal exit path; before that (nothing of the game to save yet) they end
+// the program as they would by default. A signal the program was started
+// with ignored (a background job's Ctrl-C) stays ignored.
+static void TakeStopSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaddset(&set, sig);
+  }
+  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  std::thread([set] {
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&set, &sig) != 0) continue;
+      if (MainLoopRunning) {
+        StopRequested = true;
+        continue;
+      }
+      signal(sig, SIG_DFL);
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, sig);
+      pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+      raise(sig);
+    }
+  }).detach();
+}
+
+// When the connection to the X server breaks (the server ended, the session
+// closed, or it went down with the same Ctrl-C), Xlib calls this and then
+// ends the program: the game's files are saved first, without touching the
+// display. A stop that was asked for still ends with 0.
+struct _XDisplay;
+static int OnDisplayLost(_XDisplay *) {
+  int code = ExitCode;
+  if (!Exiting) {
+    Exiting = true;
+    // The signal may still wait for the signal thread.
+    sigset_t pending;
+    const bool stop = StopRequested || (sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 ||
+                                                                       sigismember(&pending, SIGTERM) == 1));
+    code = stop ? 0 : 1;
+    if (code) fprintf(stderr, "Lost the connection to the display.\n");
+    if (!SaveGameFiles()) code = 1;
+    QvlShutdownSound();
+    QvlCloseSoundDevice();
+  }
+  fflush(stdout);
+  fflush(stderr);
+  exit(code);
+}
+
+// Only when SDL has loaded Xlib for its window.
+static void WatchDisplayConnection() {
+  void *x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  using Handler = int (*)(_XDisplay *);
+  using Setter = Handler (*)(Handler);
+  void *sym = dlsym(x11, "XSetIOErrorHandler");
+  if (!sym) return;
+  Setter set;
+  memcpy(&set, &sym, sizeof set);
+  set(OnDisplayLost);
 }
 
 void QvlExit() { QvlExitWithCode(0); }
@@ -204,6 +294,7 @@ static void DumpFrame() {
 void QvlMain(int argc, char **argv) {
   SEmulatorSettings &s = EmulatorSettings;
   SFrontEndState &f = FrontEndState;
+  TakeStopSignals();
   QvlSetProgramDirectory(argv[0]);
   if (argc < 2) QvlPrintUsage();
   QvlLoadGuiOptions();
@@ -245,6 +336,7 @@ void QvlMain(int argc, char **argv) {
     fprintf(stderr, "Could not set up the graphics.\n");
     QvlExitWithCode(1);
   }
+  WatchDisplayConnection();
   QvlMapControls();
   if (s.RewindBufferSize) {
     if (s.RewindBufferSize > 1024) s.RewindBufferSize = 1024;
@@ -267,7 +359,12 @@ void QvlMain(int argc, char **argv) {
 
   const bool net = s.NetPlay;
   SNetPlayClientState &n = NetPlayClientState;
+  MainLoopRunning = true;
   for (;;) {
+    if (StopRequested) {
+      printf("Quit Quorvel Events. Bye.\n");
+      QvlExit();
+    }
     if (net) {
       QvlNetPlayServeHost();
       // A connection that drops while waiting ends the wait.

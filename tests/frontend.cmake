@@ -27,6 +27,9 @@ if(XVFB_RUN)
 endif()
 
 add_executable(qvl-sound-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sound_compare.cpp)
+add_executable(qvl-ctrl-c ${CMAKE_CURRENT_SOURCE_DIR}/frontend/ctrl_c.cpp)
+add_executable(qvl-screen-compare ${CMAKE_CURRENT_SOURCE_DIR}/frontend/screen_compare.cpp)
+target_link_libraries(qvl-screen-compare PRIVATE PNG::PNG)
 add_executable(qvl-tone ${CMAKE_CURRENT_SOURCE_DIR}/frontend/tone_tool.cpp)
 target_link_libraries(qvl-tone PRIVATE m)
 
@@ -69,5 +72,36 @@ if(XVFB_RUN)
   foreach(mode usage missing-rom rom-dir start-failures slot-name play dump demo-sound)
     set_tests_properties(frontend-EGL-${mode} PROPERTIES ENVIRONMENT
       "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
+  endforeach()
+endif()
+
+# Stopping both programs with their real windows under X: a signal to the
+# program, Ctrl-C to the whole xvfb-run job, and the X server going away.
+if(XVFB_RUN)
+  set(display 230)
+  foreach(build COMP EGL)
+    foreach(mode stop ctrl-c display-lost)
+      math(EXPR display "${display} + 10")
+      add_test(NAME frontend-${build}-x11-${mode}
+        COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=$<TARGET_FILE:quorvel-sdl${build}>
+          "-DWRAP=${XVFB_RUN} -a -n ${display}" -DCTRL_C=$<TARGET_FILE:qvl-ctrl-c> -DROM=${QVL_ROM_DIR}/fe_tone.sfc
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-x11-${mode}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
+      set_tests_properties(frontend-${build}-x11-${mode} PROPERTIES ENVIRONMENT
+        "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy")
+    endforeach()
+    # The picture on the X server's screen against the headless runner's
+    # frame, as the program starts by default and with -nooverscan.
+    foreach(opts default nooverscan)
+      math(EXPR display "${display} + 10")
+      add_test(NAME frontend-${build}-x11-picture-${opts}
+        COMMAND ${CMAKE_COMMAND} -DMODE=picture -DPROG=$<TARGET_FILE:quorvel-sdl${build}> -DBUILD=${build}
+          -DOPTS=${opts} -DXVFB_RUN=${XVFB_RUN} -DDISPLAY_NUMBER=${display}
+          -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSCREEN_COMPARE=$<TARGET_FILE:qvl-screen-compare>
+          -DROM=${QVL_ROM_DIR}/fe_bands.sfc -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-x11-picture-${opts}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
+      set_tests_properties(frontend-${build}-x11-picture-${opts} PROPERTIES ENVIRONMENT
+        "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=dummy")
+    endforeach()
   endforeach()
 endif()

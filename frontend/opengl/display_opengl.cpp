@@ -102,10 +102,17 @@ void QvlSetWindowTitle(const char *title) {
   if (Window) SDL_SetWindowTitle(Window, title);
 }
 
-static void Draw(int frameW, int frameH) {
+static void SetUniform(const char *name, float value) {
+  GPU_SetUniformf(GPU_GetUniformLocation(Program, name), value);
+}
+
+// Draws the frame's rectangle of the image over the picture's place in the
+// window; the picture's shape is that of the scaled frame.
+static void Draw() {
   GPU_Clear(Target);
   GPU_UpdateImage(Image, nullptr, Surface, &SourceRect);
   GPU_ActivateShaderProgram(Program, &Block);
+  const int frameW = Shown.width, frameH = Shown.height;
   int W, H;
   SDL_GetWindowSize(Window, &W, &H);
   float a = float(frameW) / float(frameH), x, y, w, h;
@@ -118,15 +125,13 @@ static void Draw(int frameW, int frameH) {
   // Where the picture lies, for aiming with the mouse.
   InputHostDisplay.PictureX = int32_t(x), InputHostDisplay.PictureY = int32_t(y);
   InputHostDisplay.PictureWidth = int32_t(w), InputHostDisplay.PictureHeight = int32_t(h);
-  GPU_SetUniformf(GPU_GetUniformLocation(Program, "trg_x"), x);
-  GPU_SetUniformf(GPU_GetUniformLocation(Program, "trg_y"), y);
-  GPU_SetUniformf(GPU_GetUniformLocation(Program, "trg_w"), w);
-  GPU_SetUniformf(GPU_GetUniformLocation(Program, "trg_h"), h);
+  SetUniform("trg_x", x), SetUniform("trg_y", y), SetUniform("trg_w", w), SetUniform("trg_h", h);
+  SetUniform("src_x", float(OffsetX)), SetUniform("src_y", float(OffsetY));
+  SetUniform("src_w", float(frameW)), SetUniform("src_h", float(frameH));
+  SetUniform("tex_w", float(Image->Width)), SetUniform("tex_h", float(Image->Height));
   GPU_Blit(Image, &SourceRect, Target, 0, 0);
   GPU_DeactivateShaderProgram();
 }
-
-static int LastFrameW = 256, LastFrameH = 224;
 
 void QvlPresentFrame(uint32_t width, uint32_t height) {
   if (!Target || !Image || !Surface) return;
@@ -135,16 +140,18 @@ void QvlPresentFrame(uint32_t width, uint32_t height) {
   const Uint32 start = limit ? SDL_GetTicks() : 0;
   SFrameScale f = QvlChooseFrameScale(width, height);
   if (f.Scaler) {
-    // A smaller frame than the last leaves no old lines behind.
-    if (f.Size.width < Shown.width || f.Size.height < Shown.height) SDL_FillRect(Surface, nullptr, 0);
+    // A smaller frame than the last leaves no old lines behind, in the
+    // surface nor in the image: this once the whole surface goes up.
+    const bool shrunk = f.Size.width < Shown.width || f.Size.height < Shown.height;
+    if (shrunk) SDL_FillRect(Surface, nullptr, 0);
     uint8_t *dst = static_cast<uint8_t *>(Surface->pixels) + OffsetY * Surface->pitch + OffsetX * 2;
     QvlApplyFrameScale(f, reinterpret_cast<uint16_t *>(dst), Surface->pitch);
     Shown = f.Size;
-    SourceRect = {0, 0, float(f.Size.width + 2 * OffsetX), float(f.Size.height + 2 * OffsetY)};
-    LastFrameW = f.Width, LastFrameH = f.Height;
+    SourceRect = shrunk ? GPU_Rect{0, 0, float(Surface->w), float(Surface->h)}
+                        : GPU_Rect{0, 0, float(f.Size.width + 2 * OffsetX), float(f.Size.height + 2 * OffsetY)};
   }
   if (Shown.width <= 0) return;
-  Draw(LastFrameW, LastFrameH);
+  Draw();
   GPU_Flip(Target);
   if (limit && s.IsPAL) QvlHoldFrameFloor(start, s.HasSuperFX ? 260 : 152);
 }
@@ -169,7 +176,7 @@ void QvlDeinitDisplay() {
 
 bool QvlReadBackWindow(SReadBack &out) {
   if (!Target || Shown.width <= 0) return false;
-  Draw(LastFrameW, LastFrameH);
+  Draw();
   int w, h;
   SDL_GL_GetDrawableSize(Window, &w, &h);
   std::vector<uint32_t> rows(size_t(w) * size_t(h));

@@ -1,5 +1,6 @@
 // The CRT shaders: the same body with a different emulated resolution, scan
-// hardness and shadow mask per variant, built from one template.
+// hardness and shadow mask per variant, built from one template. Positions
+// run 0..1 over the frame's own rectangle of the texture.
 #include "shaders.h"
 
 #include <cstdio>
@@ -25,6 +26,14 @@ static const char *const FragmentBody =
     "uniform float trg_y;\n"
     "uniform float trg_w;\n"
     "uniform float trg_h;\n"
+    // The frame's rectangle inside the texture, in texels, and the texture's
+    // size: the picture maps onto the frame alone, whatever lies around it.
+    "uniform float src_x;\n"
+    "uniform float src_y;\n"
+    "uniform float src_w;\n"
+    "uniform float src_h;\n"
+    "uniform float tex_w;\n"
+    "uniform float tex_h;\n"
     "float hardScan = -8.0;\n"
     "const float hardPix = -3.0;\n"
     "const vec2 warp = vec2(1.0 / 64.0, 1.0 / 48.0);\n"
@@ -34,7 +43,9 @@ static const char *const FragmentBody =
     "vec3 ToSrgb(vec3 c) { return vec3(ToSrgb1(c.r), ToSrgb1(c.g), ToSrgb1(c.b)); }\n"
     "vec3 Fetch(vec2 pos, vec2 off) {\n"
     "  pos = (floor(pos * res + off) + vec2(0.5, 0.5)) / res;\n"
-    "  return ToLinear(1.2 * texture2D(source, pos.xy, -16.0).rgb);\n"
+    "  vec2 size = vec2(src_w, src_h);\n"
+    "  vec2 texel = vec2(src_x, src_y) + clamp(pos * size, vec2(0.5, 0.5), size - vec2(0.5, 0.5));\n"
+    "  return ToLinear(1.2 * texture2D(source, texel / vec2(tex_w, tex_h), -16.0).rgb);\n"
     "}\n"
     "vec2 Dist(vec2 pos) { pos = pos * res; return -((pos - floor(pos)) - vec2(0.5)); }\n"
     "float Gaus(float pos, float scale) { return exp2(scale * pos * pos); }\n"
@@ -73,6 +84,11 @@ static const char *const FragmentBody =
     "  vec2 start = gl_FragCoord.xy - vec2(trg_x, trg_y);\n"
     "  start.y = trg_h - start.y;\n"
     "  vec2 pos = Warp(start / vec2(trg_w, trg_h));\n"
+    // Outside the (bent) picture the screen stays black.
+    "  if (pos.x < 0.0 || pos.x > 1.0 || pos.y < 0.0 || pos.y > 1.0) {\n"
+    "    gl_FragColor = vec4(0.0, 0.0, 0.0, 1.0);\n"
+    "    return;\n"
+    "  }\n"
     "  gl_FragColor = vec4(ToSrgb(Tri(pos) * Mask(gl_FragCoord.xy)), 1.0);\n"
     "}\n";
 

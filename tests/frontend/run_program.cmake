@@ -1,6 +1,7 @@
 # One end-to-end check of an emulator program (cmake -P): MODE is usage,
-# missing-rom, rom-dir, start-failures, play or dump; PROG the program, WRAP what starts it (xvfb-run),
-# WORK a fresh working directory.
+# missing-rom, rom-dir, start-failures, slot-name, play, dump, demo-sound, stop,
+# ctrl-c, display-lost or picture; PROG the program, WRAP what starts it
+# (xvfb-run), WORK a fresh working directory.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 separate_arguments(WRAP)
@@ -65,6 +66,89 @@ elseif(MODE STREQUAL "slot-name")
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "Loaded fe_tone003\\.frz")
     message(FATAL_ERROR "-loadsnapshot without extension: exit ${rc}\n${out}\n${err}")
+  endif()
+elseif(MODE STREQUAL "stop")
+  # SIGINT and SIGTERM to the program with its real window: the normal exit
+  # path saves battery memory and ends with 0.
+  foreach(sig INT TERM)
+    file(REMOVE_RECURSE ${WORK}/base)
+    file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+    execute_process(COMMAND ${WRAP} timeout --preserve-status -s ${sig} 3 ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+      WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+      message(FATAL_ERROR "SIG${sig}: exit ${rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
+    endif()
+  endforeach()
+elseif(MODE STREQUAL "ctrl-c")
+  # Ctrl-C in the terminal that runs xvfb-run reaches the whole job: the X
+  # server ends at the same moment as the program is asked to stop. The
+  # battery memory is saved and the program still ends with 0.
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+  execute_process(COMMAND ${CTRL_C} 3 INT ${WRAP} sh -c "trap : INT TERM; \"$@\"; echo $? > ${WORK}/rc" sh
+      ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/rc)
+    message(FATAL_ERROR "Ctrl-C: the job did not end (${rc})\n${out}\n${err}")
+  endif()
+  file(STRINGS ${WORK}/rc prog_rc)
+  if(NOT prog_rc STREQUAL "0" OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+    message(FATAL_ERROR "Ctrl-C: exit ${prog_rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
+  endif()
+elseif(MODE STREQUAL "display-lost")
+  # The X server goes away under the running program (its lock file names
+  # it): the battery memory is saved, and the program ends with 1 and says why.
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+  file(WRITE ${WORK}/lose.sh "\"$@\" &
+pid=$!
+sleep 3
+kill -TERM $(cat /tmp/.X\${DISPLAY#:}-lock)
+wait $pid
+echo $? > ${WORK}/rc
+")
+  execute_process(COMMAND ${WRAP} sh ${WORK}/lose.sh ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(STRINGS ${WORK}/rc prog_rc)
+  if(NOT prog_rc STREQUAL "1" OR NOT err MATCHES "Lost the connection to the display."
+     OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+    message(FATAL_ERROR "display lost: exit ${prog_rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
+  endif()
+elseif(MODE STREQUAL "picture")
+  # The program shows a still picture in a 640x480 window on a 640x480 X
+  # screen; the screen (Xvfb's frame-buffer file) must show the frame the
+  # headless runner makes, scaled over the window (or, for the OpenGL build
+  # with -nooverscan, letterboxed with its shape kept). The screen is taken
+  # once a second until it matches, for at most 15 tries.
+  execute_process(COMMAND ${HEADLESS} ${ROM} --frames 60 --png ${WORK}/frame.png RESULT_VARIABLE rc OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "headless runner: exit ${rc}")
+  endif()
+  set(flags -mute)
+  set(keep "")
+  if(OPTS STREQUAL "nooverscan")
+    list(APPEND flags -nooverscan)
+    if(BUILD STREQUAL "EGL")
+      set(keep --keep-shape)
+    endif()
+  endif()
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+  file(WRITE ${WORK}/look.sh "\"$@\" &
+pid=$!
+i=0
+while [ $i -lt 15 ]; do
+  sleep 1
+  cp ${WORK}/Xvfb_screen0 ${WORK}/screen.xwd && ${SCREEN_COMPARE} ${WORK}/screen.xwd ${WORK}/frame.png ${keep} > ${WORK}/compare.txt && break
+  i=$((i + 1))
+done
+kill -TERM $pid
+wait $pid
+[ $i -lt 15 ]
+")
+  execute_process(COMMAND ${XVFB_RUN} -a -n ${DISPLAY_NUMBER} -s "-screen 0 640x480x24 -fbdir ${WORK}"
+      sh ${WORK}/look.sh ${PROG} ${flags} -conf ${WORK}/test.conf ${ROM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(READ ${WORK}/compare.txt compared)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the screen does not show the frame: ${compared}\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "play")
   # Runs the tone ROM for a few seconds, then SIGINT: the normal exit path
