@@ -7,6 +7,7 @@
 #include "platform/signals.h"
 #include "platform/tooltypes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,13 +22,15 @@ static const char kVersion[] __attribute__((used)) = "$VER: QuorvelLauncher 1.0 
 
 static const size_t kCommandBuffer = 1024;
 static const size_t kPortNameBuffer = 64;
+static const long kMaxTimeout = 24 * 60 * 60;
 
 LauncherSettings ReadSettings(const platform::ToolTypes &icon) {
   LauncherSettings s;
   if (icon.Has("CURRENTDIR")) s.currentDir = icon.Value("CURRENTDIR");
   if (icon.Has("SPLASHCMD")) s.splashCmd = icon.Value("SPLASHCMD");
   s.waitForPort = icon.Value("WAITFORPORT");
-  s.timeout = icon.Number("TIMEOUT", s.timeout);
+  // A day is longer than any start; the clamp keeps the tick count in range.
+  s.timeout = std::min(icon.Number("TIMEOUT", s.timeout), kMaxTimeout);
   s.stackSize = icon.Number("STACKSIZE", s.stackSize);
   return s;
 }
@@ -194,6 +197,11 @@ int OpenRedirection(const std::string &dir, const std::string &target, bool outp
 int RunLauncher(int argc, char **argv) {
   platform::ToolTypes icon;
   icon.Load(OwnIcon());  // no icon: the defaults
+  if (!icon.error.empty()) {
+    // A refused icon starts nothing, not even the default command.
+    fprintf(stderr, "QuorvelLauncher: %s\n", icon.error.c_str());
+    return kExitNotStarted;
+  }
   int signalBit = platform::AllocSignal();
   if (signalBit < 0) return kExitNotStarted;
   if (!platform::DefaultPublicScreenAvailable()) {
@@ -204,7 +212,11 @@ int RunLauncher(int argc, char **argv) {
 
   std::vector<CommandWord> words;
   ParsedCommand cmd;
-  bool commandOk = BuildCommand(s.splashCmd, argc > 1 ? argv[1] : "", &words) && ParseCommand(words, &cmd);
+  bool commandOk = BuildCommand(s.splashCmd, argc > 1 ? argv[1] : "", &words);
+  if (!commandOk)
+    fprintf(stderr, "QuorvelLauncher: the command is longer than %zu bytes or leaves a quote open\n", kCommandBuffer - 1);
+  else if (!(commandOk = ParseCommand(words, &cmd)))
+    fprintf(stderr, "QuorvelLauncher: the command names no program or a redirection without a file\n");
   std::string uniquePort = s.waitForPort.empty() ? "" : UniquePortName(s.waitForPort);
 
   // The directory "lock" and the three NIL: streams of the command.

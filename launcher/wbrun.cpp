@@ -16,7 +16,10 @@ int main(int argc, char **argv) {
   }
   std::string icon = argv[1];
   platform::ToolTypes tt;
-  tt.Load(icon);
+  if (!tt.Load(icon) && !tt.error.empty()) {
+    fprintf(stderr, "WBRun: %s\n", tt.error.c_str());
+    return 20;
+  }
   std::string path = platform::FindPath(icon);
   platform::StartSpec spec;
   if (!tt.defaultTool.empty()) {

@@ -158,20 +158,14 @@ bool ReceiveFreeze(uint32_t length) {
   std::vector<uint8_t> data(length - kMinFreeze);
   if (!data.empty() && !Read(data.data(), data.size())) return Fail("Error while receiving freeze file from server.");
   C.StatusText[0] = 0;
-  // A private file of our own making, gone again once it is loaded.
-  char name[] = "/tmp/quorvel_fztmpXXXXXX.qvs";
-  const int fd = mkstemps(name, 4);
-  if (fd < 0) return Fail("Unable to get name for temporary freeze file.");
-  const bool written = WriteAll(fd, data.data(), data.size());
-  if (close(fd) != 0 || !written) {
-    unlink(name);
-    return Fail("Failed to write to temporary freeze file.");
-  }
-  const bool loaded = QvlUnfreezeGame(name);
-  unlink(name);
+  // Loaded from memory, as a file of that name would be loaded, but the
+  // user is told what it is rather than the name of a temporary file.
+  QvlAutoSaveOops(0);
+  const bool loaded = QvlUnfreezeFromBuffer(data.data(), uint32_t(data.size())) == FREEZE_OK;
   // A state we could not load leaves this player out of step: it leaves
   // the session rather than claim to be ready.
   if (!loaded) return Fail("Unable to load freeze file just received.");
+  QvlShowMessage(MSG_INFO, 24, "Loaded the network session's state");
   NetPlayClientResetJoypadRing();
   return SendReady(kClientReady);
 }

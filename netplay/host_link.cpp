@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <string>
 
 #include "mem/memmap.h"
 #include "state/snapshot.h"
@@ -23,18 +22,25 @@ std::condition_variable Done;
 struct {
   bool pending = false, taken = false, done = false, ok = false;
   HostJob job = HostJob::Barrier;
-  std::string path;
-  std::vector<uint8_t> *sram = nullptr;
+  std::vector<uint8_t> *data = nullptr;
 } Job;
 int WakePipe[2] = {-1, -1};
 
-bool DoJob(HostJob job, const std::string &path, std::vector<uint8_t> *sram) {
+bool DoJob(HostJob job, std::vector<uint8_t> *data) {
   switch (job) {
     case HostJob::Barrier: return true;
-    case HostJob::Freeze: return QvlFreezeGame(path.c_str());
+    case HostJob::Freeze: {
+      // In memory: a file would only be read back, and its name shown.
+      data->resize(QvlFreezeStateSize());
+      uint32_t written = 0;
+      if (!QvlFreezeToBuffer(data->data(), uint32_t(data->size()), &written)) return false;
+      data->resize(written);
+      QvlAutoSaveOops(1);  // as saving a state restarts the oops timer
+      return true;
+    }
     case HostJob::CopySram: {
       const uint32_t size = Memory.SRAM ? Memory.BatterySize() : 0;
-      sram->assign(Memory.SRAM, Memory.SRAM + size);
+      data->assign(Memory.SRAM, Memory.SRAM + size);
       return true;
     }
   }
@@ -65,18 +71,16 @@ int HostWakeFd() {
   return WakePipe[0];
 }
 
-bool HostRun(HostJob job, const char *path, std::vector<uint8_t> *sram) {
-  const std::string name = path ? path : "";
+bool HostRun(HostJob job, std::vector<uint8_t> *data) {
   std::unique_lock<std::mutex> l(Lock);
   if (!HostClientActive.load() || WakePipe[1] < 0) {
     l.unlock();
-    return DoJob(job, name, sram);
+    return DoJob(job, data);
   }
   Job.pending = true;
   Job.taken = Job.done = Job.ok = false;
   Job.job = job;
-  Job.path = name;
-  Job.sram = sram;
+  Job.data = data;
   const char wake = 1;
   if (write(WakePipe[1], &wake, 1) < 0) {
     // Full pipe: a wake-up is already waiting.
@@ -106,10 +110,9 @@ void HostServe() {
   Job.pending = false;
   Job.taken = true;
   const HostJob job = Job.job;
-  const std::string path = Job.path;
-  std::vector<uint8_t> *sram = Job.sram;
+  std::vector<uint8_t> *data = Job.data;
   l.unlock();
-  const bool ok = DoJob(job, path, sram);
+  const bool ok = DoJob(job, data);
   l.lock();
   Job.ok = ok;
   Job.done = true;

@@ -1,5 +1,5 @@
 // The server thread's requests to the hosting process's main task: work on
-// the emulation (a freeze file, a copy of battery RAM) is done by the main
+// the emulation (a freeze state, a copy of battery RAM) is done by the main
 // task between two frames, never beside a running frame.
 #pragma once
 #include <atomic>
@@ -15,8 +15,8 @@ enum class HostJob { Barrier, Freeze, CopySram };
 extern std::atomic<bool> HostClientActive;
 
 // Server thread: has the job done and waits for it (bounded while the main
-// task has not taken it). path: the freeze file; sram: receives the battery RAM.
-bool HostRun(HostJob job, const char *path, std::vector<uint8_t> *sram);
+// task has not taken it). data receives the freeze state or the battery RAM.
+bool HostRun(HostJob job, std::vector<uint8_t> *data);
 // Main task, between frames: does a job that is waiting.
 void HostServe();
 // Readable while a job waits (for the client's poll); -1 when not hosting.

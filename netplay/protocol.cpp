@@ -2,6 +2,7 @@
 #include "netplay/protocol.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,7 +35,10 @@ bool WaitReadable(int fd, int ms) { return fd >= 0 && WaitFor(fd, POLLIN, ms); }
 
 bool WriteAll(int fd, const uint8_t *data, size_t n) {
   while (n > 0) {
-    const ssize_t w = write(fd, data, n);
+    // A peer that has gone is an error here, not a signal that ends the
+    // whole program.
+    ssize_t w = send(fd, data, n, MSG_NOSIGNAL);
+    if (w < 0 && errno == ENOTSOCK) w = write(fd, data, n);
     if (w > 0) {
       data += w;
       n -= size_t(w);

@@ -2,6 +2,7 @@
 #include "netplay/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +125,10 @@ void RecomputePaused() {
 
 void ClearReady(int client) {
   for (int i = 0; i < kMaxClients; i++)
-    if (client < 0 || i == client) S.Clients[i].Ready = false;
+    if (client < 0 || i == client) {
+      S.Clients[i].Ready = false;
+      S.Clients[i].NotReadySinceMs = MonotonicMs();
+    }
   RecomputePaused();
 }
 
@@ -138,6 +143,7 @@ void Disconnect(int i, bool report) {
   if (report) Warning("Player %d on '%s' has disconnected.", i + 1, HostName(c));
   c.RomName.clear();
   c.HostName.clear();
+  c.Input.clear();
   S.Joypads[i] = 0;
   S.ClientCount--;
   RecomputePaused();
@@ -150,8 +156,11 @@ bool SendTo(int i, uint8_t opcode, uint32_t number, const uint8_t *payload = nul
   uint8_t header[kHeaderSize];
   EncodeHeader(header, Header{kServerMagic, c.SendSequence++, opcode, number});
   if (WriteAll(c.Socket, header, sizeof header) && (size == 0 || WriteAll(c.Socket, payload, size)) &&
-      (moreSize == 0 || WriteAll(c.Socket, more, moreSize)))
+      (moreSize == 0 || WriteAll(c.Socket, more, moreSize))) {
+    // Its time to answer starts when what it must load has been sent.
+    if (!c.Ready) c.NotReadySinceMs = MonotonicMs();
     return true;
+  }
   Disconnect(i, true);
   return false;
 }
@@ -209,22 +218,11 @@ bool ReadWholeFile(const char *name, std::vector<uint8_t> &out) {
   return ok;
 }
 
-// A fresh freeze file of the host's emulation, to one client or all.
+// A fresh freeze state of the host's emulation, to one client or all.
 void SendFreeze(int target) {
   Status("SERVER: Freezing game...");
-  char name[] = "/tmp/quorvel_fztmpXXXXXX.qvs";
-  const int fd = mkstemps(name, 4);
-  if (fd < 0) {
-    Error("SERVER: Unable to create a temporary freeze file.");
-    return;
-  }
-  close(fd);
   std::vector<uint8_t> data;
-  const bool frozen = HostRun(HostJob::Freeze, name, nullptr);
-  Status("SERVER: Loading freeze file...");
-  const bool read = frozen && ReadWholeFile(name, data);
-  unlink(name);
-  if (!read) {
+  if (!HostRun(HostJob::Freeze, &data) || data.size() > kMaxFreezeData) {
     // The clients stay not ready: the session waits for the next sync.
     Error("SERVER: Unable to freeze the game for the clients.");
     return;
@@ -234,7 +232,7 @@ void SendFreeze(int target) {
 
 void SendSram(int target) {
   std::vector<uint8_t> sram;
-  if (!HostRun(HostJob::CopySram, nullptr, &sram)) return;
+  if (!HostRun(HostJob::CopySram, &sram)) return;
   for (int i = 0; i < kMaxClients; i++) {
     if (!S.Clients[i].Joined || (target >= 0 && i != target)) continue;
     Status("SERVER: Sending S-RAM to player %d...", i + 1);
@@ -260,7 +258,7 @@ void Carry(const Command &c) {
   switch (c.kind) {
     case CmdSendRomImage:
       ClearReady(-1);
-      HostRun(HostJob::Barrier, nullptr, nullptr);
+      HostRun(HostJob::Barrier, nullptr);
       for (int i = 0; i < kMaxClients; i++)
         if (S.Clients[i].Joined) SendRomImage(i);
       if (S.SyncByReset) {
@@ -300,7 +298,7 @@ void Carry(const Command &c) {
     }
     case CmdReset:
       ClearReady(-1);
-      HostRun(HostJob::Barrier, nullptr, nullptr);
+      HostRun(HostJob::Barrier, nullptr);
       Status("SERVER: Sending RESET to all clients...");
       SendToJoined(kServerReset, S.FrameCount);
       Status("");
@@ -379,10 +377,18 @@ void Accept() {
     close(fd);
     return;
   }
+  // Reads never wait: a slow or hostile peer holds up no one else.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+    Warning("Setting socket options failed.");
+    close(fd);
+    return;
+  }
   SNetPlayClientSlot &c = S.Clients[slot];
   c = SNetPlayClientSlot{};
   c.Socket = fd;
   c.Connected = true;
+  c.ConnectedMs = c.NotReadySinceMs = MonotonicMs();
   S.ClientCount++;
   if (peer.sin_family == AF_INET) {
     Status("SERVER: Looking up new client's hostname...");
@@ -396,21 +402,13 @@ void Accept() {
   Status("SERVER: Waiting for HELLO message from new client...");
 }
 
-void Hello(int i, const Header &h) {
+// The header's length was checked when the header came; the payload is
+// the rest of the message.
+void Hello(int i, const uint8_t *body, size_t size) {
   SNetPlayClientSlot &c = S.Clients[i];
   Status("Got HELLO from client...");
-  if (h.number > kMaxClientHello || h.number < kMinClientHello) {
-    Warning("SERVER: Client HELLO message length error.");
-    Disconnect(i, true);
-    return;
-  }
-  std::vector<uint8_t> payload(h.number - kHeaderSize + 1);
-  if (!ReadAll(c.Socket, payload.data(), h.number - kHeaderSize, 512)) {
-    Warning("SERVER: Failed to get HELLO message content from client.");
-    Disconnect(i, true);
-    return;
-  }
-  payload.back() = 0;  // the name ends within the message
+  std::vector<uint8_t> payload(body, body + size);
+  payload.push_back(0);  // the name ends within the message
   const char *rom = reinterpret_cast<const char *>(payload.data() + 4);
   // The first player to say HELLO names the session's game (others may
   // have connected before it spoke).
@@ -436,27 +434,16 @@ void Hello(int i, const Header &h) {
   Status("SERVER: Waiting for a response from the client...");
 }
 
-void ProcessClient(int i) {
+// One whole message of a client (header and, for HELLO, its payload).
+void HandleMessage(int i, const Header &h, const uint8_t *body, size_t size) {
   SNetPlayClientSlot &c = S.Clients[i];
-  uint8_t raw[kHeaderSize];
-  if (!ReadAll(c.Socket, raw, sizeof raw)) {
-    Warning("SERVER: Failed to get message header from client.\n");
-    Disconnect(i, true);
-    return;
-  }
-  const Header h = DecodeHeader(raw);
-  if (h.magic != kClientMagic) {
-    Warning("SERVER: Bad header magic value received from client.\n");
-    Disconnect(i, true);
-    return;
-  }
   if (h.sequence != c.ExpectedSequence)
     Warning("SERVER: Messages lost from '%s', expected %d, got %d\n", HostName(c), c.ExpectedSequence, h.sequence);
   c.ExpectedSequence = uint8_t(h.sequence + 1);
   const int others = S.ClientCount.load() - 1;
   switch (h.opcode & kClientOpcodeMask) {
     case kClientHello:
-      Hello(i, h);
+      Hello(i, body, size);
       break;
     case kClientJoypad:
       S.Joypads[i] = h.number;
@@ -482,17 +469,79 @@ void ProcessClient(int i) {
     case kClientRomReceived:
       c.Joined = true;
       c.Ready = c.Paused = false;
+      c.NotReadySinceMs = MonotonicMs();
       RecomputePaused();
       QueueSyncOf(i, true);
       break;
     case kClientWaitingForRom:
       c.Joined = true;
       c.Ready = c.Paused = false;
+      c.NotReadySinceMs = MonotonicMs();
       RecomputePaused();
       SendRomImage(i);
       break;
     default:
       break;
+  }
+}
+
+// Takes what the socket holds now and handles every message that is whole;
+// the rest waits in the slot's buffer for the next pass.
+void ProcessClient(int i) {
+  SNetPlayClientSlot &c = S.Clients[i];
+  uint8_t chunk[4096];
+  const ssize_t got = read(c.Socket, chunk, sizeof chunk);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (got <= 0) {
+    Warning("SERVER: Failed to get message header from client.\n");
+    Disconnect(i, true);
+    return;
+  }
+  if (c.Input.empty()) c.InputSinceMs = MonotonicMs();
+  c.Input.insert(c.Input.end(), chunk, chunk + got);
+  size_t at = 0;
+  while (c.Connected && c.Input.size() - at >= kHeaderSize) {
+    const Header h = DecodeHeader(c.Input.data() + at);
+    if (h.magic != kClientMagic) {
+      Warning("SERVER: Bad header magic value received from client.\n");
+      Disconnect(i, true);
+      return;
+    }
+    size_t length = kHeaderSize;
+    if ((h.opcode & kClientOpcodeMask) == kClientHello) {
+      if (h.number > kMaxClientHello || h.number < kMinClientHello) {
+        Warning("SERVER: Client HELLO message length error.");
+        Disconnect(i, true);
+        return;
+      }
+      length = h.number;
+    }
+    if (c.Input.size() - at < length) break;
+    HandleMessage(i, h, c.Input.data() + at + kHeaderSize, length - kHeaderSize);
+    at += length;
+  }
+  if (!c.Connected) return;
+  c.Input.erase(c.Input.begin(), c.Input.begin() + long(at));
+  if (at > 0 && !c.Input.empty()) c.InputSinceMs = MonotonicMs();
+}
+
+// Drops the peers the session must not wait for any longer.
+void DropStalled() {
+  const uint64_t now = MonotonicMs();
+  for (int i = 0; i < kMaxClients; i++) {
+    SNetPlayClientSlot &c = S.Clients[i];
+    if (!c.Connected) continue;
+    const bool unfinished = !c.Input.empty() && now - c.InputSinceMs > uint64_t(S.MessageTimeoutMs);
+    const bool silent = !c.Greeted && c.Input.empty() && now - c.ConnectedMs > uint64_t(S.MessageTimeoutMs);
+    if (unfinished || silent) {
+      Warning("SERVER: Player %d on '%s' sent no whole message for %d ms and was dropped.", i + 1, HostName(c),
+              S.MessageTimeoutMs);
+      Disconnect(i, false);
+    } else if (c.Joined && !c.Ready && now - c.NotReadySinceMs > uint64_t(S.ReadyTimeoutMs)) {
+      Warning("SERVER: Player %d on '%s' did not become ready within %d ms and was dropped.", i + 1, HostName(c),
+              S.ReadyTimeoutMs);
+      Disconnect(i, false);
+    }
   }
 }
 
@@ -563,6 +612,7 @@ void NetPlayServerLoop() {
         slotOf[n++] = i;
       }
     const int r = poll(fds, nfds_t(n), 1);
+    DropStalled();
     if (r > 0) {
       for (int k = 0; k < n; k++) {
         if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;

@@ -13,8 +13,13 @@ struct SNetPlayClientSlot {
   uint8_t SendSequence, ExpectedSequence;
   bool Connected, Joined, Paused, Ready;
   bool Greeted;  // its HELLO was answered
-  int Socket;
+  int Socket;    // non-blocking
   std::string RomName, HostName;
+  // What has come of a message that is not whole yet, and since when
+  // (monotonic milliseconds); since when it is connected, and since the
+  // server last waited on it to become ready.
+  std::vector<uint8_t> Input;
+  uint64_t InputSinceMs, ConnectedMs, NotReadySinceMs;
 };
 
 // Touched by the server thread only, except where marked.
@@ -33,6 +38,11 @@ struct SNetPlayServerState {
   bool SyncByReset = false;   // S-RAM and RESET instead of a freeze file
   bool LoopbackOnly = false;  // listen on 127.0.0.1 alone (tests, trying it by hand)
   std::atomic<int32_t> FrameTimeUs{16639};
+  // A peer that leaves a message unfinished (or says no HELLO) this long, or
+  // stays joined and not ready this long after the server last sent it
+  // something, is dropped: the others play on.
+  int MessageTimeoutMs = 3000;
+  int ReadyTimeoutMs = 8000;
   uint64_t NextFrameTime = 0;  // microseconds of the server clock; 0: none yet
   std::atomic<bool> Running{false};
 };

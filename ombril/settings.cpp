@@ -270,42 +270,35 @@ void SetDefaults(const KeySet &set) {
   for (const KeyLine &k : set.lines) options.*k.field = k.def;
 }
 
-// The reader's buffers live from line to line and from call to call: a line
-// without a number stores the last number read, and a line without a word
-// repeats the key before it.
-char keyBuffer[128];
-int32_t valueInteger;
-
-void ScanLine(const char *line) {
+// Splits a line into its key and its number; false when it has no word or
+// no number after it (such a line sets nothing: taking the number of an
+// earlier line would switch on what the user never wrote).
+bool ScanLine(const char *line, char (&key)[128], int32_t *value) {
   const char *p = line;
   while (isspace((unsigned char)*p)) p++;
-  if (!*p) return;
+  if (!*p) return false;
   const char *word = p;
   while (*p && !isspace((unsigned char)*p)) p++;
   size_t n = size_t(p - word);
-  if (n >= sizeof keyBuffer) {
-    // Too long for any key: it matches none, and its number is not taken.
-    memcpy(keyBuffer, word, sizeof keyBuffer - 1);
-    keyBuffer[sizeof keyBuffer - 1] = 0;
-    return;
-  }
-  memcpy(keyBuffer, word, n);
-  keyBuffer[n] = 0;
+  if (n >= sizeof key) return false;  // too long for any key
+  memcpy(key, word, n);
+  key[n] = 0;
   while (isspace((unsigned char)*p)) p++;
   char *end;
   long long v = strtoll(p, &end, 10);
-  if (end == p) return;
-  valueInteger = int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  if (end == p) return false;
+  *value = int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  return true;
 }
 
 void ReadKeySet(FILE *f, const KeySet &set) {
-  char line[256];
+  char line[256], key[128];
+  int32_t value;
   while (fgets(line, 255, f)) {
-    ScanLine(line);
-    if (strcmp(keyBuffer, "#") == 0) continue;
+    if (!ScanLine(line, key, &value) || strcmp(key, "#") == 0) continue;
     for (const KeyLine &k : set.lines)
-      if (strcmp(keyBuffer, k.key) == 0) {
-        options.*k.field = valueInteger;
+      if (strcmp(key, k.key) == 0) {
+        options.*k.field = value;
         break;
       }
   }

@@ -1,10 +1,12 @@
 // Software mixer of the AHI stand-in: nearest-sample resampling in 16.16
-// fixed point, one pending sound per channel, hook ticks counted in frames.
+// fixed point, one pending sound per channel, hook ticks counted in frames,
+// and a limiter that keeps the sum of the channels within 16 bits.
 #include "ahi.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -32,6 +34,7 @@ struct QvlAhiAudio {
   std::vector<Channel> Channels;
   uint32_t UntilHook = 0;
   SDL_AudioDeviceID Device = 0;
+  int64_t Gain = int64_t(1) << 32;  // the limiter's, 32.32
 };
 
 QvlAhiAudio *QvlAhiAllocAudio(const QvlAhiAudioParams &params) {
@@ -147,6 +150,8 @@ void Fetch(const Sound &s, uint32_t frame, int32_t &l, int32_t &r) {
   }
 }
 
+constexpr int64_t kUnity = int64_t(1) << 32;
+
 void MixSpan(QvlAhiAudio *a, int16_t *out, uint32_t frames) {
   const uint32_t mix = a->Params.MixFreq;
   const int64_t scale = a->Channels.size() > 2 ? int64_t(a->Channels.size()) / 2 : 1;
@@ -171,8 +176,23 @@ void MixSpan(QvlAhiAudio *a, int16_t *out, uint32_t frames) {
         c.Pos = over;
       }
     }
-    out[f * 2] = int16_t(std::clamp<int64_t>(left / scale, -32768, 32767));
-    out[f * 2 + 1] = int16_t(std::clamp<int64_t>(right / scale, -32768, 32767));
+    left /= scale;
+    right /= scale;
+    // A sum beyond 16 bits turns the gain down at once so that it just fits,
+    // and the gain comes back within about a second: one channel in range
+    // plays exactly as mixed, several full ones are scaled, not clipped.
+    if (left > 32767 || left < -32768 || right > 32767 || right < -32768) {
+      const int64_t peak = std::max(std::abs(left), std::abs(right));
+      a->Gain = std::min(a->Gain, (int64_t(32767) << 32) / peak);
+    }
+    if (a->Gain != kUnity) {
+      left = left * a->Gain >> 32;
+      right = right * a->Gain >> 32;
+      a->Gain += ((kUnity - a->Gain) >> 15) + 1;
+      if (a->Gain > kUnity) a->Gain = kUnity;
+    }
+    out[f * 2] = int16_t(std::clamp<int64_t>(left, -32768, 32767));
+    out[f * 2 + 1] = int16_t(std::clamp<int64_t>(right, -32768, 32767));
   }
 }
 }  // namespace

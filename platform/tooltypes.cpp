@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -16,15 +17,27 @@ static std::string NameOf(const std::string &entry) {
 
 bool ToolTypes::Load(const std::string &icon) {
   found = false;
+  error.clear();
   defaultTool.clear();
   entries.clear();
-  FILE *f = fopen(FindPath(icon + ".info.txt").c_str(), "r");
+  std::string path = FindPath(icon + ".info.txt");
+  FILE *f = fopen(path.c_str(), "r");
   if (!f) return false;
   found = true;
-  char line[1024];
-  while (fgets(line, sizeof line, f)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  char *buf = nullptr;
+  size_t cap = 0;
+  ssize_t got;
+  for (long number = 1; (got = getline(&buf, &cap, f)) >= 0; number++) {
+    std::string s(buf, size_t(got));
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    if (s.size() > kMaxLine) {
+      error = path + ": line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLine) + " bytes";
+      defaultTool.clear();
+      entries.clear();
+      break;
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
     size_t start = s.find_first_not_of(" \t");
     if (start == std::string::npos) continue;
     s = s.substr(start);
@@ -34,8 +47,9 @@ bool ToolTypes::Load(const std::string &icon) {
     else
       entries.push_back(s);
   }
+  free(buf);
   fclose(f);
-  return true;
+  return error.empty();
 }
 
 const std::string *ToolTypes::Find(const std::string &name) const {

@@ -31,7 +31,11 @@ if(TARGET quorvel-sdlCOMP)
   target_compile_definitions(quorvel-netplay-tests PRIVATE QVL_SDLCOMP="$<TARGET_FILE:quorvel-sdlCOMP>")
   add_dependencies(quorvel-netplay-tests quorvel-sdlCOMP)
 endif()
-gtest_discover_tests(quorvel-netplay-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+if(TARGET quorvel-nethost)
+  target_compile_definitions(quorvel-netplay-tests PRIVATE QVL_NETHOST="$<TARGET_FILE:quorvel-nethost>")
+  add_dependencies(quorvel-netplay-tests quorvel-nethost)
+endif()
+gtest_discover_tests(quorvel-netplay-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 if(TARGET quorvel-nethost)
   # Freeze files (and the ROM image, which is followed by one) need the real

@@ -3,6 +3,7 @@
 // runs the launcher with a chosen environment and a bounded wait.
 #pragma once
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,7 +55,7 @@ inline int WaitBounded(pid_t pid, int seconds) {
 }
 
 struct Installed {
-  std::string dir, runtime, log;
+  std::string dir, runtime, log, errLog;  // errLog: the launcher's standard error
   std::map<std::string, std::string> env;
 
   Installed() {
@@ -63,6 +64,7 @@ struct Installed {
     runtime = dir + "/run";
     mkdir(runtime.c_str(), 0700);
     log = dir + "/stub.log";
+    errLog = dir + "/stderr.txt";
     Install(QVL_LAUNCHER_BIN, dir + "/QuorvelLauncher");
     Install(QVL_WBRUN_BIN, dir + "/WBRun");
     Install(QVL_STUB_BIN, dir + "/logargv");
@@ -94,6 +96,8 @@ struct Installed {
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir("/") != 0) _exit(126);
+      int err = open(errLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err >= 0) dup2(err, 2);
       execve(program.c_str(), argv.data(), envp.data());
       _exit(127);
     }

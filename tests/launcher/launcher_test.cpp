@@ -40,6 +40,13 @@ TEST(LauncherSettings, ToolTypesOverTheDefaults) {
   s = launcher::ReadSettings(icon);
   EXPECT_EQ(s.timeout, 2);
   EXPECT_EQ(s.stackSize, 0x80000);
+
+  // A huge TIMEOUT is a day, so counting its ticks cannot overflow.
+  for (const char *t : {"99999999999999999999999", "9223372036854775807", "86401"}) {
+    WriteText(in.dir + "/icon.info.txt", std::string("TIMEOUT=") + t + "\n");
+    ASSERT_TRUE(icon.Load(in.dir + "/icon"));
+    EXPECT_EQ(launcher::ReadSettings(icon).timeout, 86400) << t;
+  }
 }
 
 std::vector<std::string> Words(const std::string &tmpl, const std::string &arg, bool *ok = nullptr) {
@@ -220,6 +227,30 @@ TEST(LauncherProgram, ExitCodes) {
     EXPECT_EQ(in.Run(), c.code) << c.icon;
     if (c.code == 20) {
       EXPECT_FALSE(Exists(in.log)) << "nothing ran for " << c.icon;
+    }
+  }
+}
+
+TEST(LauncherProgram, AnOverLongToolTypeLineStartsNothing) {
+  // The line "SPLASHCMD=logargv x...x" of the given length: 1023 bytes is the
+  // longest the reader takes; one more used to be cut and the cut command run.
+  struct Case {
+    size_t length;
+    int code;
+  } cases[] = {{1023, 0}, {1024, 20}, {1040, 20}};
+  for (const Case &c : cases) {
+    Installed in;
+    std::string line = "SPLASHCMD=logargv ";
+    line += std::string(c.length - line.size(), 'x');
+    in.Icon("; the launcher's icon\r\n" + line + "\r\nTIMEOUT=1\n");
+    EXPECT_EQ(in.Run(), c.code) << c.length;
+    if (c.code == 0) {
+      auto starts = in.Starts();
+      ASSERT_EQ(starts.size(), 1u);
+      EXPECT_EQ(starts[0][1].size(), c.length - 18);
+    } else {
+      EXPECT_FALSE(Exists(in.log)) << c.length;
+      EXPECT_NE(ReadText(in.errLog).find("line 2 is longer than 1023 bytes"), std::string::npos) << ReadText(in.errLog);
     }
   }
 }

@@ -55,7 +55,7 @@ inline int ConnectLoopback(int port) {
 inline bool SendBytes(int fd, const Bytes &b) {
   size_t at = 0;
   while (at < b.size()) {
-    const ssize_t w = write(fd, b.data() + at, b.size() - at);
+    const ssize_t w = send(fd, b.data() + at, b.size() - at, MSG_NOSIGNAL);
     if (w <= 0) return false;
     at += size_t(w);
   }

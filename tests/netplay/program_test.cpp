@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "peer.h"
 
@@ -73,6 +74,73 @@ TEST(NetPlayProgram, LostServerEndsTheRunWithoutSavingItsBatteryRam) {
   std::string cleanup = "rm -rf '" + work + "'";
   EXPECT_EQ(system(cleanup.c_str()), 0);
 }
+
+#ifdef QVL_NETHOST
+// Starts a program with its standard output and error in files; -1 on failure.
+pid_t Start(const std::vector<std::string> &args, const std::string &out, const std::string &err,
+            const std::string &dir) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(dir.c_str()) != 0) _exit(127);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+  std::vector<char *> argv;
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// The exit code, or -1 when it had to be killed after seconds.
+int Finish(pid_t pid, int seconds) {
+  int status = 0;
+  for (int i = 0; i < seconds * 20; i++) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(50000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+TEST(NetPlayProgram, JoiningARunningSessionSaysTheSessionsStateWasLoaded) {
+  char dir[] = "/tmp/qvl-netjoin-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string work = dir;
+  mkdir((work + "/base").c_str(), 0755);
+  { std::ofstream(work + "/test.conf") << "[Unix]\nBaseDir = " << work << "/base/\n"; }
+  const std::string rom = QVL_ROM_DIR "/input_ports.sfc";
+  // The host plays alone at the game's pace; the emulator joins and is
+  // brought in step with a freeze state of the running session.
+  const pid_t host = Start({QVL_NETHOST, rom, "--frames", "420", "--clients", "0", "--realtime"},
+                           work + "/host.txt", work + "/host-err.txt", work);
+  ASSERT_GT(host, 0);
+  std::string port;
+  for (int i = 0; i < 200 && port.empty(); i++) {
+    const std::string text = ReadText(work + "/host.txt");
+    const size_t at = text.find("port ");
+    if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+      port = text.substr(at + 5, text.find('\n', at) - at - 5);
+    else
+      usleep(50000);
+  }
+  ASSERT_FALSE(port.empty()) << ReadText(work + "/host-err.txt");
+  const pid_t emulator = Start({QVL_SDLCOMP, "-mute", "-conf", work + "/test.conf", "-net", "-server", "127.0.0.1",
+                                "-port", port, rom},
+                               work + "/out.txt", work + "/err.txt", work);
+  ASSERT_GT(emulator, 0);
+  Finish(emulator, 60);  // it ends when the session does
+  EXPECT_EQ(Finish(host, 30), 0) << ReadText(work + "/host.txt");
+  const std::string out = ReadText(work + "/out.txt");
+  EXPECT_NE(out.find("Loaded the network session's state"), std::string::npos) << out << ReadText(work + "/err.txt");
+  EXPECT_EQ(out.find("fztmp"), std::string::npos) << out;
+  EXPECT_EQ(ReadText(work + "/host.txt").find("fztmp"), std::string::npos);
+  std::string cleanup = "rm -rf '" + work + "'";
+  EXPECT_EQ(system(cleanup.c_str()), 0);
+}
+#endif
 
 }  // namespace
 #endif

@@ -225,9 +225,87 @@ TEST_F(NetPlayServer, RefusesOversizedHelloAndUnknownTasks) {
   EXPECT_TRUE(LogHas("SERVER: *** Unknown task ***"));
 }
 
+TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
+  SNetPlayServerState &s = NetPlayServerState;
+  s.MessageTimeoutMs = 400;
+  s.ReadyTimeoutMs = 400;
+  RawClient a(port);
+  ASSERT_TRUE(a.Hello("ABC").ok);
+  a.Send(0x08, 7);
+  ASSERT_TRUE(a.NextJoypad().ok);
+
+  // A HELLO that promises 65,536 bytes and sends 10, a peer that never
+  // speaks, and one that sends a JOYPAD a byte at a time too slowly.
+  RawClient promise(port), mute(port), dribble(port);
+  promise.Send(0x00, 65536, B({0x00, 0x00, 0x41}));
+  const Bytes slow = B({0x43, 0x00, 0x01, 0x80, 0x00, 0x00, 0x01});
+  // The JOYPADs go on meanwhile, one frame after the other.
+  uint32_t frame = 0;
+  for (size_t k = 0; k < slow.size(); k++) {
+    SendBytes(dribble.fd, Bytes(1, slow[k]));
+    for (int i = 0; i < 5; i++) {
+      const Message m = a.NextJoypad();
+      ASSERT_TRUE(m.ok) << "the stream stopped at byte " << k;
+      EXPECT_GT(m.number, frame);
+      frame = m.number;
+    }
+    usleep(100000);
+  }
+  for (RawClient *peer : {&promise, &mute, &dribble}) EXPECT_TRUE(PeerClosed(peer->fd));
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' sent no whole message for 400 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 3 on 'localhost' sent no whole message for 400 ms and was dropped."));
+  EXPECT_TRUE(LogHas("SERVER: Player 4 on 'localhost' sent no whole message for 400 ms and was dropped."));
+
+  // A player that joins and never becomes ready holds the session up only
+  // until it is dropped.
+  RawClient late(port);
+  ASSERT_TRUE(late.Hello("ABC").ok);
+  late.Send(0x09, 7);  // the ROM is loaded; the server then waits for READY
+  // Our player answers the sync's RESET and, once the late one is dropped,
+  // plays on alone.
+  bool reset = false;
+  Message m;
+  for (int i = 0; i < 100000 && !(reset && (m.opcode & 0x1F) == 1); i++) {
+    m = ReadMessage(a.fd);
+    ASSERT_TRUE(m.ok);
+    if ((m.opcode & 0x1F) == 2) {
+      reset = true;
+      a.Send(0x08, 7);
+    }
+  }
+  EXPECT_TRUE(reset);
+  EXPECT_EQ(m.opcode, 0x01);  // one word, not paused
+  while (ReadMessage(late.fd).ok) {
+  }
+  EXPECT_TRUE(PeerClosed(late.fd));
+  EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' did not become ready within 400 ms and was dropped."));
+  EXPECT_FALSE(LogHas("SERVER: Player 1 on 'localhost' did not become ready"));
+  s.MessageTimeoutMs = 3000;
+  s.ReadyTimeoutMs = 8000;
+}
+
 }  // namespace
 
 namespace {
+
+TEST(NetPlayWire, WritingToAPeerThatLeftFailsWithoutASignal) {
+  int port = 0;
+  const int listener = ListenLoopback(port);
+  ASSERT_GE(listener, 0);
+  const int fd = ConnectLoopback(port);
+  ASSERT_GE(fd, 0);
+  close(accept(listener, nullptr, nullptr));
+  close(listener);
+  // The first write draws the reset, a later one meets the closed pipe.
+  bool failed = false;
+  const uint8_t bytes[7] = {0x53, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 10 && !failed; i++) {
+    failed = !netplay::WriteAll(fd, bytes, sizeof bytes);
+    usleep(20000);
+  }
+  EXPECT_TRUE(failed);
+  close(fd);
+}
 
 TEST(NetPlayServerStart, ReportsAPortInUse) {
   int port = 0;

@@ -383,3 +383,101 @@ TEST(OmbrilModplay, RendersAWavAndReportsErrors) {
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << rc;
   remove(mod.c_str());
 }
+
+namespace {
+// Renders the first second of a module through the engine, offline.
+std::vector<int16_t> RenderSecond(const ModBuilder &b, const char *name) {
+  const std::string path = TempPath(name);
+  EXPECT_TRUE(b.Write(path));
+  esAHIOffline = true;
+  esModTick = 6;
+  esPlayModule(path.c_str());
+  std::vector<int16_t> pcm(44100 * 2);
+  esAHIRender(pcm.data(), 44100);
+  FreeMemoryEGL("MODULE");
+  esAHIOffline = false;
+  remove(path.c_str());
+  return pcm;
+}
+
+TEST(OmbrilModEngine, ChannelsOnOneSideSumWithoutClipping) {
+  ModBuilder b;
+  b.samples[0].data.resize(2048);
+  for (size_t i = 0; i < 2048; ++i) b.samples[0].data[i] = int8_t((i % 32) < 16 ? 127 : -128);
+  b.samples[0].loopLength = 2048;
+  b.At(0, 0, 0) = {1, kC2, 0xF, 0x01};
+
+  // One channel alone, full range at volume 64, fills the range as it did.
+  std::vector<int16_t> one = RenderSecond(b, "one.mod");
+  int16_t hi = 0, lo = 0;
+  for (size_t i = 1; i < one.size(); i += 2) hi = std::max(hi, one[i]), lo = std::min(lo, one[i]);
+  EXPECT_EQ(hi, 127 * 256);
+  EXPECT_EQ(lo, -128 * 256);
+
+  // Channel 3 on the same side an octave up at half volume: the sum takes
+  // four levels, the outer ones three times the inner ones. Clipped, the
+  // outer ones would sit at the range's ends, twice the inner ones.
+  b.At(0, 0, 3) = {1, kC3, 0xC, 32};
+  std::vector<int16_t> two = RenderSecond(b, "two.mod");
+  int outer = 0, inner = 32767, wrong = 0;
+  for (size_t i = 1 + 2 * 4410; i < two.size(); i += 2) {  // past the first tenth of a second
+    const int v = std::abs(int(two[i]));
+    if (v == 0) continue;
+    outer = std::max(outer, v);
+    inner = std::min(inner, v);
+  }
+  for (size_t i = 1 + 2 * 4410; i < two.size(); i += 2) {
+    const int v = std::abs(int(two[i]));
+    wrong += v != 0 && std::abs(v - outer) > outer / 20 && std::abs(v - inner) > inner / 20;
+  }
+  EXPECT_NEAR(double(outer) / inner, 3.0, 0.1);
+  EXPECT_GT(outer, 30000);  // the headroom costs no more than it must
+  EXPECT_EQ(wrong, 0);
+}
+}  // namespace
+
+namespace {
+// The frames of a WAV file ombril-modplay rendered; -1 when it has none.
+long WavFrames(const std::string &path) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  fseek(f, 0, SEEK_END);
+  const long size = ftell(f);
+  fclose(f);
+  return (size - 44) / 4;
+}
+
+TEST(OmbrilModplay, ARenderEndsWhereTheSongStartsOver) {
+  struct Jump {
+    int pattern, row, channel;
+    uint8_t effect, param;
+  };
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> orders;
+    std::vector<Jump> jumps;
+    long ticks;  // a row is six ticks; the last one, where the render stops, plays one
+  } cases[] = {
+      {"a jump to its own position", {0}, {{0, 1, 1, 0xB, 0}}, 6 + 1},
+      {"a jump back", {0, 1}, {{1, 3, 2, 0xB, 0}}, 64 * 6 + 3 * 6 + 1},
+      {"a break past the last position", {0, 1}, {{1, 0, 0, 0xD, 0}}, 64 * 6 + 1},
+      {"a jump forward, then the end", {0, 1, 2}, {{0, 0, 1, 0xB, 2}}, 64 * 6 + 1},
+      {"a pattern loop, then the end", {0}, {{0, 0, 1, 0xE, 0x60}, {0, 1, 1, 0xE, 0x62}}, (6 + 62) * 6 - 5},
+  };
+  const std::string tool = std::string(QVL_TOOLS_DIR) + "/ombril-modplay";
+  for (const Case &c : cases) {
+    ModBuilder b = OneSample();
+    b.orders = c.orders;
+    for (size_t p = 0; p < c.orders.size(); ++p) b.At(int(p), 0, 0) = {1, kC2, 0, 0};
+    for (const Jump &j : c.jumps) b.At(j.pattern, j.row, j.channel) = {0, 0, j.effect, j.param};
+    const std::string mod = TempPath("loop.mod"), wav = TempPath("loop.wav");
+    ASSERT_TRUE(b.Write(mod));
+    // Bounded: a render that never stops is killed and fails here.
+    const int rc = system(("timeout 60 " + tool + " " + mod + " --render " + wav + " > /dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << c.what << ": " << rc;
+    EXPECT_EQ(WavFrames(wav), c.ticks * 882) << c.what;
+    remove(mod.c_str());
+    remove(wav.c_str());
+  }
+}
+}  // namespace

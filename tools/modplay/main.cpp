@@ -53,6 +53,29 @@ bool WriteWav(const std::string &path, const std::vector<int16_t> &samples, uint
   }
   return true;
 }
+// The order positions a song has played: a render without a time limit
+// stops when the song jumps (or breaks, or runs on) into one of them again.
+struct SongWalk {
+  const ModModule *mod;
+  bool played[128] = {};
+  explicit SongWalk(const ModModule *m) : mod(m) { played[m->orderPos & 127] = true; }
+
+  // After the row at (position, row) was played: true when it took the song
+  // into a position it has played before.
+  bool Repeats(uint8_t position, int16_t row) {
+    if (!mod->playing) return false;  // the song's own end
+    bool jumped = mod->orderPos != position;
+    if (!jumped && row >= 0 && row < 64) {
+      // A jump to its own position leaves the position as it was.
+      const ModCell *cells = mod->patterns[mod->orders[position]] + row * 4;
+      for (int ch = 0; ch < 4; ++ch) jumped |= cells[ch].effect == 11 || cells[ch].effect == 13;
+    }
+    if (!jumped) return false;
+    if (played[mod->orderPos & 127]) return true;
+    played[mod->orderPos & 127] = true;
+    return false;
+  }
+};
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -78,19 +101,26 @@ int main(int argc, char **argv) {
   const ModModule *mod = esEngineModule();
   printf("%s: \"%.20s\", %u positions, %u patterns\n", file, mod->name, unsigned(mod->songLength),
          unsigned(mod->patternCount));
-  // Without a time limit, a module that loops forever stops after an hour.
+  // Without a time limit a render ends where the song starts over, and
+  // anything else that never ends stops after an hour.
   const double limit = seconds > 0.0 ? seconds : 3600.0;
   if (render) {
     const uint32_t rate = 44100, chunk = 882;
     std::vector<int16_t> samples;
     const uint64_t total = uint64_t(limit * rate);
     uint64_t done = 0;
+    SongWalk walk(mod);
     while (done < total && (seconds > 0.0 || !esModuleEnded())) {
+      // One chunk is one player tick: the row a tick plays is known before.
+      const bool rowTick = uint8_t(esModTick + 1) >= mod->speed && !mod->patternDelay;
+      const uint8_t position = mod->orderPos;
+      const int16_t row = mod->row;
       const uint32_t n = uint32_t(std::min<uint64_t>(chunk, total - done));
       const size_t at = samples.size();
       samples.resize(at + size_t(n) * 2);
       esAHIRender(samples.data() + at, n);
       done += n;
+      if (seconds == 0.0 && rowTick && walk.Repeats(position, row)) break;
     }
     FreeMemoryEGL("MODULE");
     if (!WriteWav(render, samples, rate)) {
