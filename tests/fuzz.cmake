@@ -69,6 +69,9 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
   # The network play client's reading of server messages.
   qvl_add_fuzz_target(netplay ${_qvl_fuzz_dir}/seeds/netplay ${CMAKE_SOURCE_DIR}/netplay/client.cpp
     ${CMAKE_SOURCE_DIR}/netplay/protocol.cpp ${CMAKE_SOURCE_DIR}/netplay/host_link.cpp)
+  # The network play server's reading of client messages.
+  qvl_add_fuzz_target(netserver ${_qvl_fuzz_dir}/seeds/netserver ${CMAKE_SOURCE_DIR}/netplay/server.cpp
+    ${CMAKE_SOURCE_DIR}/netplay/protocol.cpp ${CMAKE_SOURCE_DIR}/netplay/host_link.cpp)
 
   foreach(name ips ups bps lzma jma)
     qvl_add_fuzz_target(${name} ${_qvl_fuzz_dir}/seeds/${name} $<TARGET_OBJECTS:qvl-fuzz-parsers>)

@@ -211,6 +211,25 @@ def reader_seeds():
     put("conf/full", conf)
 
 
+def netserver_seeds():
+    def msg(seq, opcode, number, payload=b""):
+        return b"C" + bytes([seq & 0xFF, opcode]) + struct.pack(">I", number) + payload
+
+    def hello(seq, name):
+        payload = struct.pack(">I", 16639) + name + b"\x00"
+        return msg(seq, 0, 7 + len(payload), payload)
+
+    def client(stream):
+        return struct.pack(">H", len(stream)) + stream
+
+    one = hello(0, b"DEMO") + msg(1, 8, 0) + b"".join(msg(2 + k, 1, 0x8000 | k) for k in range(6))
+    two = hello(0, b"DEMO") + msg(1, 11, 0) + msg(2, 10, 0) + msg(3, 8, 0) + msg(4, 3 | 0x80, 0) + msg(5, 3, 0)
+    put("netserver/one-player", b"\x00" + client(one))
+    put("netserver/three-players", b"\x06" + client(one) + client(two) + client(hello(0, b"OTHER") + msg(1, 9, 0)))
+    put("netserver/reset-sync", b"\x09" + client(one) + client(hello(0, b"DEMO") + msg(1, 8, 0) + msg(7, 1, 5)))
+    put("netserver/cut-hello", b"\x01" + client(one) + client(msg(0, 0, 65536) + b"abcdefghij"))
+
+
 if __name__ == "__main__":
     ips_seeds()
     ups_seeds()
@@ -218,3 +237,4 @@ if __name__ == "__main__":
     lzma_seeds()
     jma_seeds()
     reader_seeds()
+    netserver_seeds()
