@@ -40,9 +40,15 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
   target_link_libraries(qvl-fuzz-parsers PUBLIC quorvel-core quorvel-headless-services)
   target_compile_options(qvl-fuzz-parsers PRIVATE ${_qvl_fuzz_compile})
 
+  # Every target with its seed folder, one line each, for
+  # tools/fuzz/campaign.sh.
+  set(QVL_FUZZ_MANIFEST ${CMAKE_BINARY_DIR}/fuzz-targets.txt)
+  file(WRITE ${QVL_FUZZ_MANIFEST} "")
+
   # One fuzz program from fuzz/fuzz_<name>.cpp and the objects given after
   # the seed folder, run for QVL_FUZZ_SECONDS as test fuzz.<name>.
   function(qvl_add_fuzz_target name seeds)
+    file(APPEND ${QVL_FUZZ_MANIFEST} "${name} ${seeds}\n")
     add_executable(fuzz-${name} ${_qvl_fuzz_dir}/fuzz_${name}.cpp ${_qvl_fuzz_dir}/fuzz_alloc.cpp
       ${_qvl_fuzz_main} ${ARGN})
     target_compile_options(fuzz-${name} PRIVATE ${_qvl_fuzz_compile})
@@ -62,6 +68,9 @@ if(QVL_FUZZ AND NOT QVL_HOST_ONLY AND NOT CMAKE_CROSSCOMPILING)
 
   # The network play client's reading of server messages.
   qvl_add_fuzz_target(netplay ${_qvl_fuzz_dir}/seeds/netplay ${CMAKE_SOURCE_DIR}/netplay/client.cpp
+    ${CMAKE_SOURCE_DIR}/netplay/protocol.cpp ${CMAKE_SOURCE_DIR}/netplay/host_link.cpp)
+  # The network play server's reading of client messages.
+  qvl_add_fuzz_target(netserver ${_qvl_fuzz_dir}/seeds/netserver ${CMAKE_SOURCE_DIR}/netplay/server.cpp
     ${CMAKE_SOURCE_DIR}/netplay/protocol.cpp ${CMAKE_SOURCE_DIR}/netplay/host_link.cpp)
 
   foreach(name ips ups bps lzma jma)

@@ -10,6 +10,11 @@ if(TARGET qvl-fuzz-parsers)
   add_library(qvl-fuzz-cart OBJECT ${_qvl_cart_fuzz_sources})
   target_link_libraries(qvl-fuzz-cart PUBLIC quorvel-core quorvel-headless-services)
   target_compile_options(qvl-fuzz-cart PRIVATE ${_qvl_fuzz_compile})
+  if(QVL_LIBFUZZER)
+    target_compile_options(qvl-fuzz-cart PRIVATE
+      -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/coverage_ignore.txt
+      -fsanitize-ignorelist=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
+  endif()
   foreach(name detect zip)
     qvl_add_fuzz_target(${name} ${CMAKE_CURRENT_SOURCE_DIR}/data/cart/fuzz-${name}
       $<TARGET_OBJECTS:qvl-fuzz-cart> $<TARGET_OBJECTS:qvl-fuzz-parsers>)

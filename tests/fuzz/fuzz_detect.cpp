@@ -2,8 +2,9 @@
 // the settled size stays inside the ROM area, the battery mask inside the
 // battery store, every host entry of both block maps inside a memory of the
 // map, and a rejected guess settles on the second pass.
-// Input: flags (forcing bits), three size bytes, four 0x50-byte header
-// blocks (for 0x7FB0, 0xFFB0, 0x407FB0, 0x40FFB0), then bytes from offset 0.
+// Input: flags (forcing bits), three size bytes (see below), four 0x50-byte
+// header blocks (for 0x7FB0, 0xFFB0, 0x407FB0, 0x40FFB0), then bytes from
+// offset 0.
 #include <cstdio>
 #include <cstring>
 
@@ -50,17 +51,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   S.ForceNotInterleaved = f & 64;
   S.PatchKind = 0;
   Memory.CopierHeaderCount = (f & 128) ? 1 : 0;
-  uint32_t imageSize = (uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3]) * 1u;
-  // Mostly small images, sometimes up to everything the reader may keep.
-  imageSize = (f & 0x80) ? imageSize % (QVL_MAX_IMAGE_BYTES + 1) : imageSize % 0x410001;
+  // Mostly images of up to 64 KB, which hold both header places: the
+  // checksums and the machine reset cost what the image size costs. A first
+  // size byte of 0xFF chooses up to everything the reader may keep, where the
+  // large layouts live.
+  const bool large = data[1] == 0xFF;
+  const uint32_t imageSize = large ? (uint32_t(data[2]) << 16 | uint32_t(data[3]) << 8) % (QVL_MAX_IMAGE_BYTES + 1)
+                                   : (uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3]) % 0x10001;
 
-  memset(Memory.ROM, 0, QVL_MAX_IMAGE_BYTES);
+  // Only what the last run could have touched is cleared again.
+  static size_t dirty = QVL_MAX_IMAGE_BYTES;
+  memset(Memory.ROM, 0, dirty);
   memset(&MultiCartInfo, 0, sizeof MultiCartInfo);
+  // The headers at 4 MB are read only for larger images.
   static const uint32_t at[4] = {0x7FB0, 0xFFB0, 0x407FB0, 0x40FFB0};
-  for (int i = 0; i < 4; i++) memcpy(Memory.ROM + at[i], data + 4 + i * 0x50, 0x50);
+  const int headers = imageSize > 0x400000 ? 4 : 2;
+  for (int i = 0; i < headers; i++) memcpy(Memory.ROM + at[i], data + 4 + i * 0x50, 0x50);
   size_t rest = size - blocks;
   if (rest > 0x7FB0) rest = 0x7FB0;
   memcpy(Memory.ROM, data + blocks, rest);
+  size_t touched = headers == 4 ? 0x410000 : 0x10000;
+  const size_t rounded = (size_t(imageSize) + 0x1FFF) & ~size_t(0x1FFF);
+  if (rounded > touched) touched = rounded;
 
   if (!Memory.DetectRomLayout(imageSize)) {
     FUZZ_CHECK(S.ForceNotInterleaved && !S.ForceInterleaved);
@@ -76,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(!(Memory.BlockIsROM[block] && Memory.WriteMap[block] != BlockWriteProtected));
   }
   FUZZ_CHECK(strlen(Memory.RomName) < sizeof Memory.RomName);
+  dirty = touched > Memory.RomSize ? touched : Memory.RomSize;
   return 0;
 }
