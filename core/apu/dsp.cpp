@@ -6,6 +6,7 @@
 
 #include "apu/apu.h"
 #include "apu/resampler.h"
+#include "apu/smp.h"
 #include "byteorder.h"
 #include "chips/msu1.h"
 #include "force_inline.h"
@@ -116,6 +117,9 @@ inline int Wrap16(int v) { return int16_t(uint16_t(v)); }
 // Chosen at the start of each run, not per clock.
 int InterpolationMethod = 2;
 uint8_t *EchoMemory = nullptr;
+// Where echo writes go: EchoMemory, or the sound CPU's sink while its test
+// register keeps RAM from being written.
+uint8_t *EchoWriteMemory = nullptr;
 
 // Bit r of entry c: rate r fires at counter value c. Saves a division per
 // voice and sample.
@@ -353,8 +357,8 @@ inline int EchoTap(const CSoundDsp &d, int k, int c) {
 inline int ReadEcho(uint16_t a) { return int16_t(uint16_t(EchoMemory[a] | (EchoMemory[uint16_t(a + 1)] << 8))); }
 
 inline void WriteEcho(uint16_t a, int16_t v) {
-  EchoMemory[a] = uint8_t(v);
-  EchoMemory[uint16_t(a + 1)] = uint8_t(uint16_t(v) >> 8);
+  EchoWriteMemory[a] = uint8_t(v);
+  EchoWriteMemory[uint16_t(a + 1)] = uint8_t(uint16_t(v) >> 8);
 }
 
 inline void Echo22(CSoundDsp &d) {
@@ -458,6 +462,7 @@ void CSoundDsp::Run(int32_t clocks) {
   if (clocks <= 0) return;
   InterpolationMethod = EmulatorSettings.SoundInterpolationMethod;
   EchoMemory = EmulatorSettings.SeparateEchoBuffer ? EchoBuffer : Ram;
+  EchoWriteMemory = (SoundCpu.TestRegister & 0x02) ? EchoMemory : SoundCpu.WriteSink;
   CSoundDsp &d = *this;
   DspVoice *v = Voices;
   const int phase = Phase & 31;

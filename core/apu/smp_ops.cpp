@@ -976,9 +976,10 @@ static SMP_INLINE void ExecuteOpcode(CSoundCpu &c) {
 void CSoundCpu::Run() {
   while (Clock < 0) {
     if (Step == 0) {
+      if (__builtin_expect(SlowCycles != 0, 0) && HaltedByTest()) return;
       // "BRA *" in RAM: four turns of it are sixteen cycles that read the
       // same two bytes and change nothing but the clock and the timers.
-      if (Clock <= -16 && PC < 0xFFBE && (PC & 0xFFF0) != 0x00E0 && (PC & 0xFFF0) != 0x00F0 && Ram[PC] == 0x2F &&
+      if (Clock <= -16 && !SlowCycles && PC < 0xFFBE && (PC & 0xFFF0) != 0x00E0 && (PC & 0xFFF0) != 0x00F0 && Ram[PC] == 0x2F &&
           Ram[uint16_t(PC + 1)] == 0xFE) {
         Opcode = 0x2F;
         do TickMany(16);

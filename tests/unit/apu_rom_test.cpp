@@ -24,3 +24,12 @@ TEST(ApuRom, SleepHaltsWithPcPastTheOpcode) {
   EXPECT_TRUE(SoundCpu.Halted());
   EXPECT_EQ(SoundCpu.PC, 0x0304);
 }
+
+// The test register: the measuring loop's counts under twelve wait-state
+// settings, dropped RAM writes, the P-flag rule, the timer gate, the halt.
+TEST(ApuRom, TestRegisterSpeedsTimerGateRamWritesAndHalt) {
+  RomRun run = RunRom(RomPath("apu_test_register"), 120);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(SoundCpu.TestRegister, 0x0E);
+}
