@@ -33,3 +33,13 @@ TEST(ApuRom, TestRegisterSpeedsTimerGateRamWritesAndHalt) {
   EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
   EXPECT_EQ(SoundCpu.TestRegister, 0x0E);
 }
+
+// Timer 1 stopped and restarted through $F1 and gated through $F0, timed
+// against itself.
+TEST(ApuRom, TimerStopRestartAndGate) {
+  RomRun run = RunRom(RomPath("apu_timer_restart"), 60);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.wram[2 * 6], 0);  // nothing counted behind the closed gate
+  EXPECT_EQ(run.wram[2 * 9], 1);  // closing it in the stage's high half counted
+}
