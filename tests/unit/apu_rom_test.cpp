@@ -43,3 +43,11 @@ TEST(ApuRom, TimerStopRestartAndGate) {
   EXPECT_EQ(run.wram[2 * 6], 0);  // nothing counted behind the closed gate
   EXPECT_EQ(run.wram[2 * 9], 1);  // closing it in the stage's high half counted
 }
+
+// The echo delay changed while echo runs (to 0 and back, between lengths)
+// and the echo page's latch, seen in the echo bytes written to sound RAM.
+TEST(ApuRom, EchoDelayAndPageChangesWhileEchoRuns) {
+  RomRun run = RunRom(RomPath("apu_echo_length"), 90);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+}
