@@ -82,23 +82,11 @@ class CSoundCpu {
   // Number of step boundaries (resumable points) of each opcode.
   static const uint8_t SplitSteps[256];
 
-  // One idle cycle.
-  SMP_INLINE void Tick() {
-    if (__builtin_expect(SlowCycles != 0, 0)) SlowCycle(TestRegister >> 6);
-    else FastTick();
-  }
-  // The cycle of an access to address a: RAM takes the external wait
-  // states, the I/O registers and the mapped boot program the internal ones.
-  SMP_INLINE void AccessCycle(uint16_t a) {
-    if (__builtin_expect(SlowCycles != 0, 0)) SlowCycle(WaitStatesOf(a));
-    else FastTick();
-  }
+  // One idle cycle (the plain step: the wait states of the test register
+  // are charged by the other build of the instruction set, smp_ops.cpp).
+  SMP_INLINE void Tick() { FastTick(); }
   // Same as n idle cycles, n from 1 to 16.
   SMP_INLINE void TickMany(int n) {
-    if (__builtin_expect(SlowCycles != 0, 0)) {
-      for (int i = 0; i < n; i++) SlowCycle(TestRegister >> 6);
-      return;
-    }
     AdvanceTimers(n);
     Clock += n;
     SoundCoupling.DspClocksPending += n;
@@ -133,20 +121,22 @@ class CSoundCpu {
   // At an opcode boundary while SlowCycles is set: true when the halt bit
   // has used up the run instead.
   bool HaltedByTest();
+  // The run loop while SlowCycles is set; returns when the run is used up
+  // or the test register is back to plain cycles.
+  void RunSlow();
 
   static SMP_INLINE void CountTimer(SoundTimer &t) {
     if (++t.Counter == t.Target) { t.Counter = 0; t.Output = (t.Output + 1) & 15; }
   }
 
-  // Bus of the instruction set: every access is one cycle, taken before the access.
-  SMP_INLINE uint8_t Read(uint16_t a) {
-    AccessCycle(a);
+  // The accesses without their cycle.
+  SMP_INLINE uint8_t ReadData(uint16_t a) {
     if ((a & 0xFFF0) == 0x00F0) return ReadRegister(a);
     if (a >= 0xFFC0 && BootRomEnabled) return SoundBootRom[a & 0x3F];
     return Ram[a];
   }
-  SMP_INLINE void Write(uint16_t a, uint8_t v) {
-    AccessCycle(a);
+  SMP_INLINE uint8_t ReadCode(uint16_t a) { return ReadData(a); }
+  SMP_INLINE void Store(uint16_t a, uint8_t v) {
     // The register image (and so the output ports) keeps every write.
     if ((a & 0xFFF0) == 0x00F0) {
       WriteRegister(a, v);
@@ -155,16 +145,29 @@ class CSoundCpu {
       WriteRam[a] = v;
     }
   }
+
+  // Bus of the instruction set: every access is one cycle, taken before the access.
+  SMP_INLINE uint8_t Read(uint16_t a) {
+    FastTick();
+    return ReadData(a);
+  }
+  SMP_INLINE void Write(uint16_t a, uint8_t v) {
+    FastTick();
+    Store(a, v);
+  }
   // The "d" cycle of a store: a read only when the destination is an I/O register.
   SMP_INLINE void DestRead(uint16_t a) {
-    AccessCycle(a);
+    FastTick();
     if ((a & 0xFFF0) == 0x00F0) ReadRegister(a);
   }
   // Page 0 or 1; page-1 addresses never reach the I/O registers or the boot program.
   SMP_INLINE uint16_t DpAddress(uint32_t off) const { return uint16_t(FlagP << 8 | (off & 0xFF)); }
-  SMP_INLINE uint8_t Fetch() { return Read(PC++); }
-  SMP_INLINE void Push(uint8_t v) { AccessCycle(0x100); WriteRam[0x100 | SP] = v; SP--; }
-  SMP_INLINE uint8_t Pop() { AccessCycle(0x100); SP++; return Ram[0x100 | SP]; }
+  SMP_INLINE uint8_t Fetch() {
+    FastTick();
+    return ReadCode(PC++);
+  }
+  SMP_INLINE void Push(uint8_t v) { FastTick(); WriteRam[0x100 | SP] = v; SP--; }
+  SMP_INLINE uint8_t Pop() { FastTick(); SP++; return Ram[0x100 | SP]; }
   SMP_INLINE void SetNZ(uint8_t v) { FlagN = v >> 7; FlagZ = v == 0; }
 };
 
