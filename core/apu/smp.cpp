@@ -18,7 +18,7 @@ CSoundCpu SoundCpu;
 
 // The coupling's record (apu.cpp) lives here with the sound CPU, whose ports
 // and DSP clock count it holds, so that the sound CPU links on its own.
-SSoundCoupling SoundCoupling = {0, 0, 15664, 328125, 256, {0, 0, 0, 0}, 0, nullptr, nullptr, 0};
+SSoundCoupling SoundCoupling = {0, 0, 15664, 328125, 256, {0, 0, 0, 0}, 0, nullptr, nullptr, 0, 0, 0};
 
 void QvlCatchUpDsp() {
   // A count below zero (from an old snapshot) means the DSP is ahead: it

@@ -142,6 +142,7 @@ class CSoundCpu {
       WriteRegister(a, v);
       Ram[a] = v;
     } else {
+      QvlCatchUpDspAtEcho(a);
       WriteRam[a] = v;
     }
   }
@@ -149,6 +150,7 @@ class CSoundCpu {
   // Bus of the instruction set: every access is one cycle, taken before the access.
   SMP_INLINE uint8_t Read(uint16_t a) {
     FastTick();
+    QvlCatchUpDspAtEcho(a);
     return ReadData(a);
   }
   SMP_INLINE void Write(uint16_t a, uint8_t v) {

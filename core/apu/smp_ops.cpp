@@ -19,6 +19,7 @@ struct CSlowSoundCpu : CSoundCpu {
   }
   SMP_INLINE uint8_t Read(uint16_t a) {
     SlowCycle(WaitStatesOf(a));
+    QvlCatchUpDspAtEcho(a);
     return ReadData(a);
   }
   SMP_INLINE void Write(uint16_t a, uint8_t v) {

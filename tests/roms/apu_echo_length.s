@@ -11,6 +11,11 @@
 ;     cleared 10 while $4800 is still $FF; 11 then $4800 cleared
 ;   12 synced; ESA $60 written: 13 $6800 cleared in the same pass,
 ;     14 $4800 no longer ($FF), 15 $6000 not yet ($FF: the index goes on)
+;   16 EDL 0 at $40 again: $4000 cleared after the wrap
+;   17 of 8 markers at $4000 read back 34 cycles later, how many are
+;     cleared (8: more than a sample has passed)
+;   18 of 8 read back at once, how many are intact (at least 6: the left
+;     sample is written at one clock of the 32)
 ; FAIL codes: 1-4 upload (spc_upload.inc), 5 a result not sent, 16+k result
 ; k not as above.
 
@@ -21,7 +26,7 @@
 QVL_HEADER "QUORVEL APU ECHO EDL", QVL_REGION_USA
 
 SPC_LOAD = $0200
-RESULTS = 15
+RESULTS = 18
 
 .macro DSP_WRITE reg, value
         .byte $8F, reg, $F2, $8F, value, $F3 ; MOV $F2,#reg; MOV $F3,#value
@@ -36,6 +41,12 @@ RESULTS = 15
         .byte $8F, <(address), $20, $8F, >(address), $21 ; pointer at $20
         .byte $3F, <SPC_AT(WaitZero), >SPC_AT(WaitZero)
         SEND_A
+.endmacro
+; Waits 6 x n cycles (MOV Y,#n and DBNZ Y).
+.macro SPC_DELAY n
+        .local loop
+        .byte $8D, n            ; MOV Y,#n
+loop:   .byte $FE, SPC_REL(loop) ; DBNZ Y,loop
 .endmacro
 .macro READ_BYTE address
         .byte $E5, <(address), >(address) ; MOV A,!address
@@ -89,6 +100,31 @@ SpcProgram:
         WAIT_CLEARED $6800      ; 13
         READ_BYTE $4800         ; 14
         READ_BYTE $6000         ; 15
+
+        DSP_WRITE $7D, $00
+        DSP_WRITE $6D, $40
+        MARK $4000
+        WAIT_CLEARED $4000      ; 16
+        .byte $8F, 8, $23       ; MOV $23,#8     trials
+        .byte $8F, 0, $24       ; MOV $24,#0     count
+Late:   MARK $4000
+        SPC_DELAY 5
+        .byte $E5, $00, $40     ; MOV A,!$4000
+        .byte $D0, SPC_REL(LateOn) ; BNE LateOn
+        .byte $AB, $24          ; INC $24
+LateOn: .byte $6E, $23, SPC_REL(Late) ; DBNZ $23,Late
+        .byte $E4, $24          ; MOV A,$24
+        SEND_A                  ; 17
+        .byte $8F, 8, $23       ; MOV $23,#8
+        .byte $8F, 0, $24       ; MOV $24,#0
+Soon:   MARK $4000
+        .byte $E5, $00, $40     ; MOV A,!$4000
+        .byte $68, $FF          ; CMP A,#$FF
+        .byte $D0, SPC_REL(SoonOn) ; BNE SoonOn
+        .byte $AB, $24          ; INC $24
+SoonOn: .byte $6E, $23, SPC_REL(Soon) ; DBNZ $23,Soon
+        .byte $E4, $24          ; MOV A,$24
+        SEND_A                  ; 18
         .byte $2F, $FE          ; BRA *
 
         ; A = 1 once the byte at [$20] reads 0, A = 0 after 8192 tries.
@@ -114,6 +150,7 @@ Ranges:
         .word 1, 1, 1, 1, 1, 1, 0, 0, $FF, $FF
         .word 1, 1, 0, 0, 1, 1, 1, 1, $FF, $FF
         .word 1, 1, 1, 1, 1, 1, $FF, $FF, $FF, $FF
+        .word 1, 1, 8, 8, 6, 8
 
 .segment "BSS"
 ResultNumber: .res 1
