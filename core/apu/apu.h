@@ -17,6 +17,11 @@ struct SSoundCoupling {
   void (*ReadyCallback)(void *);
   void *ReadyCallbackArg;
   uint8_t DeviceOpen;       // result of opening the host sound device
+  // Sound RAM that the echo may write next: a sound-CPU access there runs the
+  // DSP up to the access first, so that both see each other's bytes in
+  // order. Kept by the DSP; size 0 while the echo writes nothing.
+  uint16_t EchoWatchStart;
+  uint16_t EchoWatchSize;
 };
 
 extern SSoundCoupling SoundCoupling;
@@ -44,6 +49,10 @@ void QvlShutdownSound();
 
 // Runs the DSP for the clocks the sound CPU has counted up for it.
 void QvlCatchUpDsp();
+// The same before a sound-CPU access to a, when a lies where the echo writes.
+inline void QvlCatchUpDspAtEcho(uint16_t a) {
+  if (__builtin_expect(uint16_t(a - SoundCoupling.EchoWatchStart) < SoundCoupling.EchoWatchSize, 0)) QvlCatchUpDsp();
+}
 
 // The "SND" block: block points to SOUND_SNAPSHOT_SIZE bytes.
 void QvlSaveAPUState(uint8_t *block);

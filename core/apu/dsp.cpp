@@ -6,6 +6,7 @@
 
 #include "apu/apu.h"
 #include "apu/resampler.h"
+#include "apu/smp.h"
 #include "byteorder.h"
 #include "chips/msu1.h"
 #include "force_inline.h"
@@ -116,6 +117,9 @@ inline int Wrap16(int v) { return int16_t(uint16_t(v)); }
 // Chosen at the start of each run, not per clock.
 int InterpolationMethod = 2;
 uint8_t *EchoMemory = nullptr;
+// Where echo writes go: EchoMemory, or the sound CPU's sink while its test
+// register keeps RAM from being written.
+uint8_t *EchoWriteMemory = nullptr;
 
 // Bit r of entry c: rate r fires at counter value c. Saves a division per
 // voice and sample.
@@ -353,8 +357,8 @@ inline int EchoTap(const CSoundDsp &d, int k, int c) {
 inline int ReadEcho(uint16_t a) { return int16_t(uint16_t(EchoMemory[a] | (EchoMemory[uint16_t(a + 1)] << 8))); }
 
 inline void WriteEcho(uint16_t a, int16_t v) {
-  EchoMemory[a] = uint8_t(v);
-  EchoMemory[uint16_t(a + 1)] = uint8_t(uint16_t(v) >> 8);
+  EchoWriteMemory[a] = uint8_t(v);
+  EchoWriteMemory[uint16_t(a + 1)] = uint8_t(uint16_t(v) >> 8);
 }
 
 inline void Echo22(CSoundDsp &d) {
@@ -405,11 +409,23 @@ inline void Clock27(CSoundDsp &d) {
   if (EmulatorSettings.HasMSU1 && MSU1GenerateAudio) MSU1GenerateAudio(2);
 }
 
+// The echo area as latched. The writes of clocks 29 and 30 follow the
+// latched flags, later ones the register; latched says whether the next
+// clock is 29 or 30, so the window is a function of the state alone.
+inline void WatchEchoArea(const CSoundDsp &d, bool latched) {
+  uint8_t control = latched ? uint8_t(d.EchoControl & d.Regs[R_FLG]) : d.Regs[R_FLG];
+  bool writes = !(control & 0x20) && !EmulatorSettings.SeparateEchoBuffer;
+  SoundCoupling.EchoWatchStart = uint16_t(d.EchoPage << 8);
+  SoundCoupling.EchoWatchSize = writes ? uint16_t(d.EchoLength ? d.EchoLength : 4) : 0;
+}
+inline bool NextClockIsLatched(const CSoundDsp &d) { return d.Phase == 29 || d.Phase == 30; }
+
 inline void Clock28(CSoundDsp &d) {
   d.NoiseBits = d.Regs[R_NON];
   d.EchoBits = d.Regs[R_EON];
   d.DirPage = d.Regs[R_DIR];
   d.EchoControl = d.Regs[R_FLG];
+  WatchEchoArea(d, true);
 }
 
 inline void Clock29(CSoundDsp &d) {
@@ -420,6 +436,7 @@ inline void Clock29(CSoundDsp &d) {
   if (!(d.EchoControl & 0x20)) WriteEcho(d.EchoPointer, d.EchoSum[0]);
   d.EchoSum[0] = 0;
   d.EchoControl = d.Regs[R_FLG];
+  WatchEchoArea(d, true);
   d.EveryOther ^= 1;
   if (d.EveryOther) d.NewKeyOn = uint8_t(d.NewKeyOn & ~d.KeyOn);
 }
@@ -439,6 +456,7 @@ inline void Clock30(CSoundDsp &d) {
 inline void Echo30(CSoundDsp &d) {
   if (!(d.EchoControl & 0x20)) WriteEcho(uint16_t(d.EchoPointer + 2), d.EchoSum[1]);
   d.EchoSum[1] = 0;
+  WatchEchoArea(d, false);
 }
 
 }  // namespace
@@ -458,6 +476,7 @@ void CSoundDsp::Run(int32_t clocks) {
   if (clocks <= 0) return;
   InterpolationMethod = EmulatorSettings.SoundInterpolationMethod;
   EchoMemory = EmulatorSettings.SeparateEchoBuffer ? EchoBuffer : Ram;
+  EchoWriteMemory = (SoundCpu.TestRegister & 0x02) ? EchoMemory : SoundCpu.WriteSink;
   CSoundDsp &d = *this;
   DspVoice *v = Voices;
   const int phase = Phase & 31;
@@ -516,6 +535,8 @@ void CSoundDsp::WriteRegister(uint8_t address, uint8_t value) {
       } else if (address == R_ENDX) {
         Regs[R_ENDX] = 0;
         EndxBuf = 0;
+      } else if (address == R_FLG) {
+        WatchEchoArea(*this, NextClockIsLatched(*this));
       }
       break;
     default: break;
@@ -553,6 +574,7 @@ void CSoundDsp::SoftReset() {
   Counter = 0;
   memset(EchoBuffer, 0, sizeof EchoBuffer);
   SoundCoupling.DspClocksPending = 0;
+  WatchEchoArea(*this, false);
 }
 
 void DspStateWriter(uint8_t **pos, uint8_t *bytes, int size) {
@@ -687,6 +709,7 @@ void CSoundDsp::CopyState(uint8_t **pos, DspCopyRoutine copy, const uint8_t *end
   }
   EchoHistPos = 0;
   Phase &= 31;
+  WatchEchoArea(*this, NextClockIsLatched(*this));
   Counter = uint16_t(Counter % 30720);
   Noise &= 0x7FFF;
   EveryOther &= 1;

@@ -18,7 +18,7 @@ CSoundCpu SoundCpu;
 
 // The coupling's record (apu.cpp) lives here with the sound CPU, whose ports
 // and DSP clock count it holds, so that the sound CPU links on its own.
-SSoundCoupling SoundCoupling = {0, 0, 15664, 328125, 256, {0, 0, 0, 0}, 0, nullptr, nullptr, 0};
+SSoundCoupling SoundCoupling = {0, 0, 15664, 328125, 256, {0, 0, 0, 0}, 0, nullptr, nullptr, 0, 0, 0};
 
 void QvlCatchUpDsp() {
   // A count below zero (from an old snapshot) means the DSP is ahead: it
@@ -32,9 +32,43 @@ void QvlCatchUpDsp() {
 CSoundCpu::CSoundCpu()
     : Clock(0), Ram(new uint8_t[0x10000]()), Opcode(0), Step(0), Work{}, PC(0), SP(0), Y(0), A(0), X(0),
       FlagN(0), FlagV(0), FlagP(0), FlagB(0), FlagH(0), FlagI(0), FlagZ(0), FlagC(0), BootRomEnabled(0),
-      DspAddress(0), RegF8(0), RegF9(0), Timers{}, FlatMemory(0) {}
+      DspAddress(0), RegF8(0), RegF9(0), Timers{}, FlatMemory(0), TestRegister(0x0A), SlowCycles(0), TimersRun(1),
+      WriteRam(Ram), WriteSink(new uint8_t[0x10000]()) {}
 
-CSoundCpu::~CSoundCpu() { delete[] Ram; }
+CSoundCpu::~CSoundCpu() {
+  delete[] Ram;
+  delete[] WriteSink;
+}
+
+void CSoundCpu::SetTestRegister(uint8_t value) {
+  uint8_t run = (value & 0x09) == 0x08;
+  // The gated stage output is high in the second half of each period; a
+  // gate that closes there is a falling edge, which counts.
+  if (TimersRun && !run) {
+    const uint8_t half[3] = {64, 64, 8};
+    for (int t = 0; t < 3; t++)
+      if (Timers[t].Enabled && Timers[t].Stage >= half[t]) CountTimer(Timers[t]);
+  }
+  TestRegister = value;
+  TimersRun = run;
+  SlowCycles = (value & 0xF4) != 0;
+  WriteRam = (value & 0x02) ? Ram : WriteSink;
+}
+
+void CSoundCpu::SlowCycle(uint32_t w) {
+  static const uint8_t kClocks[4] = {1, 2, 5, 10};
+  static const uint8_t kSteps[4] = {1, 2, 4, 8};
+  AdvanceTimers(kSteps[w & 3]);
+  Clock += kClocks[w & 3];
+  SoundCoupling.DspClocksPending += kClocks[w & 3];
+}
+
+bool CSoundCpu::HaltedByTest() {
+  if (!(TestRegister & 0x04)) return false;
+  // Halted: no fetch; the clock, the timers and the DSP go on.
+  while (Clock < 0) SlowCycle(TestRegister >> 6);
+  return true;
+}
 
 uint8_t CSoundCpu::ReadRegister(uint32_t address) {
   if (FlatMemory) return Ram[0xF0 | (address & 15)];
@@ -59,6 +93,12 @@ uint8_t CSoundCpu::ReadRegister(uint32_t address) {
 void CSoundCpu::WriteRegister(uint32_t address, uint8_t value) {
   if (FlatMemory) return;
   switch (address & 15) {
+    case 0x0:
+      if (FlagP) break;  // taken only with the direct page at page 0
+      // The DSP's pending clocks still write echo under the old setting.
+      QvlCatchUpDsp();
+      SetTestRegister(value);
+      break;
     case 0x1:
       BootRomEnabled = value >> 7;
       if (value & 0x20) SoundCoupling.InputPorts[2] = SoundCoupling.InputPorts[3] = 0;
@@ -78,7 +118,7 @@ void CSoundCpu::WriteRegister(uint32_t address, uint8_t value) {
     case 0x8: RegF8 = value; break;
     case 0x9: RegF9 = value; break;
     case 0xA: case 0xB: case 0xC: Timers[(address & 15) - 0xA].Target = value; break;
-    default: break;  // $F0, $F4-$F7 (RAM copy is the output port), $FD-$FF
+    default: break;  // $F4-$F7 (RAM copy is the output port), $FD-$FF
   }
 }
 
@@ -94,6 +134,8 @@ void CSoundCpu::Reset() {
   DspAddress = RegF8 = RegF9 = 0;
   for (SoundTimer &t : Timers) t.Enabled = t.Stage = t.Counter = t.Output = 0;
   FlatMemory = 0;
+  TimersRun = 0;  // no edge from the old state
+  SetTestRegister(0x0A);
 }
 
 void CSoundCpu::Power() {

@@ -39,6 +39,15 @@ class CSoundCpu {
   SoundTimer Timers[3];
   // Test mode: $00F0-$00FF are plain RAM. Only the I/O paths look at it.
   uint8_t FlatMemory;
+  // The test register $F0 as last accepted, and what follows from it: the
+  // cycle step leaves its fast path only while wait states or the halt are
+  // on; the timers count only with bit 0 clear and bit 3 set; with bit 1
+  // clear, writes to RAM land in WriteSink instead.
+  uint8_t TestRegister;
+  uint8_t SlowCycles;
+  uint8_t TimersRun;
+  uint8_t *WriteRam;
+  uint8_t *WriteSink;
 
   CSoundCpu();
   ~CSoundCpu();
@@ -57,6 +66,9 @@ class CSoundCpu {
 
   void Power();
   void Reset();
+  // Takes a $F0 value (also on reset and on loading a snapshot); a timer
+  // whose gated stage falls from high to low counts once, as at a wrap.
+  void SetTestRegister(uint8_t value);
 
   uint8_t GetPSW() const {
     return uint8_t(FlagN << 7 | FlagV << 6 | FlagP << 5 | FlagB << 4 | FlagH << 3 | FlagI << 2 |
@@ -70,54 +82,94 @@ class CSoundCpu {
   // Number of step boundaries (resumable points) of each opcode.
   static const uint8_t SplitSteps[256];
 
-  SMP_INLINE void Tick() {
-    if (++Timers[0].Stage >= 128) { Timers[0].Stage = 0; if (Timers[0].Enabled) CountTimer(Timers[0]); }
-    if (++Timers[1].Stage >= 128) { Timers[1].Stage = 0; if (Timers[1].Enabled) CountTimer(Timers[1]); }
-    if (++Timers[2].Stage >= 16) { Timers[2].Stage = 0; if (Timers[2].Enabled) CountTimer(Timers[2]); }
-    Clock++;
-    SoundCoupling.DspClocksPending++;
-  }
-  // Same as n single ticks, n from 1 to 16.
+  // One idle cycle (the plain step: the wait states of the test register
+  // are charged by the other build of the instruction set, smp_ops.cpp).
+  SMP_INLINE void Tick() { FastTick(); }
+  // Same as n idle cycles, n from 1 to 16.
   SMP_INLINE void TickMany(int n) {
-    for (int t = 0; t < 2; t++) {
-      SoundTimer &tm = Timers[t];
-      int s = tm.Stage + n;
-      if (s >= 128) { s -= 128; if (tm.Enabled) CountTimer(tm); }
-      tm.Stage = uint8_t(s);
-    }
-    int s = Timers[2].Stage + n;
-    if (s >= 16) { s -= 16; if (Timers[2].Enabled) CountTimer(Timers[2]); }
-    Timers[2].Stage = uint8_t(s);
+    AdvanceTimers(n);
     Clock += n;
     SoundCoupling.DspClocksPending += n;
   }
+  // A cycle without wait states: one timer step, one clock.
+  SMP_INLINE void FastTick() {
+    if (++Timers[0].Stage >= 128) { Timers[0].Stage = 0; if (Timers[0].Enabled & TimersRun) CountTimer(Timers[0]); }
+    if (++Timers[1].Stage >= 128) { Timers[1].Stage = 0; if (Timers[1].Enabled & TimersRun) CountTimer(Timers[1]); }
+    if (++Timers[2].Stage >= 16) { Timers[2].Stage = 0; if (Timers[2].Enabled & TimersRun) CountTimer(Timers[2]); }
+    Clock++;
+    SoundCoupling.DspClocksPending++;
+  }
+  // Advances the timers' stages by n steps (1 to 16); a stage counts when it wraps.
+  SMP_INLINE void AdvanceTimers(int n) {
+    for (int t = 0; t < 2; t++) {
+      SoundTimer &tm = Timers[t];
+      int s = tm.Stage + n;
+      if (s >= 128) { s -= 128; if (tm.Enabled & TimersRun) CountTimer(tm); }
+      tm.Stage = uint8_t(s);
+    }
+    int s = Timers[2].Stage + n;
+    if (s >= 16) { s -= 16; if (Timers[2].Enabled & TimersRun) CountTimer(Timers[2]); }
+    Timers[2].Stage = uint8_t(s);
+  }
+  SMP_INLINE uint32_t WaitStatesOf(uint16_t a) const {
+    bool internal = (a & 0xFFF0) == 0x00F0 || (a >= 0xFFC0 && BootRomEnabled);
+    return internal ? uint32_t(TestRegister >> 6) : uint32_t((TestRegister >> 4) & 3);
+  }
+  // A cycle with w wait states (0-3): it lasts 1, 2, 5 or 10 clocks and
+  // steps the timers 1, 2, 4 or 8 times.
+  void SlowCycle(uint32_t w);
+  // At an opcode boundary while SlowCycles is set: true when the halt bit
+  // has used up the run instead.
+  bool HaltedByTest();
+  // The run loop while SlowCycles is set; returns when the run is used up
+  // or the test register is back to plain cycles.
+  void RunSlow();
 
   static SMP_INLINE void CountTimer(SoundTimer &t) {
     if (++t.Counter == t.Target) { t.Counter = 0; t.Output = (t.Output + 1) & 15; }
   }
 
-  // Bus of the instruction set: every access is one cycle, taken before the access.
-  SMP_INLINE uint8_t Read(uint16_t a) {
-    Tick();
+  // The accesses without their cycle.
+  SMP_INLINE uint8_t ReadData(uint16_t a) {
     if ((a & 0xFFF0) == 0x00F0) return ReadRegister(a);
     if (a >= 0xFFC0 && BootRomEnabled) return SoundBootRom[a & 0x3F];
     return Ram[a];
   }
+  SMP_INLINE uint8_t ReadCode(uint16_t a) { return ReadData(a); }
+  SMP_INLINE void Store(uint16_t a, uint8_t v) {
+    // The register image (and so the output ports) keeps every write.
+    if ((a & 0xFFF0) == 0x00F0) {
+      WriteRegister(a, v);
+      Ram[a] = v;
+    } else {
+      QvlCatchUpDspAtEcho(a);
+      WriteRam[a] = v;
+    }
+  }
+
+  // Bus of the instruction set: every access is one cycle, taken before the access.
+  SMP_INLINE uint8_t Read(uint16_t a) {
+    FastTick();
+    QvlCatchUpDspAtEcho(a);
+    return ReadData(a);
+  }
   SMP_INLINE void Write(uint16_t a, uint8_t v) {
-    Tick();
-    if ((a & 0xFFF0) == 0x00F0) WriteRegister(a, v);
-    Ram[a] = v;
+    FastTick();
+    Store(a, v);
   }
   // The "d" cycle of a store: a read only when the destination is an I/O register.
   SMP_INLINE void DestRead(uint16_t a) {
-    Tick();
+    FastTick();
     if ((a & 0xFFF0) == 0x00F0) ReadRegister(a);
   }
   // Page 0 or 1; page-1 addresses never reach the I/O registers or the boot program.
   SMP_INLINE uint16_t DpAddress(uint32_t off) const { return uint16_t(FlagP << 8 | (off & 0xFF)); }
-  SMP_INLINE uint8_t Fetch() { return Read(PC++); }
-  SMP_INLINE void Push(uint8_t v) { Tick(); Ram[0x100 | SP] = v; SP--; }
-  SMP_INLINE uint8_t Pop() { Tick(); SP++; return Ram[0x100 | SP]; }
+  SMP_INLINE uint8_t Fetch() {
+    FastTick();
+    return ReadCode(PC++);
+  }
+  SMP_INLINE void Push(uint8_t v) { FastTick(); WriteRam[0x100 | SP] = v; SP--; }
+  SMP_INLINE uint8_t Pop() { FastTick(); SP++; return Ram[0x100 | SP]; }
   SMP_INLINE void SetNZ(uint8_t v) { FlagN = v >> 7; FlagZ = v == 0; }
 };
 

@@ -74,7 +74,10 @@ void QvlSaveAPUState(uint8_t *block) {
   uint32_t w[SND_CPU_WORDS] = {
       uint32_t(c.Clock), c.Opcode, c.Step, c.PC, c.SP, c.A, c.X, c.Y,
       c.FlagN, c.FlagV, c.FlagP, c.FlagB, c.FlagH, c.FlagI, c.FlagZ, c.FlagC,
-      c.BootRomEnabled, c.DspAddress, c.RegF8, c.RegF9,
+      // Bits 8-15 of the RegF8 word hold the test register, stored as its
+      // difference from the reset value so that older blocks (zero there)
+      // load as reset.
+      c.BootRomEnabled, c.DspAddress, c.RegF8 | uint32_t(c.TestRegister ^ 0x0A) << 8, c.RegF9,
   };
   for (int t = 0; t < 3; t++) {
     const SoundTimer &tm = c.Timers[t];
@@ -125,6 +128,8 @@ void QvlLoadAPUState(const uint8_t *block) {
     tm.Output = uint8_t(p[4] & 15);
   }
   for (int i = 0; i < 6; i++) c.Work[i] = uint16_t(w[35 + i]);
+  c.TimersRun = 0;  // the stored state is taken as it is, with no edge
+  c.SetTestRegister(uint8_t((w[18] >> 8) ^ 0x0A));
 
   SoundDsp.Ram = c.Ram;
   BoundedReader r = {block + SND_DSP, block + SND_COUPLING};
@@ -197,6 +202,8 @@ void QvlConvertOldAPUState(const uint8_t *block, uint32_t size) {
   c.Opcode = 0;
   c.Step = 0;
   for (uint16_t &v : c.Work) v = 0;
+  c.TimersRun = 0;
+  c.SetTestRegister(0x0A);
   s.ReferenceCycle = reference;
   s.Remainder = remainder % s.Denominator;
   memcpy(s.InputPorts, written + 4, 4);

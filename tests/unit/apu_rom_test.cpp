@@ -24,3 +24,30 @@ TEST(ApuRom, SleepHaltsWithPcPastTheOpcode) {
   EXPECT_TRUE(SoundCpu.Halted());
   EXPECT_EQ(SoundCpu.PC, 0x0304);
 }
+
+// The test register: the measuring loop's counts under twelve wait-state
+// settings, dropped RAM writes, the P-flag rule, the timer gate, the halt.
+TEST(ApuRom, TestRegisterSpeedsTimerGateRamWritesAndHalt) {
+  RomRun run = RunRom(RomPath("apu_test_register"), 120);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(SoundCpu.TestRegister, 0x0E);
+}
+
+// Timer 1 stopped and restarted through $F1 and gated through $F0, timed
+// against itself.
+TEST(ApuRom, TimerStopRestartAndGate) {
+  RomRun run = RunRom(RomPath("apu_timer_restart"), 60);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.wram[2 * 6], 0);  // nothing counted behind the closed gate
+  EXPECT_EQ(run.wram[2 * 9], 1);  // closing it in the stage's high half counted
+}
+
+// The echo delay changed while echo runs (to 0 and back, between lengths)
+// and the echo page's latch, seen in the echo bytes written to sound RAM.
+TEST(ApuRom, EchoDelayAndPageChangesWhileEchoRuns) {
+  RomRun run = RunRom(RomPath("apu_echo_length"), 90);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+}

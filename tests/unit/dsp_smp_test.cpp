@@ -23,6 +23,13 @@ struct SmpDrivesDsp : ::testing::Test {
     SoundDsp.Output = &MainResampler;
   }
   void TearDown() override { SoundDsp.Output = nullptr; }
+  // "BRA *" at $0200, the boot program unmapped.
+  void LoadTightLoop() {
+    SoundCpu.Ram[0x200] = 0x2F;
+    SoundCpu.Ram[0x201] = 0xFE;
+    SoundCpu.PC = 0x200;
+    SoundCpu.BootRomEnabled = 0;
+  }
 
   // Runs the sound CPU for at least n cycles, then lets the DSP catch up.
   void RunCycles(int n) {
@@ -75,6 +82,37 @@ TEST_F(SmpDrivesDsp, ProgramKeysOnAVoiceThroughTheDataPort) {
   EXPECT_LE(frames, 101);
   std::vector<int16_t> tail(MainResampler.Buffer + MainResampler.WritePos - 8, MainResampler.Buffer + MainResampler.WritePos);
   for (int16_t s : tail) EXPECT_NE(s, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A sound-CPU access where the echo writes next runs the DSP up to it first;
+// elsewhere the DSP stays behind. The area follows the latched page and
+// length, and the flags register's write-disable bit.
+TEST_F(SmpDrivesDsp, AccessInTheEchoAreaRunsTheDspFirst) {
+  LoadTightLoop();
+  SoundDsp.WriteRegister(0x6D, 0x40);
+  SoundDsp.WriteRegister(0x7D, 0x01);  // 2 KB at $4000
+  struct Case { uint8_t flags; uint16_t address; bool caughtUp; } cases[] = {
+      {0x00, 0x4000, true}, {0x00, 0x47FF, true}, {0x00, 0x3FFF, false}, {0x00, 0x4800, false},
+      {0x20, 0x4000, false},  // writes off: nothing to order
+  };
+  for (const Case &k : cases) {
+    SoundDsp.WriteRegister(0x6C, k.flags);
+    RunCycles(64);  // two samples: flags, page and length latched
+    for (bool write : {false, true}) {
+      SoundCpu.Clock -= 100;
+      SoundCpu.Run();
+      ASSERT_GT(SoundCoupling.DspClocksPending, 0);
+      if (write) SoundCpu.Write(k.address, 0x12);
+      else SoundCpu.Read(k.address);
+      EXPECT_EQ(SoundCoupling.DspClocksPending == 0, k.caughtUp)
+          << std::hex << k.address << (write ? " write" : " read") << " flags " << int(k.flags);
+      QvlCatchUpDsp();
+    }
+  }
 }
 
 }  // namespace
