@@ -8,7 +8,8 @@ if(TARGET QuorvelGUI)
   target_compile_definitions(quorvel-gui-tests PRIVATE
     QVL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QVL_GUI_BIN="$<TARGET_FILE:QuorvelGUI>"
-    QVL_SDL_STUB="$<TARGET_FILE:quorvel-sdl>")
+    QVL_SDL_STUB="$<TARGET_FILE:quorvel-sdl>"
+    QVL_XVFB_RUN="${CMAKE_CURRENT_SOURCE_DIR}/xvfb-run.sh")
   add_dependencies(quorvel-gui-tests QuorvelGUI quorvel-sdl quorvel-gui-dataset)
   include(GoogleTest)
   gtest_discover_tests(quorvel-gui-tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)

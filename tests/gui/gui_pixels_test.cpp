@@ -54,7 +54,7 @@ bool HaveDisplayTools() { return system("command -v xvfb-run >/dev/null 2>&1") =
 // Each run looks for a free display from its own number on, so runs side
 // by side do not race for the same one.
 std::string Runner(int offset) {
-  return "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n " + std::to_string(200 + (getpid() * 7 + offset * 50) % 3000) +
+  return "LIBGL_ALWAYS_SOFTWARE=1 " QVL_XVFB_RUN " -a -n " + std::to_string(200 + (getpid() * 7 + offset * 50) % 3000) +
          " -s '-screen 0 1280x1024x24'";
 }
 // The full layout with one game, whose freeze slot 1 exists.

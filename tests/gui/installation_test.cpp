@@ -42,7 +42,7 @@ struct Copy {
   std::string Run(const std::string &events, int *code) const {
     WriteText(dir + "/events.txt", events);
     std::string cmd = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy QVL_NO_REQUESTER_WINDOW=1 LIBGL_ALWAYS_SOFTWARE=1 " +
-                      "timeout 120 xvfb-run -a -n " + std::to_string(3400 + getpid() % 500) +
+                      "timeout 120 " QVL_XVFB_RUN " -a -n " + std::to_string(3400 + getpid() % 500) +
                       " -s '-screen 0 1280x1024x24' ./QuorvelGUI --events events.txt --screenshot shot.png --dump-tree 2>&1";
     std::string out;
     FILE *p = popen(cmd.c_str(), "r");
