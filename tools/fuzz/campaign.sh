@@ -31,9 +31,10 @@ case "$jobs" in ''|*[!0-9]*|0) echo "campaign: --jobs takes a positive whole num
 command -v clang++ >/dev/null || { echo "campaign: clang++ is not installed (Debian packages clang, libclang-rt-14-dev)" >&2; exit 1; }
 
 echo "campaign: building the targets in $build"
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DQVL_LIBFUZZER=ON >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log" >&2; echo "campaign: configuring failed" >&2; exit 1; }
+  -DCMAKE_CXX_COMPILER=clang++ -DQVL_LIBFUZZER=ON >"$build/campaign-configure.log" 2>&1 ||
+  { cat "$build/campaign-configure.log" >&2; echo "campaign: configuring failed" >&2; exit 1; }
 manifest=$build/fuzz-targets.txt
 [ -s "$manifest" ] || { echo "campaign: no fuzz targets in $manifest" >&2; exit 1; }
 all=$(cut -d' ' -f1 "$manifest")
