@@ -2,6 +2,7 @@
 // The headless tools and tests link the minimal versions in core/stubs/;
 // the real front end provides the full behaviour.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 enum {
@@ -30,6 +31,9 @@ void QvlMakePath(char *path, const char *drive, const char *dir, const char *fna
 const char *QvlGetDirectory(int kind);
 const char *QvlGetFilename(const char *ending, int kind);
 const char *QvlGetSramFilename();
+// The file a freeze name stands for (".frz" added when it has no extension);
+// false, with a message, when it cannot be named.
+bool QvlFreezeFilePath(const char *name, char *out, size_t size);
 
 // The values the front end's start-up stores before any configuration is
 // read (the rest of the settings record is zero).

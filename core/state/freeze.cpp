@@ -479,7 +479,9 @@ static void ShowSaved(const char *filename) {
   QvlShowMessage(MSG_INFO, 24, text);
 }
 
-bool QvlFreezeGame(const char *filename) {
+bool QvlFreezeGame(const char *name) {
+  char filename[1025];
+  if (!QvlFreezeFilePath(name, filename, sizeof filename)) return false;
   if (!SaveStateFile(filename)) {
     static char text[1100];
     snprintf(text, sizeof text, "Failed to save snapshot %s", QvlStateBasename(filename));
@@ -491,7 +493,10 @@ bool QvlFreezeGame(const char *filename) {
   return true;
 }
 
-bool QvlUnfreezeGame(const char *filename) {
+bool QvlUnfreezeGame(const char *name) {
+  // The same name as the writer's: a slot name without extension is its ".frz".
+  char filename[1025];
+  if (!QvlFreezeFilePath(name, filename, sizeof filename)) return false;
   const char *base = QvlStateBasename(filename);
   const char *dot = strrchr(base, '.');
   const char *ext = dot ? dot + 1 : "";

@@ -75,6 +75,18 @@ const char *QvlGetFilename(const char *ending, int kind) {
 
 const char *QvlGetSramFilename() { return QvlGetFilename(".srm", DirSram); }
 
+bool QvlFreezeFilePath(const char *name, char *out, size_t size) {
+  if (!name) return false;
+  const char *slash = strrchr(name, '/');
+  const bool hasExt = strchr(slash ? slash + 1 : name, '.') != nullptr;
+  int n = snprintf(out, size, "%s%s", name, hasExt ? "" : ".frz");
+  if (n < 0 || size_t(n) >= size) {
+    QvlShowMessage(MSG_ERROR, 24, "Snapshot file name too long.");
+    return false;
+  }
+  return true;
+}
+
 
 int QvlBeginFrameHook() { return 1; }
 int QvlInterlaceFieldHook(uint32_t width, uint32_t height) {

@@ -46,6 +46,19 @@ elseif(MODE STREQUAL "start-failures")
       message(FATAL_ERROR "${opts}: exit ${rc}, stderr '${err}'")
     endif()
   endforeach()
+elseif(MODE STREQUAL "slot-name")
+  # A slot is named without its extension (as the options window passes it):
+  # the state written as ".frz" is the one loaded.
+  file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+  file(MAKE_DIRECTORY ${WORK}/base/savestate)
+  execute_process(COMMAND ${HEADLESS} ${ROM} --frames 10 --freeze-at 10 ${WORK}/base/savestate/fe_tone003.frz
+    RESULT_VARIABLE rc OUTPUT_QUIET)
+  execute_process(COMMAND ${WRAP} timeout --preserve-status -s INT 2 ${PROG} -mute -conf ${WORK}/test.conf
+      -loadsnapshot base/savestate/fe_tone003 ${ROM}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "Loaded fe_tone003\\.frz")
+    message(FATAL_ERROR "-loadsnapshot without extension: exit ${rc}\n${out}\n${err}")
+  endif()
 elseif(MODE STREQUAL "play")
   # Runs the tone ROM for a few seconds, then SIGINT: the normal exit path
   # must save battery memory and end with 0; the sound played must be the

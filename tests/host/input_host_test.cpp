@@ -354,19 +354,19 @@ TEST_F(HostEvents, QuickSlotKeys) {
   EXPECT_TRUE(GraphicsState.InfoMessage == nullptr || std::string(GraphicsState.InfoMessage) != "demo saved");
   snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", slots.c_str());
   Tap(SDLK_3, KMOD_LSHIFT | KMOD_CAPS);  // a lock key does not turn the save into a load
-  EXPECT_TRUE(exists("demo003"));
+  EXPECT_TRUE(exists("demo003.frz"));
   EXPECT_STREQ(GraphicsState.InfoMessage, "demo saved");
   Key(SDLK_4, true, KMOD_LSHIFT, true);  // a repeat saves nothing
   QvlProcessEvents();
-  EXPECT_FALSE(exists("demo004"));
+  EXPECT_FALSE(exists("demo004.frz"));
   Tap(SDLK_4, KMOD_LSHIFT);
-  ASSERT_TRUE(exists("demo004"));
+  ASSERT_TRUE(exists("demo004.frz"));
   Tap(SDLK_4, KMOD_RSHIFT);
   EXPECT_STREQ(GraphicsState.InfoMessage, "demo004 loaded");
   testing::internal::CaptureStdout();
   Tap(SDLK_5);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Snapshot005 file not found\n"), std::string::npos);
-  for (const char *name : {"demo003", "demo004", "demo.oops"}) unlink((slots + "/" + name).c_str());
+  for (const char *name : {"demo003.frz", "demo004.frz", "demo.oops"}) unlink((slots + "/" + name).c_str());
   rmdir(slots.c_str());
   FrontendBaseDirectory[0] = 0;
 }
