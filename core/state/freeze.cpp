@@ -18,6 +18,7 @@
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
 #include "settings.h"
+#include "state/directories.h"
 #include "state/freeze_internal.h"
 #include "state/movie.h"
 #include "state/snapshot.h"
@@ -183,6 +184,7 @@ const char *QvlStateBasename(const char *path) {
 uint32_t QvlStateClock() { return uint32_t(uint64_t(time(nullptr))); }
 
 bool QvlWriteFileSafely(const char *name, const uint8_t *data, size_t size, bool compress) {
+  QvlMakeParentDirectory(name);
   std::string tmp = std::string(name) + ".tmp";
   bool ok;
   if (compress) {

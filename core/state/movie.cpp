@@ -18,6 +18,7 @@
 #include "settings.h"
 #include "state/freeze.h"
 #include "state/freeze_internal.h"
+#include "state/directories.h"
 #include "state/snapshot.h"
 
 #if __has_include("input/ports.h")
@@ -439,6 +440,7 @@ static int CreateMovie(const char *filename, uint8_t controllerMask, uint8_t opt
   // padding; assembled in a temporary file that replaces the target only
   // when every write went through.
   std::string tmp = std::string(filename) + ".tmp";
+  QvlMakeParentDirectory(filename);
   std::vector<uint8_t> prefix(Movie.state_offset, 0);
   Movie.input_offset = 0;
   Movie.bytes_per_sample = QvlMovieSampleSize(controllerMask, Movie.port_type);

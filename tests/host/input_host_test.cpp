@@ -348,10 +348,12 @@ TEST_F(HostEvents, QuickSlotKeys) {
   const std::string slots = WorkDir + "/slots";
   ASSERT_EQ(mkdir(slots.c_str(), 0755), 0);
   auto exists = [&](const char *name) { return access((slots + "/" + name).c_str(), F_OK) == 0; };
-  // A directory that does not exist: the save fails and "saved" is not shown.
-  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/missing", slots.c_str());
+  // A directory that cannot be made (under a file): the save fails and "saved" is not shown.
+  fclose(fopen((slots + "/file").c_str(), "w"));
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/file", slots.c_str());
   Tap(SDLK_3, KMOD_LSHIFT);
   EXPECT_TRUE(GraphicsState.InfoMessage == nullptr || std::string(GraphicsState.InfoMessage) != "demo saved");
+  unlink((slots + "/file").c_str());
   snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", slots.c_str());
   Tap(SDLK_3, KMOD_LSHIFT | KMOD_CAPS);  // a lock key does not turn the save into a load
   EXPECT_TRUE(exists("demo003.frz"));

@@ -310,10 +310,12 @@ TEST_F(Devices, QuickSlotsAndSwap) {
   const std::string dir = pattern;
   EmulatorSettings.MessageDisplayTime = 120;
   GraphicsState.InfoMessage = nullptr;
-  // A directory that does not exist: the save fails and says nothing of saving.
-  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/missing", dir.c_str());
+  // A directory that cannot be made (under a file): the save fails and says nothing of saving.
+  fclose(fopen((dir + "/file").c_str(), "w"));
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/file", dir.c_str());
   Exec("QuickSave003");
   EXPECT_EQ(Shown().find("saved"), std::string::npos) << Shown();
+  unlink((dir + "/file").c_str());
   snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", dir.c_str());
   Exec("QuickSave003");
   EXPECT_EQ(Shown(), "demo.003 saved");
