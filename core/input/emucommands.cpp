@@ -225,6 +225,8 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
       QvlShowOnOff("Pause", s.Paused);
       break;
     case Reset:
+      QvlMovieRecordHardReset();
+      if (QvlMoviePlaying()) QvlMovieStop(true);
       QvlReset();
       break;
     case SaveFreezeFile: {

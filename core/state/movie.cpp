@@ -40,6 +40,8 @@ namespace {
 enum { MOVIE_CLOSED = 0, MOVIE_PLAYING = 1, MOVIE_RECORDING = 2 };
 enum : uint32_t { HEADER_SIZE = 64, ROM_INFO_SIZE = 30, METADATA_MAX = 512 };
 const uint8_t kMagic[4] = {'Q', 'M', 'V', 0x1A};
+// Reset samples: every byte the marker.
+const uint8_t kSoftResetMarker = 0xFF, kHardResetMarker = 0xFE;
 // Start states of battery RAM are at least this long (older files stop there).
 const uint32_t kOldSramStart = 131072;
 
@@ -211,11 +213,16 @@ void PlayFrameInput(bool newFrame) {
   size_t p = InputPosition;
   uint32_t bps = Movie.bytes_per_sample;
   if (p + bps > Input.size()) return;
-  bool reset = true;
-  for (uint32_t i = 0; i < bps && reset; i++) reset = Input[p + i] == 0xFF;
+  // A sample of one marker byte throughout is a reset: 0xFF soft, 0xFE hard.
+  const uint8_t marker = Input[p];
+  bool reset = marker == kSoftResetMarker || marker == kHardResetMarker;
+  for (uint32_t i = 1; i < bps && reset; i++) reset = Input[p + i] == marker;
   if (reset && bps) {
     InputPosition += bps;
-    QvlSoftReset();
+    if (marker == kHardResetMarker)
+      QvlReset();
+    else
+      QvlSoftReset();
     return;
   }
   for (int j = 0; j < 8; j++) {
@@ -560,15 +567,18 @@ void QvlMovieUpdate(int newFrame) {
   }
 }
 
-void QvlMovieRecordReset() {
+static void RecordResetSample(uint8_t marker) {
   if (Movie.state != MOVIE_RECORDING) return;
   Reserve(InputPosition + Movie.bytes_per_sample);
-  memset(&Input[InputPosition], 0xFF, Movie.bytes_per_sample);
+  memset(&Input[InputPosition], marker, Movie.bytes_per_sample);
   InputPosition += Movie.bytes_per_sample;
   Movie.sample_count = ++Movie.current_sample;
   Movie.frame_count = ++Movie.current_frame;
   WriteLastSample("Failed writing reset data.");
 }
+
+void QvlMovieRecordReset() { RecordResetSample(kSoftResetMarker); }
+void QvlMovieRecordHardReset() { RecordResetSample(kHardResetMarker); }
 
 void QvlMovieStop(int quiet) {
   if (Movie.state == MOVIE_CLOSED) return;

@@ -105,7 +105,7 @@ void HotKey(const SDL_KeyboardEvent &e) {
   switch (e.keysym.sym) {
     case SDLK_F1:
       if (repeat) break;
-      QvlReset();
+      QvlApplyEmulatorCommand(EmuCommand::Reset, true, false);  // recorded into a movie like the command
       ShowFrom(HotKeyMessage, "%s", "Reset your Snes game...");
       break;
     // These keys are the emulator commands of the same effect.

@@ -19,6 +19,7 @@
 #include "ppu/ppu.h"
 #include "rom_harness.h"
 #include "settings.h"
+#include "state/movie.h"
 #include "state/snapshot.h"
 
 namespace {
@@ -340,6 +341,25 @@ TEST_F(HostEvents, HotKeys) {
   EXPECT_TRUE(InputHostDisplay.FullScreen);
   Tap(SDLK_RETURN, KMOD_LALT | KMOD_NUM);
   EXPECT_FALSE(InputHostDisplay.FullScreen);
+}
+
+// F1 while recording: the movie ends with a full-reset sample (every byte 0xFE).
+TEST_F(HostEvents, ResetKeyIsRecordedInAMovie) {
+  ASSERT_TRUE(Memory.LoadRomFile(RomPath("demo").c_str()));
+  const std::string movie = WorkDir + "/reset.qmv";
+  ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0x01, 1, nullptr, 0), 1);
+  for (int f = 0; f < 3; f++) QvlRunFrame(), QvlProcessEvents();
+  Tap(SDLK_F1);
+  QvlMovieStop(1);
+  FILE *f = fopen(movie.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char tail[2] = {};
+  ASSERT_EQ(fseek(f, -2, SEEK_END), 0);
+  ASSERT_EQ(fread(tail, 1, 2, f), 2u);
+  fclose(f);
+  unlink(movie.c_str());
+  EXPECT_EQ(tail[0], 0xFE);
+  EXPECT_EQ(tail[1], 0xFE);
 }
 
 TEST_F(HostEvents, QuickSlotKeys) {

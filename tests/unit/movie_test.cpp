@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/controls.h"
+#include "input/emucommands.h"
 #include "state/freeze.h"
 #include "state/movie.h"
 #include "state_fixture.h"
@@ -81,6 +82,29 @@ TEST_F(Movies, PlaybackReproducesTheRecordedRun) {
   EXPECT_TRUE(SameRun(recorded, played));
   QvlMovieStop(1);
   EXPECT_EQ(ReadAll(movie), file);  // playback never changes the file
+}
+
+// Both reset commands, given while recording, are in the movie: playback
+// resets the same way at the same frame (the full reset refills work RAM).
+TEST_F(Movies, BothResetCommandsPlayBack) {
+  for (uint32_t command : {EmuCommand::SoftReset, EmuCommand::Reset}) {
+    ASSERT_TRUE(RunRom(RomPath("joypad_log"), 0).loaded);
+    PlugJoypads();
+    ASSERT_EQ(QvlMovieCreateReplacing(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+    RunCapture recorded;
+    for (int f = 1; f <= 40; f++) {
+      QvlSetJoypadButtons(0, Script(f));
+      if (f == 25) QvlApplyEmulatorCommand(command, true, false);
+      recorded = RunAndCapture(1);
+    }
+    QvlMovieStop(1);
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
+    ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+    RunCapture played;
+    for (int f = 1; f <= 40; f++) played = RunAndCapture(1);
+    EXPECT_TRUE(SameRun(recorded, played)) << "command " << command;
+    QvlMovieStop(1);
+  }
 }
 
 TEST_F(Movies, OpeningTheMovieBeingRecordedPlaysAllOfIt) {
