@@ -195,6 +195,8 @@ bool Flush(bool cut) {
   return ok;
 }
 
+void ClearPeripherals();
+
 void SetState(int32_t next) {
   if (next == Movie.state) return;
   if (Movie.state == MOVIE_RECORDING) Flush(false);
@@ -205,6 +207,7 @@ void SetState(int32_t next) {
     if (Movie.file) fclose(Movie.file);
     Movie.file = nullptr;
     if (Movie.state == MOVIE_PLAYING || Movie.state == MOVIE_RECORDING) RestorePorts();
+    if (Movie.state == MOVIE_PLAYING) ClearPeripherals();  // the movie's buttons are not held on
   }
   Movie.state = next;
 }
@@ -543,7 +546,9 @@ void QvlMovieUpdate(int newFrame) {
           PlayFrameInput(false);
           Movie.current_sample++;
         }
-      } else {
+      } else if (newFrame) {
+        // Only between frames: a poll in the middle of a frame would give
+        // the rest of the frame the user's ports.
         SetState(MOVIE_CLOSED);
         ShowMovieMessage("Movie end");
       }

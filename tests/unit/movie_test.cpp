@@ -78,8 +78,9 @@ TEST_F(Movies, PlaybackReproducesTheRecordedRun) {
   for (int f = 1; f <= 39; f++) played = RunAndCapture(1);
   EXPECT_TRUE(QvlMoviePlaying());
   played = RunAndCapture(1);
-  EXPECT_FALSE(QvlMovieActive());  // the 40th frame finds the end
   EXPECT_TRUE(SameRun(recorded, played));
+  RunAndCapture(1);
+  EXPECT_FALSE(QvlMovieActive());  // the 41st frame finds the end as it starts
   QvlMovieStop(1);
   EXPECT_EQ(ReadAll(movie), file);  // playback never changes the file
 }
@@ -105,6 +106,40 @@ TEST_F(Movies, BothResetCommandsPlayBack) {
     EXPECT_TRUE(SameRun(recorded, played)) << "command " << command;
     QvlMovieStop(1);
   }
+}
+
+// A movie recorded with a multi-player adapter, played where the user has
+// two joypads: every frame of the movie reads the movie's ports and buttons
+// to its end, and every frame after it the user's ports with nothing held.
+TEST_F(Movies, TheEndFallsBetweenFramesAndReleasesTheButtons) {
+  ASSERT_TRUE(RunRom(RomPath("input_ports"), 0).loaded);
+  EmulatorSettings.MultiPlayer5Master = true;
+  QvlSetController(0, 1, 0, -1, -1, -1);
+  QvlSetController(1, 5, 1, 2, 3, 4);
+  ASSERT_EQ(QvlMovieCreateReplacing(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+  RunCapture recorded;
+  for (int f = 1; f <= 10; f++) {
+    for (int j = 0; j < 5; j++) QvlSetJoypadButtons(j, Script(f + j) | 0x8000);
+    recorded = RunAndCapture(1);
+  }
+  QvlMovieStop(1);
+  for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
+  EmulatorSettings.MultiPlayer5Master = false;
+  PlugJoypads();
+
+  ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+  RunCapture played = RunAndCapture(20);
+  EXPECT_FALSE(QvlMovieActive());
+  auto record = [](const RunCapture &c, int n) {
+    return std::vector<uint8_t>(c.wram.begin() + 0x100 + 32 * n, c.wram.begin() + 0x120 + 32 * n);
+  };
+  const int recordedFrames = recorded.wram[0x10], playedFrames = played.wram[0x10];
+  ASSERT_GE(recordedFrames, 9);
+  ASSERT_EQ(playedFrames, recordedFrames + 10);
+  for (int n = 0; n < recordedFrames; n++) EXPECT_EQ(record(played, n), record(recorded, n)) << "frame " << n;
+  const std::vector<uint8_t> after = record(played, playedFrames - 1);
+  EXPECT_EQ(after[0] | after[1], 0);  // joypad 1 released
+  for (int n = recordedFrames; n < playedFrames; n++) EXPECT_EQ(record(played, n), after) << "frame " << n;
 }
 
 TEST_F(Movies, OpeningTheMovieBeingRecordedPlaysAllOfIt) {
@@ -201,7 +236,7 @@ TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
   ASSERT_TRUE(WriteAll(movie, huge));
   ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
   EXPECT_EQ(QvlMovieFrameTotal(), 4u);
-  RunAndCapture(5);
+  RunAndCapture(6);  // the first frame after the start steps nothing; the sixth finds the end
   EXPECT_FALSE(QvlMovieActive());
 }
 
