@@ -321,7 +321,10 @@ void QvlMovieToggleReadOnly() {
   Movie.read_only = !Movie.read_only;
 }
 
-int QvlMovieOpen(const char *filename, bool readOnly) {
+// Why a movie could not be opened, for the message.
+enum OpenFailure { NotFound, NotAMovie, UnknownVersion, Damaged, OtherGame };
+
+static int OpenMovie(const char *filename, bool readOnly, OpenFailure &why) {
   // The open movie itself: finish writing it before reading it back.
   if (Movie.state != MOVIE_CLOSED && strcmp(filename, Movie.file_name) == 0) SetState(MOVIE_CLOSED);
   FILE *f = fopen(filename, "r+b");
@@ -329,11 +332,15 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
     f = fopen(filename, "rb");
     readOnly = true;
   }
-  if (!f) return FREEZE_FILE_NOT_FOUND;
+  if (!f) {
+    why = NotFound;
+    return FREEZE_FILE_NOT_FOUND;
+  }
   SetState(MOVIE_CLOSED);
   uint8_t h[HEADER_SIZE];
   size_t got = fread(h, 1, HEADER_SIZE, f);
   int result = DecodeHeader(h, got);
+  why = result == FREEZE_WRONG_VERSION ? UnknownVersion : result != FREEZE_OK ? NotAMovie : Damaged;
   if (result == FREEZE_OK && Movie.state_offset < HEADER_SIZE + ROM_INFO_SIZE) result = FREEZE_WRONG_FORMAT;
   struct stat st;
   uint64_t fileSize = fstat(fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
@@ -349,6 +356,12 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
     Movie.rom_crc32 = Get32(info + 3);
     memcpy(Movie.rom_name, info + 7, 23);
     Movie.rom_name[23] = 0;
+    // Another game's input would play into this one as nonsense.
+    if (Movie.rom_crc32 != Memory.RomCRC32) {
+      fclose(f);
+      why = OtherGame;
+      return FREEZE_WRONG_FORMAT;
+    }
   }
 
   SavePorts();
@@ -421,6 +434,18 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
   QvlUpdateFrameCounterText(-1);
   ShowMovieMessage("Movie replay");
   return FREEZE_OK;
+}
+
+int QvlMovieOpen(const char *filename, bool readOnly) {
+  OpenFailure why = Damaged;
+  const int result = OpenMovie(filename, readOnly, why);
+  if (result == FREEZE_OK) return result;
+  static const char *const kWhy[] = {"not found", "not a movie", "of an unknown version", "damaged or cut short",
+                                     "of another game"};
+  static char text[1100];
+  snprintf(text, sizeof text, "Movie %s: %s", QvlStateBasename(filename), kWhy[why]);
+  QvlShowMessage(MSG_ERROR, 27, text);
+  return result;
 }
 
 static int CreateMovie(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,

@@ -24,6 +24,7 @@ void QvlMovieRecordHardReset();
 // Freeze states: true when the state was written or read.
 bool QvlFreezeGame(const char *filename);
 bool QvlUnfreezeGame(const char *filename);
+bool QvlFreezeFileExists(const char *name);
 extern char MovieStatusText[64];
 
 // Memory values named for the information display. An entry shows Size

@@ -66,7 +66,7 @@ void QuickSlot(int slot, bool save) {
   }
   if (QvlUnfreezeGame(path)) {
     ShowFrom(SlotMessage, "%s%03d loaded", base, slot);
-  } else {
+  } else if (!QvlFreezeFileExists(path)) {  // one that is there said what is wrong with it
     char text[64];
     snprintf(text, sizeof text, "Snapshot%03d file not found", slot);
     QvlShowMessage(MSG_ERROR, 18, text);

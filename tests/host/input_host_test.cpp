@@ -388,6 +388,17 @@ TEST_F(HostEvents, QuickSlotKeys) {
   testing::internal::CaptureStdout();
   Tap(SDLK_5);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Snapshot005 file not found\n"), std::string::npos);
+  // A slot that is there but damaged says so, not that it is missing.
+  FILE *cut = fopen((slots + "/demo006.frz").c_str(), "wb");
+  ASSERT_NE(cut, nullptr);
+  fputs("#!qvlsnp:0012\nNAM:000004:abc", cut);
+  fclose(cut);
+  testing::internal::CaptureStdout();
+  Tap(SDLK_6);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("Snapshot demo006.frz is damaged or cut short"), std::string::npos) << said;
+  EXPECT_EQ(said.find("not found"), std::string::npos) << said;
+  unlink((slots + "/demo006.frz").c_str());
   for (const char *name : {"demo003.frz", "demo004.frz", "demo.oops"}) unlink((slots + "/" + name).c_str());
   rmdir(slots.c_str());
   FrontendBaseDirectory[0] = 0;

@@ -325,6 +325,17 @@ TEST_F(Devices, QuickSlotsAndSwap) {
   testing::internal::CaptureStdout();
   Exec("QuickLoad001");
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Freeze file not found"), std::string::npos);
+  // A slot that is there but damaged says so, not that it is missing.
+  FILE *cut = fopen((dir + "/demo.002").c_str(), "wb");
+  ASSERT_NE(cut, nullptr);
+  fputs("#!qvlsnp:0012\nNAM:000004:abc", cut);
+  fclose(cut);
+  testing::internal::CaptureStdout();
+  Exec("QuickLoad002");
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("Snapshot demo.002 is damaged or cut short"), std::string::npos) << said;
+  EXPECT_EQ(said.find("not found"), std::string::npos) << said;
+  unlink((dir + "/demo.002").c_str());
   // A chooser that gives no name stops the command: nothing is loaded or saved.
   Exec("LoadFreezeFile");
   Exec("SaveFreezeFile");

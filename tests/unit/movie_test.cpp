@@ -240,6 +240,38 @@ TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
   EXPECT_FALSE(QvlMovieActive());
 }
 
+// A movie that cannot be played says why.
+TEST_F(Movies, RefusalsSayWhy) {
+  Record(12);
+  const std::vector<uint8_t> good = ReadAll(movie);
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> file;
+    const char *said;
+  };
+  const std::vector<uint8_t> text(100, 'x');
+  const Case cases[] = {
+      {"missing", {}, "Movie bad.qmv: not found"},
+      {"text", text, "Movie bad.qmv: not a movie"},
+      {"cut", std::vector<uint8_t>(good.begin(), good.begin() + 100), "Movie bad.qmv: damaged or cut short"},
+      {"good", good, "Movie bad.qmv: of another game"},  // opened with another ROM loaded
+  };
+  const std::string path = dir.File("bad.qmv");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(path.c_str());
+    if (!c.file.empty()) {
+      ASSERT_TRUE(WriteAll(path, c.file));
+    }
+    if (c.said == cases[3].said) {
+      ASSERT_TRUE(RunRom(RomPath("demo"), 0).loaded);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_NE(QvlMovieOpen(path.c_str(), true), 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.said), std::string::npos);
+  }
+}
+
 TEST_F(Movies, InformationReadWithoutOpening) {
   const char title[] = "Any%";
   ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0x03, 1, title, 4), 1);
