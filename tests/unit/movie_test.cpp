@@ -142,6 +142,14 @@ TEST_F(Movies, TheEndFallsBetweenFramesAndReleasesTheButtons) {
   for (int n = recordedFrames; n < playedFrames; n++) EXPECT_EQ(record(played, n), after) << "frame " << n;
 }
 
+TEST_F(Movies, RecordingMakesTheMovieDirectory) {
+  const std::string inNew = dir.File("movies/new/run.qmv");
+  ASSERT_EQ(QvlMovieCreate(inNew.c_str(), 0xFF, 1, nullptr, 0), 1);
+  RunAndCapture(3);
+  QvlMovieStop(1);
+  EXPECT_EQ(QvlMovieOpen(inNew.c_str(), true), 1);
+}
+
 TEST_F(Movies, OpeningTheMovieBeingRecordedPlaysAllOfIt) {
   ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
   RunAndCapture(8);
