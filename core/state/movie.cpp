@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -322,7 +323,7 @@ void QvlMovieToggleReadOnly() {
 }
 
 // Why a movie could not be opened, for the message.
-enum OpenFailure { NotFound, NotAMovie, UnknownVersion, Damaged, OtherGame };
+enum OpenFailure { NotFound, Unreadable, NotAMovie, UnknownVersion, Damaged, OtherGame };
 
 static int OpenMovie(const char *filename, bool readOnly, OpenFailure &why) {
   // The open movie itself: finish writing it before reading it back.
@@ -333,7 +334,7 @@ static int OpenMovie(const char *filename, bool readOnly, OpenFailure &why) {
     readOnly = true;
   }
   if (!f) {
-    why = NotFound;
+    why = errno == ENOENT ? NotFound : Unreadable;
     return FREEZE_FILE_NOT_FOUND;
   }
   SetState(MOVIE_CLOSED);
@@ -440,8 +441,8 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
   OpenFailure why = Damaged;
   const int result = OpenMovie(filename, readOnly, why);
   if (result == FREEZE_OK) return result;
-  static const char *const kWhy[] = {"not found", "not a movie", "of an unknown version", "damaged or cut short",
-                                     "of another game"};
+  static const char *const kWhy[] = {"not found",           "cannot be read",       "not a movie",
+                                     "of an unknown version", "damaged or cut short", "of another game"};
   static char text[1100];
   snprintf(text, sizeof text, "Movie %s: %s", QvlStateBasename(filename), kWhy[why]);
   QvlShowMessage(MSG_ERROR, 27, text);
