@@ -7,6 +7,7 @@
 #include "input/controls.h"
 #include "qvl_frontend.h"
 #include "settings.h"
+#include "state/cheat.h"
 #include "state/snapshot.h"
 
 int32_t SoundBufferSize = 100;
@@ -32,12 +33,23 @@ static int32_t UnsignedArgument(char **argv, int &i, int argc, uint32_t lo, uint
   return int32_t(n < lo ? lo : n > hi ? hi : n);
 }
 
+// A code the cheat list already holds (read from the cheat file) is applied
+// as it is, not added again: only a new code is saved with the list.
 static void AddCheatCode(const char *code) {
-  int g = QvlAddCheatGroup("Unknown", code);
-  if (g < 0)
+  const CheatGroup wanted = QvlBuildCheatGroup("Unknown", code);
+  if (wanted.Codes.empty()) {
     QvlShowMessage(MSG_ERROR, 9, "Code format invalid");
-  else
-    QvlEnableCheatGroup(g);
+    return;
+  }
+  const std::string text = QvlCheatGroupText(wanted);
+  for (size_t i = 0; i < CheatData.Groups.size(); i++) {
+    if (QvlCheatGroupText(CheatData.Groups[i]) != text) continue;
+    const bool changed = CheatData.Changed;
+    QvlEnableCheatGroup(int(i));
+    CheatData.Changed = changed;  // on for this run; the file keeps its own switch
+    return;
+  }
+  QvlEnableCheatGroup(QvlAddCheatGroup("Unknown", code));
 }
 
 static bool IsCheatOption(const char *a) {

@@ -174,15 +174,3 @@ const char *QvlBasename(const char *path) {
   p = strrchr(path, '\\');
   return p ? p + 1 : path;
 }
-
-bool QvlMakeDirectory(const char *path) {
-  std::string p = path;
-  for (size_t i = 1; i <= p.size(); i++) {
-    if (i < p.size() && p[i] != '/') continue;
-    std::string part = p.substr(0, i);
-    struct stat st;
-    if (stat(part.c_str(), &st) == 0) continue;
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -182,6 +183,7 @@ static bool LoadCartridge() {
     return false;
   }
   if (Memory.LoadRomFile(rom)) return true;
+  if (access(rom, F_OK) == 0) return false;  // it is there and is no ROM: say why, not that another is missing
   char retry[1025];
   return NameInRomDirectory(rom, retry) && Memory.LoadRomFile(retry);
 }
@@ -319,9 +321,9 @@ void QvlMain(int argc, char **argv) {
   QvlReportControllers();
   uint32_t flags = CpuState.Flags;
   if (!LoadCartridge()) {
-    fprintf(stderr,
-            "Can't start Rom!!, be sure to have installed minimal newlib.library 53.80 or if you use a MSU1 Rom, "
-            "check a name please!!\n");
+    const char *rom = s.MultiCart ? s.CartAName : FrontEndState.RomFilename;
+    const char *why = QvlRomLoadError();
+    fprintf(stderr, "Can't start ROM \"%s\": %s.\n", rom ? rom : "", why[0] ? why : "it is not a ROM image");
     FailBeforeGame(1);
   }
   QvlDeleteAllCheatGroups();

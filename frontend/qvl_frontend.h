@@ -158,5 +158,5 @@ void QvlCloseFreezeFile(CStream *stream);
 // Saves battery memory (when the cartridge has any) into the sram directory;
 // false, with a message, when that failed.
 bool QvlSaveBatteryMemory();
-// Creates a directory (and its parents) when missing; false on failure.
-bool QvlMakeDirectory(const char *path);
+// QvlMakeDirectory (and its parents, when missing) is the core's.
+#include "state/directories.h"

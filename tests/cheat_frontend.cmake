@@ -5,7 +5,7 @@
 # RUNNER: the emulator that starts it on a cross build (else empty).
 if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE_RECURSE ${DIR})
-  file(MAKE_DIRECTORY ${DIR}/cheat)
+  file(MAKE_DIRECTORY ${DIR})  # no cheat directory yet: the first save makes it
   file(CREATE_LINK ${PROGRAM} ${DIR}/quorvel-sdlCOMP COPY_ON_ERROR)
   configure_file(${ROM} ${DIR}/game.sfc COPYONLY)
   set(CHT ${DIR}/cheat/game.cht)
@@ -40,6 +40,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
   run_emulator(-cheat -cheatcode 7E0101=01)
   expect_file("${first}${second}" "a code with -cheat")
+  # The same codes again, one written otherwise: applied, not added again.
+  run_emulator(-cheat -cheatcode 7E0101=01 -cheatcode 7e0100=42)
+  expect_file("${first}${second}" "codes the file already holds")
   return()
 endif()
 

@@ -105,3 +105,12 @@ if(XVFB_RUN)
     endforeach()
   endforeach()
 endif()
+
+# The save keys of a fresh installation, typed into the real window.
+find_program(XDOTOOL xdotool)
+if(XVFB_RUN AND XDOTOOL)
+  add_test(NAME frontend-COMP-save-keys
+    COMMAND ${XVFB_RUN} -a -n 330 sh ${CMAKE_CURRENT_SOURCE_DIR}/frontend/save_keys.sh $<TARGET_FILE:quorvel-sdlCOMP>
+      ${QVL_ROM_DIR}/fe_tone.sfc ${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-save-keys)
+  set_tests_properties(frontend-COMP-save-keys PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_RENDER_DRIVER=software")
+endif()

@@ -9,6 +9,7 @@
 #include "apu/smp.h"
 #include "byteorder.h"
 #include "frontend.h"
+#include "state/directories.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ bool QvlWriteSpcFile(const char *filename) {
   char temp[1100];
   int n = snprintf(temp, sizeof temp, "%s.tmp", filename);
   if (n < 0 || n >= int(sizeof temp)) return false;
+  QvlMakeParentDirectory(filename);
   FILE *f = fopen(temp, "wb");
   if (!f) return false;
   QvlBuildSpcImage(SpcImage);

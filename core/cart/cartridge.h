@@ -82,6 +82,9 @@ void QvlUnpackRTCData(const uint8_t in[QVL_RTC_FILE_BYTES], SRTCData &rtc);
 // false (old file untouched) when any step fails.
 bool QvlWriteFileAtomically(const char *filename, const uint8_t *data, uint32_t size);
 
+// Why the last ROM image could not be read ("" when nothing went wrong).
+const char *QvlRomLoadError();
+
 // Copies text into a fixed buffer of dstSize bytes; false (dst untouched)
 // when it does not fit.
 bool QvlCopyText(char *dst, size_t dstSize, const char *src);

@@ -1,6 +1,8 @@
 // Reading cartridge images: plain and gzip files, split sets, zip and JMA
 // archives, copier headers, and the transforms that undo interleaving.
+#include <sys/stat.h>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -189,11 +191,19 @@ bool QvlLoadRomFromZip(const char *, uint32_t &total, uint8_t *) {
 }
 #endif
 
+static char RomLoadError[128];
+const char *QvlRomLoadError() { return RomLoadError; }
+static void SetRomLoadError(const char *why) { snprintf(RomLoadError, sizeof RomLoadError, "%s", why); }
+
 uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t maxSize) {
   memset(NsrtRecord, 0, sizeof NsrtRecord);
   CopierHeaderCount = 0;
   uint32_t total = 0;
-  if (!filename || strlen(filename) >= sizeof RomFileName) return 0;
+  SetRomLoadError("");
+  if (!filename || strlen(filename) >= sizeof RomFileName) {
+    SetRomLoadError("the file name is too long");
+    return 0;
+  }
   if (maxSize > MAX_ROM_SIZE) maxSize = MAX_ROM_SIZE;
   const uint32_t room = maxSize + 0x200;
 
@@ -204,6 +214,7 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
   if (EqualsNoCase(ext, "zip") || EqualsNoCase(ext, "msu1")) {
     if (!QvlLoadRomFromZipBounded(path, total, dest, room)) {
       QvlShowMessage(MSG_ERROR, 1, "Invalid Zip archive.");
+      SetRomLoadError("not a Zip archive with a ROM image in it");
       return 0;
     }
     QvlCopyText(RomFileName, sizeof RomFileName, path);
@@ -211,13 +222,26 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
     uint32_t size = QvlLoadRomFromJma(path, dest);
     if (size == 0 || size > QVL_MAX_IMAGE_BYTES) {
       QvlShowMessage(MSG_ERROR, 1, "Invalid JMA archive.");
+      SetRomLoadError("not a JMA archive with a ROM image in it");
       return 0;
     }
     total = RemoveCopierHeader(size, dest);
     QvlCopyText(RomFileName, sizeof RomFileName, path);
   } else {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+      SetRomLoadError(strerror(errno));
+      return 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      SetRomLoadError("it is a directory");
+      return 0;
+    }
     CStream *fp = QvlOpenFileStream(path, "rb");
-    if (!fp) return 0;
+    if (!fp) {
+      SetRomLoadError(errno ? strerror(errno) : "it cannot be opened");
+      return 0;
+    }
     QvlCopyText(RomFileName, sizeof RomFileName, path);
     uint8_t *ptr = dest;
     for (;;) {
@@ -239,6 +263,10 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
     }
   }
 
+  if (total == 0) {
+    SetRomLoadError("the file is empty");
+    return 0;
+  }
   if (CopierHeaderCount == 0)
     QvlShowMessage(MSG_INFO, 2, "No ROM file header found.");
   else if (CopierHeaderCount == 1)

@@ -112,9 +112,10 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
   char path[1025];
   if (number >= QuickLoad000 && number <= QuickLoad010) {
     const int slot = int(number - QuickLoad000);
-    if (SlotPath(path, sizeof path, slot) && QvlUnfreezeGame(path))
+    const bool named = SlotPath(path, sizeof path, slot);
+    if (named && QvlUnfreezeGame(path))
       Show("%s.%03d loaded", RomBaseName(), slot);
-    else
+    else if (!named || !QvlFreezeFileExists(path))  // one that is there said what is wrong with it
       QvlShowMessage(MSG_ERROR, 18, "Freeze file not found");
     return;
   }
@@ -213,18 +214,22 @@ void QvlApplyEmulatorCommand(uint32_t number, bool pressed, bool fromServer) {
       if (name) QvlMovieOpen(name, false);
       break;
     }
-    case LoadOopsFile:
-      if (OopsPath(path, sizeof path) && QvlUnfreezeGame(path))
+    case LoadOopsFile: {
+      const bool named = OopsPath(path, sizeof path);
+      if (named && QvlUnfreezeGame(path))
         Show("%s.%.*s loaded", RomBaseName(), 1023, "oops");
-      else
+      else if (!named || !QvlFreezeFileExists(path))
         QvlShowMessage(MSG_ERROR, 18, "Oops file not found");
       break;
+    }
     case Pause:
       s.Paused = !s.Paused;
       QvlNetPlaySendPause(s.Paused);
       QvlShowOnOff("Pause", s.Paused);
       break;
     case Reset:
+      QvlMovieRecordHardReset();
+      if (QvlMoviePlaying()) QvlMovieStop(true);
       QvlReset();
       break;
     case SaveFreezeFile: {

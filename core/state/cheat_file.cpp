@@ -9,6 +9,7 @@
 #include "frontend.h"
 #include "mem/memmap.h"
 #include "state/cheat.h"
+#include "state/directories.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ bool QvlSaveCheatFile(const char *path) {
       text += "cheat\n  name: " + WritableName(g.Name) + "\n  code: " + QvlCheatGroupText(g) + "\n";
       text += g.Enabled ? "  enable\n\n" : "\n";
     }
+    QvlMakeParentDirectory(path);
     if (!QvlWriteFileAtomically(path, reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()))) {
       Report(SaveMessage, "Failed to save cheat file %s; the old file is kept.", path);
       return false;

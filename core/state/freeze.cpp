@@ -18,6 +18,7 @@
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
 #include "settings.h"
+#include "state/directories.h"
 #include "state/freeze_internal.h"
 #include "state/movie.h"
 #include "state/snapshot.h"
@@ -183,6 +184,7 @@ const char *QvlStateBasename(const char *path) {
 uint32_t QvlStateClock() { return uint32_t(uint64_t(time(nullptr))); }
 
 bool QvlWriteFileSafely(const char *name, const uint8_t *data, size_t size, bool compress) {
+  QvlMakeParentDirectory(name);
   std::string tmp = std::string(name) + ".tmp";
   bool ok;
   if (compress) {
@@ -413,12 +415,34 @@ bool QvlLoadFreezeScreenshot(const char *filename, std::vector<uint16_t> *image,
   }
   int result = QvlReadFreezeScreenshot(stream, image, width, height);
   stream->Close();
-  if (result != FREEZE_OK) QvlReportFreezeError(result, filename);
+  if (result == FREEZE_ABSENT) {
+    static char text[1100];
+    snprintf(text, sizeof text, "Snapshot %s holds no picture", QvlStateBasename(filename));
+    QvlShowMessage(MSG_INFO, 24, text);
+  } else if (result != FREEZE_OK) {
+    QvlReportFreezeError(result, filename);
+  }
   return result == FREEZE_OK;
+}
+
+// Whether the file begins as a freeze state does: a file that does and still
+// cannot be read is damaged or cut short, not of another format.
+static bool BeginsAsFreezeState(const char *name) {
+  CFileStream *stream = name ? QvlOpenFileStream(name, "rb") : nullptr;
+  if (!stream) return false;
+  char magic[8];
+  const bool ours = stream->Read(magic, 8) == 8 && memcmp(magic, kMagic, 8) == 0;
+  stream->Close();
+  return ours;
 }
 
 void QvlReportFreezeError(int code, const char *name) {
   static char text[256];
+  if ((code == FREEZE_WRONG_FORMAT || code == FREEZE_ABSENT) && BeginsAsFreezeState(name)) {
+    snprintf(text, sizeof text, "Snapshot %.200s is damaged or cut short", QvlStateBasename(name));
+    QvlShowMessage(MSG_ERROR, 15, text);
+    return;
+  }
   switch (code) {
     case FREEZE_WRONG_FORMAT: QvlShowMessage(MSG_ERROR, 15, "File not in Quorvel snapshot format"); break;
     case FREEZE_WRONG_VERSION: QvlShowMessage(MSG_ERROR, 16, "Incompatible snapshot version"); break;
@@ -520,6 +544,11 @@ bool QvlUnfreezeGame(const char *name) {
   }
   QvlReportFreezeError(result, filename);
   return false;
+}
+
+bool QvlFreezeFileExists(const char *name) {
+  char filename[1025];
+  return QvlFreezeFilePath(name, filename, sizeof filename) && access(filename, F_OK) == 0;
 }
 
 void QvlAutoSaveOops(int onlyRestart) {

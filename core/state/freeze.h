@@ -10,6 +10,8 @@ void QvlWriteFreezeState(CStream *stream);
 int QvlReadFreezeState(CStream *stream);
 bool QvlFreezeGame(const char *filename);
 bool QvlUnfreezeGame(const char *filename);
+// Whether the file a freeze name stands for is there (loaded or not).
+bool QvlFreezeFileExists(const char *name);
 uint32_t QvlFreezeStateSize();
 // 0 when the state did not fit; written: the bytes the state took.
 int QvlFreezeToBuffer(uint8_t *buffer, uint32_t size, uint32_t *written = nullptr);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "settings.h"
 #include "state/freeze.h"
 #include "state/freeze_internal.h"
+#include "state/directories.h"
 #include "state/snapshot.h"
 
 #if __has_include("input/ports.h")
@@ -39,6 +41,8 @@ namespace {
 enum { MOVIE_CLOSED = 0, MOVIE_PLAYING = 1, MOVIE_RECORDING = 2 };
 enum : uint32_t { HEADER_SIZE = 64, ROM_INFO_SIZE = 30, METADATA_MAX = 512 };
 const uint8_t kMagic[4] = {'Q', 'M', 'V', 0x1A};
+// Reset samples: every byte the marker.
+const uint8_t kSoftResetMarker = 0xFF, kHardResetMarker = 0xFE;
 // Start states of battery RAM are at least this long (older files stop there).
 const uint32_t kOldSramStart = 131072;
 
@@ -192,6 +196,8 @@ bool Flush(bool cut) {
   return ok;
 }
 
+void ClearPeripherals();
+
 void SetState(int32_t next) {
   if (next == Movie.state) return;
   if (Movie.state == MOVIE_RECORDING) Flush(false);
@@ -202,6 +208,7 @@ void SetState(int32_t next) {
     if (Movie.file) fclose(Movie.file);
     Movie.file = nullptr;
     if (Movie.state == MOVIE_PLAYING || Movie.state == MOVIE_RECORDING) RestorePorts();
+    if (Movie.state == MOVIE_PLAYING) ClearPeripherals();  // the movie's buttons are not held on
   }
   Movie.state = next;
 }
@@ -210,11 +217,16 @@ void PlayFrameInput(bool newFrame) {
   size_t p = InputPosition;
   uint32_t bps = Movie.bytes_per_sample;
   if (p + bps > Input.size()) return;
-  bool reset = true;
-  for (uint32_t i = 0; i < bps && reset; i++) reset = Input[p + i] == 0xFF;
+  // A sample of one marker byte throughout is a reset: 0xFF soft, 0xFE hard.
+  const uint8_t marker = Input[p];
+  bool reset = marker == kSoftResetMarker || marker == kHardResetMarker;
+  for (uint32_t i = 1; i < bps && reset; i++) reset = Input[p + i] == marker;
   if (reset && bps) {
     InputPosition += bps;
-    QvlSoftReset();
+    if (marker == kHardResetMarker)
+      QvlReset();
+    else
+      QvlSoftReset();
     return;
   }
   for (int j = 0; j < 8; j++) {
@@ -310,7 +322,10 @@ void QvlMovieToggleReadOnly() {
   Movie.read_only = !Movie.read_only;
 }
 
-int QvlMovieOpen(const char *filename, bool readOnly) {
+// Why a movie could not be opened, for the message.
+enum OpenFailure { NotFound, Unreadable, NotAMovie, UnknownVersion, Damaged, OtherGame };
+
+static int OpenMovie(const char *filename, bool readOnly, OpenFailure &why) {
   // The open movie itself: finish writing it before reading it back.
   if (Movie.state != MOVIE_CLOSED && strcmp(filename, Movie.file_name) == 0) SetState(MOVIE_CLOSED);
   FILE *f = fopen(filename, "r+b");
@@ -318,11 +333,15 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
     f = fopen(filename, "rb");
     readOnly = true;
   }
-  if (!f) return FREEZE_FILE_NOT_FOUND;
+  if (!f) {
+    why = errno == ENOENT ? NotFound : Unreadable;
+    return FREEZE_FILE_NOT_FOUND;
+  }
   SetState(MOVIE_CLOSED);
   uint8_t h[HEADER_SIZE];
   size_t got = fread(h, 1, HEADER_SIZE, f);
   int result = DecodeHeader(h, got);
+  why = result == FREEZE_WRONG_VERSION ? UnknownVersion : result != FREEZE_OK ? NotAMovie : Damaged;
   if (result == FREEZE_OK && Movie.state_offset < HEADER_SIZE + ROM_INFO_SIZE) result = FREEZE_WRONG_FORMAT;
   struct stat st;
   uint64_t fileSize = fstat(fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
@@ -338,6 +357,12 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
     Movie.rom_crc32 = Get32(info + 3);
     memcpy(Movie.rom_name, info + 7, 23);
     Movie.rom_name[23] = 0;
+    // Another game's input would play into this one as nonsense.
+    if (Movie.rom_crc32 != Memory.RomCRC32) {
+      fclose(f);
+      why = OtherGame;
+      return FREEZE_WRONG_FORMAT;
+    }
   }
 
   SavePorts();
@@ -412,6 +437,18 @@ int QvlMovieOpen(const char *filename, bool readOnly) {
   return FREEZE_OK;
 }
 
+int QvlMovieOpen(const char *filename, bool readOnly) {
+  OpenFailure why = Damaged;
+  const int result = OpenMovie(filename, readOnly, why);
+  if (result == FREEZE_OK) return result;
+  static const char *const kWhy[] = {"not found",           "cannot be read",       "not a movie",
+                                     "of an unknown version", "damaged or cut short", "of another game"};
+  static char text[1100];
+  snprintf(text, sizeof text, "Movie %s: %s", QvlStateBasename(filename), kWhy[why]);
+  QvlShowMessage(MSG_ERROR, 27, text);
+  return result;
+}
+
 static int CreateMovie(const char *filename, uint8_t controllerMask, uint8_t options, const char *metadata,
                        int metadataLength, bool overwrite) {
   if (controllerMask == 0) return FREEZE_WRONG_FORMAT;
@@ -439,6 +476,7 @@ static int CreateMovie(const char *filename, uint8_t controllerMask, uint8_t opt
   // padding; assembled in a temporary file that replaces the target only
   // when every write went through.
   std::string tmp = std::string(filename) + ".tmp";
+  QvlMakeParentDirectory(filename);
   std::vector<uint8_t> prefix(Movie.state_offset, 0);
   Movie.input_offset = 0;
   Movie.bytes_per_sample = QvlMovieSampleSize(controllerMask, Movie.port_type);
@@ -534,7 +572,9 @@ void QvlMovieUpdate(int newFrame) {
           PlayFrameInput(false);
           Movie.current_sample++;
         }
-      } else {
+      } else if (newFrame) {
+        // Only between frames: a poll in the middle of a frame would give
+        // the rest of the frame the user's ports.
         SetState(MOVIE_CLOSED);
         ShowMovieMessage("Movie end");
       }
@@ -558,15 +598,18 @@ void QvlMovieUpdate(int newFrame) {
   }
 }
 
-void QvlMovieRecordReset() {
+static void RecordResetSample(uint8_t marker) {
   if (Movie.state != MOVIE_RECORDING) return;
   Reserve(InputPosition + Movie.bytes_per_sample);
-  memset(&Input[InputPosition], 0xFF, Movie.bytes_per_sample);
+  memset(&Input[InputPosition], marker, Movie.bytes_per_sample);
   InputPosition += Movie.bytes_per_sample;
   Movie.sample_count = ++Movie.current_sample;
   Movie.frame_count = ++Movie.current_frame;
   WriteLastSample("Failed writing reset data.");
 }
+
+void QvlMovieRecordReset() { RecordResetSample(kSoftResetMarker); }
+void QvlMovieRecordHardReset() { RecordResetSample(kHardResetMarker); }
 
 void QvlMovieStop(int quiet) {
   if (Movie.state == MOVIE_CLOSED) return;

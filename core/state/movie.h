@@ -15,7 +15,10 @@ int QvlMovieCreateReplacing(const char *filename, uint8_t controllerMask, uint8_
 void QvlMovieUpdate(int newFrame);
 void QvlMovieStop(int quiet);
 void QvlMovieShutdown();
+// Reset samples while recording: the soft reset, and the full reset
+// (power cycle), which playback repeats as a full reset.
 void QvlMovieRecordReset();
+void QvlMovieRecordHardReset();
 bool QvlMovieActive();
 bool QvlMoviePlaying();
 bool QvlMovieIsRecording();

@@ -11,6 +11,7 @@
 #include "ppu/ppu.h"
 #include "settings.h"
 #include "state/freeze_internal.h"
+#include "state/directories.h"
 #include "state/screenshot.h"
 #ifdef QVL_HAVE_PNG
 #include <png.h>
@@ -102,6 +103,7 @@ bool QvlWriteScreenshotFile(const char *name, const uint16_t *pixels, uint32_t s
   uint32_t outW, outH;
   QvlScreenshotSize(w, h, &outW, &outH);
   std::string tmp = std::string(name) + ".tmp";
+  QvlMakeParentDirectory(name);
   FILE *f = fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = WritePng(f, pixels, stride, w, h, outW, outH);

@@ -20,9 +20,11 @@ int QvlMovieCreate(const char *filename, uint8_t controllersMask, uint8_t opts, 
                    int metadataLength);
 int QvlMovieOpen(const char *filename, bool readOnly);
 void QvlMovieRecordReset();
+void QvlMovieRecordHardReset();
 // Freeze states: true when the state was written or read.
 bool QvlFreezeGame(const char *filename);
 bool QvlUnfreezeGame(const char *filename);
+bool QvlFreezeFileExists(const char *name);
 extern char MovieStatusText[64];
 
 // Memory values named for the information display. An entry shows Size

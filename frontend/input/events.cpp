@@ -66,7 +66,7 @@ void QuickSlot(int slot, bool save) {
   }
   if (QvlUnfreezeGame(path)) {
     ShowFrom(SlotMessage, "%s%03d loaded", base, slot);
-  } else {
+  } else if (!QvlFreezeFileExists(path)) {  // one that is there said what is wrong with it
     char text[64];
     snprintf(text, sizeof text, "Snapshot%03d file not found", slot);
     QvlShowMessage(MSG_ERROR, 18, text);
@@ -105,7 +105,7 @@ void HotKey(const SDL_KeyboardEvent &e) {
   switch (e.keysym.sym) {
     case SDLK_F1:
       if (repeat) break;
-      QvlReset();
+      QvlApplyEmulatorCommand(EmuCommand::Reset, true, false);  // recorded into a movie like the command
       ShowFrom(HotKeyMessage, "%s", "Reset your Snes game...");
       break;
     // These keys are the emulator commands of the same effect.

@@ -25,11 +25,21 @@ if(MODE STREQUAL "usage")
     message(FATAL_ERROR "unknown option: exit ${rc}\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "missing-rom")
-  execute_process(COMMAND ${WRAP} ${PROG} ${WORK}/no-such-game.sfc WORKING_DIRECTORY ${WORK}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc EQUAL 0 OR NOT err MATCHES "Can't start Rom!!")
-    message(FATAL_ERROR "missing ROM: exit ${rc}, stderr '${err}'")
-  endif()
+  # A ROM that cannot be loaded: the message names the file and the reason.
+  file(MAKE_DIRECTORY ${WORK}/folder.sfc)
+  file(WRITE ${WORK}/empty.sfc "")
+  foreach(case "no-such-game.sfc|No such file or directory" "folder.sfc|it is a directory"
+               "empty.sfc|the file is empty")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 rom)
+    list(GET case 1 why)
+    execute_process(COMMAND ${WRAP} ${PROG} ${WORK}/${rom} WORKING_DIRECTORY ${WORK}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(FIND "${err}" "Can't start ROM \"${WORK}/${rom}\": ${why}." at)
+    if(rc EQUAL 0 OR at LESS 0 OR out MATCHES "ROM file header")
+      message(FATAL_ERROR "${rom}: exit ${rc}, stdout '${out}', stderr '${err}'")
+    endif()
+  endforeach()
   if(EXISTS ${WORK}/sram)
     message(FATAL_ERROR "a failed load ran the save steps")
   endif()
@@ -45,13 +55,27 @@ elseif(MODE STREQUAL "rom-dir")
     message(FATAL_ERROR "ROM from the rom directory: exit ${rc}\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "start-failures")
-  # Network play that cannot connect, and a snapshot that cannot be loaded,
-  # end the start with a message and code 1.
-  foreach(opts "-net;-server;127.0.0.1" "-loadsnapshot;${WORK}/none.frz")
-    execute_process(COMMAND ${WRAP} ${PROG} -mute ${opts} ${ROM}
+  # Network play that cannot connect, and a snapshot or movie that cannot be
+  # loaded, end the start with a message and code 1; the snapshot and movie
+  # say what is wrong with them.
+  file(WRITE ${WORK}/text.qmv "not a movie at all, only some text that is longer than a header of sixty-four bytes\n")
+  file(WRITE ${WORK}/cut.frz "#!qvlsnp:0012\nNAM:000004:abc")
+  # A case: the options joined with ",", then "|" and what is said.
+  set(cases "-net,-server,127.0.0.1|Failed to connect" "-loadsnapshot,${WORK}/none.frz|Snapshot none.frz does not exist")
+  if(NOT WRAP)  # the messages are the core's: one build says them, without a server to start each time
+    list(APPEND cases "-loadsnapshot,${WORK}/cut.frz|Snapshot cut.frz is damaged or cut short"
+      "-playmovie,${WORK}/none.qmv|Movie none.qmv: not found" "-playmovie,${WORK}/text.qmv|Movie text.qmv: not a movie")
+  endif()
+  foreach(case IN LISTS cases)
+    string(REPLACE "," ";" case "${case}")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case -1 said)
+    list(REMOVE_AT case -1)
+    execute_process(COMMAND ${WRAP} ${PROG} -mute ${case} ${ROM}
       WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 1 OR NOT err MATCHES "Failed to connect|Could not start")
-      message(FATAL_ERROR "${opts}: exit ${rc}, stderr '${err}'")
+    string(FIND "${out}${err}" "${said}" at)
+    if(NOT rc EQUAL 1 OR NOT err MATCHES "Failed to connect|Could not start" OR at LESS 0)
+      message(FATAL_ERROR "${case}: exit ${rc}, stdout '${out}', stderr '${err}'")
     endif()
   endforeach()
 elseif(MODE STREQUAL "slot-name")

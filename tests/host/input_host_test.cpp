@@ -19,6 +19,7 @@
 #include "ppu/ppu.h"
 #include "rom_harness.h"
 #include "settings.h"
+#include "state/movie.h"
 #include "state/snapshot.h"
 
 namespace {
@@ -372,16 +373,37 @@ TEST_F(HostEvents, HotKeys) {
   EXPECT_FALSE(InputHostDisplay.FullScreen);
 }
 
+// F1 while recording: the movie ends with a full-reset sample (every byte 0xFE).
+TEST_F(HostEvents, ResetKeyIsRecordedInAMovie) {
+  ASSERT_TRUE(Memory.LoadRomFile(RomPath("demo").c_str()));
+  const std::string movie = WorkDir + "/reset.qmv";
+  ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0x01, 1, nullptr, 0), 1);
+  for (int f = 0; f < 3; f++) QvlRunFrame(), QvlProcessEvents();
+  Tap(SDLK_F1);
+  QvlMovieStop(1);
+  FILE *f = fopen(movie.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char tail[2] = {};
+  ASSERT_EQ(fseek(f, -2, SEEK_END), 0);
+  ASSERT_EQ(fread(tail, 1, 2, f), 2u);
+  fclose(f);
+  unlink(movie.c_str());
+  EXPECT_EQ(tail[0], 0xFE);
+  EXPECT_EQ(tail[1], 0xFE);
+}
+
 TEST_F(HostEvents, QuickSlotKeys) {
   EmulatorSettings.MessageDisplayTime = 120;
   GraphicsState.InfoMessage = nullptr;
   const std::string slots = WorkDir + "/slots";
   ASSERT_EQ(mkdir(slots.c_str(), 0755), 0);
   auto exists = [&](const char *name) { return access((slots + "/" + name).c_str(), F_OK) == 0; };
-  // A directory that does not exist: the save fails and "saved" is not shown.
-  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/missing", slots.c_str());
+  // A directory that cannot be made (under a file): the save fails and "saved" is not shown.
+  fclose(fopen((slots + "/file").c_str(), "w"));
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/file", slots.c_str());
   Tap(SDLK_3, KMOD_LSHIFT);
   EXPECT_TRUE(GraphicsState.InfoMessage == nullptr || std::string(GraphicsState.InfoMessage) != "demo saved");
+  unlink((slots + "/file").c_str());
   snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", slots.c_str());
   Tap(SDLK_3, KMOD_LSHIFT | KMOD_CAPS);  // a lock key does not turn the save into a load
   EXPECT_TRUE(exists("demo003.frz"));
@@ -396,6 +418,17 @@ TEST_F(HostEvents, QuickSlotKeys) {
   testing::internal::CaptureStdout();
   Tap(SDLK_5);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Snapshot005 file not found\n"), std::string::npos);
+  // A slot that is there but damaged says so, not that it is missing.
+  FILE *cut = fopen((slots + "/demo006.frz").c_str(), "wb");
+  ASSERT_NE(cut, nullptr);
+  fputs("#!qvlsnp:0012\nNAM:000004:abc", cut);
+  fclose(cut);
+  testing::internal::CaptureStdout();
+  Tap(SDLK_6);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("Snapshot demo006.frz is damaged or cut short"), std::string::npos) << said;
+  EXPECT_EQ(said.find("not found"), std::string::npos) << said;
+  unlink((slots + "/demo006.frz").c_str());
   for (const char *name : {"demo003.frz", "demo004.frz", "demo.oops"}) unlink((slots + "/" + name).c_str());
   rmdir(slots.c_str());
   FrontendBaseDirectory[0] = 0;

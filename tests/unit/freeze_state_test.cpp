@@ -180,8 +180,11 @@ TEST_F(FreezeState, FileSaveAndLoadReplaceOnlyWhole) {
   std::vector<char> old(1 << 22);
   old.resize(fread(old.data(), 1, old.size(), f));
   fclose(f);
-  EXPECT_FALSE(QvlFreezeGame((dir.File("missing") + "/x.frz").c_str()));
+  EXPECT_FALSE(QvlFreezeGame((file + "/x.frz").c_str()));  // under a file: no directory can be made
   EXPECT_FALSE(QvlUnfreezeGame(dir.File("none.frz").c_str()));
+  // Missing directories are made on the first save.
+  EXPECT_TRUE(QvlFreezeGame(dir.File("new/deeper/x.frz").c_str()));
+  EXPECT_EQ(access(dir.File("new/deeper/x.frz").c_str(), F_OK), 0);
 }
 
 // The block framing and the payload lengths of the tables.

@@ -310,10 +310,12 @@ TEST_F(Devices, QuickSlotsAndSwap) {
   const std::string dir = pattern;
   EmulatorSettings.MessageDisplayTime = 120;
   GraphicsState.InfoMessage = nullptr;
-  // A directory that does not exist: the save fails and says nothing of saving.
-  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/missing", dir.c_str());
+  // A directory that cannot be made (under a file): the save fails and says nothing of saving.
+  fclose(fopen((dir + "/file").c_str(), "w"));
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/file", dir.c_str());
   Exec("QuickSave003");
   EXPECT_EQ(Shown().find("saved"), std::string::npos) << Shown();
+  unlink((dir + "/file").c_str());
   snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", dir.c_str());
   Exec("QuickSave003");
   EXPECT_EQ(Shown(), "demo.003 saved");
@@ -323,6 +325,17 @@ TEST_F(Devices, QuickSlotsAndSwap) {
   testing::internal::CaptureStdout();
   Exec("QuickLoad001");
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Freeze file not found"), std::string::npos);
+  // A slot that is there but damaged says so, not that it is missing.
+  FILE *cut = fopen((dir + "/demo.002").c_str(), "wb");
+  ASSERT_NE(cut, nullptr);
+  fputs("#!qvlsnp:0012\nNAM:000004:abc", cut);
+  fclose(cut);
+  testing::internal::CaptureStdout();
+  Exec("QuickLoad002");
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("Snapshot demo.002 is damaged or cut short"), std::string::npos) << said;
+  EXPECT_EQ(said.find("not found"), std::string::npos) << said;
+  unlink((dir + "/demo.002").c_str());
   // A chooser that gives no name stops the command: nothing is loaded or saved.
   Exec("LoadFreezeFile");
   Exec("SaveFreezeFile");

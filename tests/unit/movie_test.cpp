@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/controls.h"
+#include "input/emucommands.h"
 #include "state/freeze.h"
 #include "state/movie.h"
 #include "state_fixture.h"
@@ -77,10 +78,76 @@ TEST_F(Movies, PlaybackReproducesTheRecordedRun) {
   for (int f = 1; f <= 39; f++) played = RunAndCapture(1);
   EXPECT_TRUE(QvlMoviePlaying());
   played = RunAndCapture(1);
-  EXPECT_FALSE(QvlMovieActive());  // the 40th frame finds the end
   EXPECT_TRUE(SameRun(recorded, played));
+  RunAndCapture(1);
+  EXPECT_FALSE(QvlMovieActive());  // the 41st frame finds the end as it starts
   QvlMovieStop(1);
   EXPECT_EQ(ReadAll(movie), file);  // playback never changes the file
+}
+
+// Both reset commands, given while recording, are in the movie: playback
+// resets the same way at the same frame (the full reset refills work RAM).
+TEST_F(Movies, BothResetCommandsPlayBack) {
+  for (uint32_t command : {EmuCommand::SoftReset, EmuCommand::Reset}) {
+    ASSERT_TRUE(RunRom(RomPath("joypad_log"), 0).loaded);
+    PlugJoypads();
+    ASSERT_EQ(QvlMovieCreateReplacing(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+    RunCapture recorded;
+    for (int f = 1; f <= 40; f++) {
+      QvlSetJoypadButtons(0, Script(f));
+      if (f == 25) QvlApplyEmulatorCommand(command, true, false);
+      recorded = RunAndCapture(1);
+    }
+    QvlMovieStop(1);
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
+    ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+    RunCapture played;
+    for (int f = 1; f <= 40; f++) played = RunAndCapture(1);
+    EXPECT_TRUE(SameRun(recorded, played)) << "command " << command;
+    QvlMovieStop(1);
+  }
+}
+
+// A movie recorded with a multi-player adapter, played where the user has
+// two joypads: every frame of the movie reads the movie's ports and buttons
+// to its end, and every frame after it the user's ports with nothing held.
+TEST_F(Movies, TheEndFallsBetweenFramesAndReleasesTheButtons) {
+  ASSERT_TRUE(RunRom(RomPath("input_ports"), 0).loaded);
+  EmulatorSettings.MultiPlayer5Master = true;
+  QvlSetController(0, 1, 0, -1, -1, -1);
+  QvlSetController(1, 5, 1, 2, 3, 4);
+  ASSERT_EQ(QvlMovieCreateReplacing(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+  RunCapture recorded;
+  for (int f = 1; f <= 10; f++) {
+    for (int j = 0; j < 5; j++) QvlSetJoypadButtons(j, Script(f + j) | 0x8000);
+    recorded = RunAndCapture(1);
+  }
+  QvlMovieStop(1);
+  for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
+  EmulatorSettings.MultiPlayer5Master = false;
+  PlugJoypads();
+
+  ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
+  RunCapture played = RunAndCapture(20);
+  EXPECT_FALSE(QvlMovieActive());
+  auto record = [](const RunCapture &c, int n) {
+    return std::vector<uint8_t>(c.wram.begin() + 0x100 + 32 * n, c.wram.begin() + 0x120 + 32 * n);
+  };
+  const int recordedFrames = recorded.wram[0x10], playedFrames = played.wram[0x10];
+  ASSERT_GE(recordedFrames, 9);
+  ASSERT_EQ(playedFrames, recordedFrames + 10);
+  for (int n = 0; n < recordedFrames; n++) EXPECT_EQ(record(played, n), record(recorded, n)) << "frame " << n;
+  const std::vector<uint8_t> after = record(played, playedFrames - 1);
+  EXPECT_EQ(after[0] | after[1], 0);  // joypad 1 released
+  for (int n = recordedFrames; n < playedFrames; n++) EXPECT_EQ(record(played, n), after) << "frame " << n;
+}
+
+TEST_F(Movies, RecordingMakesTheMovieDirectory) {
+  const std::string inNew = dir.File("movies/new/run.qmv");
+  ASSERT_EQ(QvlMovieCreate(inNew.c_str(), 0xFF, 1, nullptr, 0), 1);
+  RunAndCapture(3);
+  QvlMovieStop(1);
+  EXPECT_EQ(QvlMovieOpen(inNew.c_str(), true), 1);
 }
 
 TEST_F(Movies, OpeningTheMovieBeingRecordedPlaysAllOfIt) {
@@ -177,8 +244,40 @@ TEST_F(Movies, DamagedFilesAreRefusedOrCut) {
   ASSERT_TRUE(WriteAll(movie, huge));
   ASSERT_EQ(QvlMovieOpen(movie.c_str(), true), 1);
   EXPECT_EQ(QvlMovieFrameTotal(), 4u);
-  RunAndCapture(5);
+  RunAndCapture(6);  // the first frame after the start steps nothing; the sixth finds the end
   EXPECT_FALSE(QvlMovieActive());
+}
+
+// A movie that cannot be played says why.
+TEST_F(Movies, RefusalsSayWhy) {
+  Record(12);
+  const std::vector<uint8_t> good = ReadAll(movie);
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> file;
+    const char *said;
+  };
+  const std::vector<uint8_t> text(100, 'x');
+  const Case cases[] = {
+      {"missing", {}, "Movie bad.qmv: not found"},
+      {"text", text, "Movie bad.qmv: not a movie"},
+      {"cut", std::vector<uint8_t>(good.begin(), good.begin() + 100), "Movie bad.qmv: damaged or cut short"},
+      {"good", good, "Movie bad.qmv: of another game"},  // opened with another ROM loaded
+  };
+  const std::string path = dir.File("bad.qmv");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(path.c_str());
+    if (!c.file.empty()) {
+      ASSERT_TRUE(WriteAll(path, c.file));
+    }
+    if (c.said == cases[3].said) {
+      ASSERT_TRUE(RunRom(RomPath("demo"), 0).loaded);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_NE(QvlMovieOpen(path.c_str(), true), 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.said), std::string::npos);
+  }
 }
 
 TEST_F(Movies, InformationReadWithoutOpening) {

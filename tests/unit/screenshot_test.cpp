@@ -129,11 +129,12 @@ TEST_F(Screenshots, FailedWriteKeepsTheOldFileAndSaysSo) {
   ASSERT_TRUE(ReadPng(name, png));
   EXPECT_EQ(png.rgb[0] >> 3, 31);  // pure red keeps its five bits
   EXPECT_EQ(png.rgb[1], 0);
-  EXPECT_FALSE(QvlWriteScreenshotFile((dir.File("none") + "/x.png").c_str(), pixels.data(), 256, 256, 224));
+  EXPECT_FALSE(QvlWriteScreenshotFile((name + "/x.png").c_str(), pixels.data(), 256, 256, 224));  // under a file
+  EXPECT_TRUE(QvlWriteScreenshotFile(dir.File("new/x.png").c_str(), pixels.data(), 256, 256, 224));
   EXPECT_FALSE(QvlWriteScreenshotFile(name.c_str(), nullptr, 256, 256, 224));
   EXPECT_TRUE(ReadPng(name, png));
 
-  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s/none", dir.path.c_str());
+  snprintf(FrontendBaseDirectory, sizeof FrontendBaseDirectory, "%s", name.c_str());
   testing::internal::CaptureStdout();
   EXPECT_FALSE(QvlSaveScreenshot(256, 224));
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to take screenshot."), std::string::npos);

@@ -137,8 +137,10 @@ TEST_F(SpcDumpTest, WriterMakesTheWholeFileAndLeavesMuteAlone) {
   EXPECT_FALSE(Exists(name + ".tmp"));
   EmulatorSettings.SoundMute = 0;
 
-  EXPECT_FALSE(QvlWriteSpcFile((dir + "/missing/b.spc").c_str()));
-  EXPECT_FALSE(Exists(dir + "/missing"));
+  EXPECT_FALSE(QvlWriteSpcFile((name + "/b.spc").c_str()));  // under a file
+  EXPECT_FALSE(Exists(name + ".tmp"));
+  EXPECT_TRUE(QvlWriteSpcFile((dir + "/missing/b.spc").c_str()));  // the directory is made
+  EXPECT_TRUE(Exists(dir + "/missing/b.spc"));
 }
 
 struct KeyOnDumpTest : SpcDumpTest {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,12 +106,8 @@ struct TempDir {
   }
   ~TempDir() {
     if (path.empty()) return;
-    if (DIR *d = opendir(path.c_str())) {
-      while (dirent *e = readdir(d))
-        if (e->d_name[0] != '.') unlink((path + "/" + e->d_name).c_str());
-      closedir(d);
-    }
-    rmdir(path.c_str());
+    std::error_code ignored;  // directories the code under test made go too
+    std::filesystem::remove_all(path, ignored);
   }
   std::string File(const std::string &name) const { return path + "/" + name; }
 };

@@ -32,6 +32,7 @@
 #include "cpu/timing.h"
 #include "input/controls.h"
 #include "state/freeze.h"
+#include "state/directories.h"
 #include "state/movie.h"
 
 namespace {
@@ -47,9 +48,12 @@ struct HeadlessRun {
   std::vector<std::function<void(long)>> beforeFrame; // frame number from 1
   std::vector<std::function<void(long)>> afterFrame;  // frame number from 1
   std::vector<std::function<bool()>> afterRun;        // false: exit code 1
+  bool outputFailed = false;  // a file written during the run failed (said once): the run ends, exit code 1
 };
 
+// Output files go where they are named, their directories made as needed.
 bool WriteFile(const std::string &path, const uint8_t *data, size_t size, const char *what) {
+  QvlMakeParentDirectory(path.c_str());
   FILE *f = fopen(path.c_str(), "wb");
   bool ok = f && fwrite(data, 1, size, f) == size;
   if (f && fclose(f) != 0) ok = false;
@@ -134,6 +138,7 @@ bool WritePng(const std::string &path) {
     fprintf(stderr, "quorvel-headless: no frame to write to %s\n", path.c_str());
     return false;
   }
+  QvlMakeParentDirectory(path.c_str());
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) {
     fprintf(stderr, "quorvel-headless: cannot write %s: %s\n", path.c_str(), strerror(errno));
@@ -432,11 +437,17 @@ int main(int argc, char **argv) {
         const std::string dir = argv[++i];
         const long every = run.pngEvery;
         run.beforeRun.push_back(EnsureGraphics);
-        run.afterFrame.push_back([every, dir](long frame) {
-          if (frame % every) return;
+        run.beforeRun.push_back([dir] {
+          if (QvlMakeDirectory(dir.c_str())) return true;
+          fprintf(stderr, "quorvel-headless: cannot make the directory %s\n", dir.c_str());
+          return false;
+        });
+        HeadlessRun *r = &run;
+        run.afterFrame.push_back([every, dir, r](long frame) {
+          if (frame % every || r->outputFailed) return;
           char name[40];
           snprintf(name, sizeof name, "/frame-%06ld.png", frame);
-          WritePng(dir + name);
+          if (!WritePng(dir + name)) r->outputFailed = true;
         });
       }
       // --freeze-at K FILE: the option's second value.
@@ -448,11 +459,15 @@ int main(int argc, char **argv) {
         const std::string file = argv[++i];
         const long at = run.freezeAt;
         auto written = std::make_shared<bool>(false);
-        run.afterFrame.push_back([at, file, written](long frame) {
-          if (frame == at) *written = QvlFreezeGame(file.c_str());
+        HeadlessRun *r = &run;
+        run.afterFrame.push_back([at, file, written, r](long frame) {
+          if (frame != at) return;
+          *written = QvlFreezeGame(file.c_str());  // says itself why it failed
+          if (!*written) r->outputFailed = true;
         });
-        run.afterRun.push_back([at, file, written] {
-          if (!*written) fprintf(stderr, "quorvel-headless: no freeze state written to %s after frame %ld\n", file.c_str(), at);
+        run.afterRun.push_back([at, file, written, r] {
+          if (!*written && !r->outputFailed)
+            fprintf(stderr, "quorvel-headless: no freeze state written to %s after frame %ld\n", file.c_str(), at);
           return *written;
         });
       }
@@ -496,10 +511,13 @@ int main(int argc, char **argv) {
     for (auto &step : run.beforeFrame) step(frame);
     QvlRunFrame();
     for (auto &step : run.afterFrame) step(frame);
+    if (run.outputFailed) break;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  int status = 0;
+  // A failed output ended the run early; the steps after it still run (a
+  // movie is closed), and the exit code says the run failed.
+  int status = run.outputFailed ? 1 : 0;
   for (auto &step : run.afterRun)
     if (!step()) status = 1;
 
