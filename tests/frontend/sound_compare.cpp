@@ -17,29 +17,54 @@ static std::vector<int16_t> ReadSamples(const char *path, long skip) {
   return s;
 }
 
-// RMS over the samples after the first non-silent one (the start of the
-// capture is the device waiting for the first sound).
-static double Level(const std::vector<int16_t> &s, size_t &loud) {
-  size_t first = 0;
-  while (first < s.size() && s[first] == 0) first++;
-  double sum = 0;
-  loud = 0;
-  for (size_t i = first; i < s.size(); i++) {
-    sum += double(s[i]) * s[i];
-    loud += std::abs(s[i]) > 1000;
+// The device plays silence while it waits for sound (at the start, and when
+// a busy machine leaves the program behind): both measures run over the
+// sound alone, leaving out every run of 16 or more silent frames. Calls
+// f(frame index, joined to the frame before) for each frame kept.
+template <class F>
+static void SoundFrames(const std::vector<int16_t> &s, F f) {
+  const size_t frames = s.size() / 2;
+  bool joined = false;
+  for (size_t i = 0; i < frames;) {
+    size_t quiet = 0;
+    while (i + quiet < frames && s[2 * (i + quiet)] == 0 && s[2 * (i + quiet) + 1] == 0) quiet++;
+    if (quiet >= 16) {
+      i += quiet;
+      joined = false;
+      continue;
+    }
+    const size_t end = i + (quiet ? quiet : 1);
+    for (; i < end; i++) {
+      f(i, joined);
+      joined = true;
+    }
   }
-  return s.size() > first ? std::sqrt(sum / double(s.size() - first)) : 0;
 }
 
-// Sign changes of the left channel per sample, past the leading silence:
-// the pitch, which resampling keeps.
+// RMS of the sound, and how many of its samples are loud.
+static double Level(const std::vector<int16_t> &s, size_t &loud) {
+  double sum = 0;
+  size_t n = 0;
+  loud = 0;
+  SoundFrames(s, [&](size_t i, bool) {
+    for (size_t k = 2 * i; k < 2 * i + 2; k++) {
+      sum += double(s[k]) * s[k];
+      loud += std::abs(s[k]) > 1000;
+      n++;
+    }
+  });
+  return n ? std::sqrt(sum / double(n)) : 0;
+}
+
+// Sign changes of the left channel per frame of sound: the pitch, which
+// resampling keeps.
 static double CrossingRate(const std::vector<int16_t> &s) {
-  size_t first = 0;
-  while (first < s.size() && s[first] == 0) first++;
-  first &= ~size_t(1);
   size_t crossings = 0, n = 0;
-  for (size_t i = first + 2; i < s.size(); i += 2, n++)
-    crossings += (s[i] >= 0) != (s[i - 2] >= 0);
+  SoundFrames(s, [&](size_t i, bool joined) {
+    if (!joined) return;
+    crossings += (s[2 * i] >= 0) != (s[2 * i - 2] >= 0);
+    n++;
+  });
   return n ? double(crossings) / double(n) : 0;
 }
 

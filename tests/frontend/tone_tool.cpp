@@ -35,16 +35,28 @@ static int Measure(const char *path, double rate) {
   uint8_t b[4];
   while (fread(b, 1, 4, f) == 4) left.push_back(int16_t(uint16_t(b[0] | b[1] << 8)));
   fclose(f);
-  // The device waits for the first sound: measure from there.
-  size_t first = 0;
-  while (first < left.size() && left[first] == 0) first++;
+  // The device plays silence while it waits for sound (at the start, and
+  // when a busy machine leaves the program behind): the measure runs over
+  // the sound alone, leaving out every run of 16 or more zero samples.
   double sum = 0;
-  size_t crossings = 0;
-  for (size_t i = first; i < left.size(); i++) {
-    sum += double(left[i]) * left[i];
-    if (i > first) crossings += (left[i] >= 0) != (left[i - 1] >= 0);
+  size_t crossings = 0, count = 0;
+  bool joined = false;  // the sample before belongs to the same stretch
+  for (size_t i = 0; i < left.size();) {
+    size_t zeros = 0;
+    while (i + zeros < left.size() && left[i + zeros] == 0) zeros++;
+    if (zeros >= 16) {
+      i += zeros;
+      joined = false;
+      continue;
+    }
+    const size_t end = i + (zeros ? zeros : 1);
+    for (; i < end; i++) {
+      sum += double(left[i]) * left[i];
+      if (joined) crossings += (left[i] >= 0) != (left[i - 1] >= 0);
+      joined = true;
+      count++;
+    }
   }
-  const size_t count = left.size() - first;
   const double level = count ? std::sqrt(sum / double(count)) : 0;
   const double pitch = count > 1 ? double(crossings) / 2.0 * rate / double(count - 1) : 0;
   printf("level %.0f pitch %.1f Hz\n", level, pitch);
