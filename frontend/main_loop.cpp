@@ -116,10 +116,16 @@ static int OnDisplayLost(_XDisplay *) {
   int code = ExitCode;
   if (!Exiting) {
     Exiting = true;
-    // The signal may still wait for the signal thread.
-    sigset_t pending;
-    const bool stop = StopRequested || (sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 ||
-                                                                       sigismember(&pending, SIGTERM) == 1));
+    // The signal may still wait for the signal thread, or be on its way
+    // there: the same Ctrl-C that ended the server reaches us at about the
+    // same moment, so it is given a short while.
+    bool stop = false;
+    for (int wait = 0; wait < 50 && !stop; wait++) {
+      sigset_t pending;
+      stop = StopRequested || (sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 ||
+                                                             sigismember(&pending, SIGTERM) == 1));
+      if (!stop) SDL_Delay(10);
+    }
     code = stop ? 0 : 1;
     if (code) fprintf(stderr, "Lost the connection to the display.\n");
     if (!SaveGameFiles()) code = 1;
