@@ -61,10 +61,14 @@ run_one() {
   findings=$out/findings/$t
   mkdir -p "$corpus" "$findings"
   log=$out/logs/$t.log
+  # The detection target's large images cost a thousand small ones: its
+  # schedule favours the inputs that run fast.
+  extra=""
+  case "$t" in detect) extra="-entropic_scale_per_exec_time=1" ;; esac
   set +e
   ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/bin/fuzz-$t" -max_total_time="$seconds" -max_len=65536 -timeout=30 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds >"$log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$findings/" $extra "$corpus" $seeds >"$log" 2>&1
   rc=$?
   set -e
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
