@@ -77,7 +77,7 @@ run_set() {
 "
   done
   echo
-  printf '%-22s %14s %10s  %s\n' ROM "per frame" target met
+  printf '%-22s %14s %11s  %s\n' ROM "per frame" target met
   printf '%s' "$rows" | while read -r name per; do
     target=$(target_of "$name")
     if [ "$per" = skipped ]; then
@@ -88,6 +88,6 @@ run_set() {
       [ "$target" = - ] || { [ "$per" -le "$target" ] && met=yes || met=no; }
     fi
     [ "$target" = - ] && tshown=- || tshown="<= $(millions "$target")"
-    printf '%-22s %14s %10s  %s\n' "$name" "$shown" "$tshown" "$met"
+    printf '%-22s %14s %11s  %s\n' "$name" "$shown" "$tshown" "$met"
   done
 }

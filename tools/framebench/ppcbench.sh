@@ -37,21 +37,21 @@ for rom in "$@"; do
   [ -f "$rom" ] || { echo "ppcbench: $rom not found" >&2; exit 1; }
 done
 
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
 # The PowerPC headless runner and the test ROMs (assembled on this machine).
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-ppc.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" -j"$(nproc)" --target quorvel-headless test-roms >/dev/null
+{
+  [ -f "$build/CMakeCache.txt" ] ||
+    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-ppc.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build" -j"$(nproc)" --target quorvel-headless test-roms
+} >"$tmp/build.log" 2>&1 || { echo "ppcbench: the PowerPC build failed:" >&2; cat "$tmp/build.log" >&2; exit 1; }
 tool=$build/bin/quorvel-headless
 plugin=$build/insncount.so
 if [ ! -f "$plugin" ] || [ "$here/insncount.c" -nt "$plugin" ]; then
   cc -O2 -shared -fPIC -o "$plugin" "$here/insncount.c"
 fi
-
 . "$here/benchset.sh"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 
 # Guest instructions of one run of n frames.
 count() {
