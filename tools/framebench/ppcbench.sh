@@ -6,15 +6,15 @@
 #
 #   tools/framebench/ppcbench.sh [--build DIR] [--frames N] [--superfx-speed P] [ROM ...]
 #
-# DIR is the PowerPC build (default build-cross/ppc, configured and built as
-# far as needed with cmake/toolchain-ppc.cmake; tools/cross-check.sh ppc
-# installs the cross compiler and qemu-user). The set, the options, the
+# DIR is the PowerPC build (default build-cross/ppc-release: a Release build,
+# configured and built as far as needed with cmake/toolchain-ppc.cmake;
+# tools/cross-check.sh ppc installs the cross compiler and qemu-user). The set, the options, the
 # per-ROM lines and the table are framebench.sh's, with "PowerPC" in place of
-# "host". Slow (minutes), so not part of the test run.
+# "host". It needs the cross tools, so it is not part of the test run.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=$root/build-cross/ppc
+build=$root/build-cross/ppc-release
 frames=60
 fxspeed=-
 while [ $# -gt 0 ]; do
@@ -43,7 +43,7 @@ trap 'rm -rf "$tmp"' EXIT
 # The PowerPC headless runner and the test ROMs (assembled on this machine).
 {
   [ -f "$build/CMakeCache.txt" ] ||
-    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-ppc.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-ppc.cmake" -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" -j"$(nproc)" --target quorvel-headless test-roms
 } >"$tmp/build.log" 2>&1 || { echo "ppcbench: the PowerPC build failed:" >&2; cat "$tmp/build.log" >&2; exit 1; }
 tool=$build/bin/quorvel-headless
