@@ -49,6 +49,20 @@ ScrollTable:
 .endrepeat
         .byte 0
 
+; Map (low bytes of VRAM words 0-16383): cell (cx, cy) holds (cx ^ cy) & 63.
+.segment "BANK1"
+MapTable:
+.repeat 16384, i
+        .byte (i ^ (i >> 7)) & 63
+.endrepeat
+; Texels (high bytes): tile t, pixel p: 1 + (4 t + p / 8 + p) & 255.
+.segment "BANK2"
+TexelTable:
+.repeat 16384, i
+        .byte <(((i >> 3) & 7) + ((i >> 4) & $FC) + (i & 7) + 1)
+.endrepeat
+.segment "RODATA"
+
 ; The sound program: four voices on one looped BRR block (a square wave),
 ; full volume, no echo; then it idles.
 SpcProgram:
@@ -99,63 +113,17 @@ Reset:
         lda #$07
         sta BGMODE
         stz M7SEL               ; plane wraps
-        ; Map (low bytes): cell (cx, cy) holds (cx ^ cy) & 63.
-        stz VMAIN
+        ; The plane's map and texels by DMA from the tables in banks 1 and 2
+        ; (a loop of the processor's took dozens of frames).
+        stz VMAIN               ; map: low bytes
         ldx #$0000
         stx VMADDL
-@map:   rep #$20
-        .a16
-        txa
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-        sta $10
-        txa
-        eor $10
-        and #$003F
-        sep #$20
-        .a8
-        sta VMDATAL
-        inx
-        cpx #16384
-        bne @map
-        ; Texels (high bytes): tile t, pixel p: 1 + (4 t + p / 8 + p) & 255.
+        QVL_DMA0 $00, <VMDATAL, MapTable, $4000
         lda #$80
-        sta VMAIN
+        sta VMAIN               ; texels: high bytes
         ldx #$0000
         stx VMADDL
-@tex:   rep #$20
-        .a16
-        txa
-        lsr a
-        lsr a
-        lsr a
-        and #$0007
-        sta $10
-        txa
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-        and #$00FC
-        clc
-        adc $10
-        sta $10
-        txa
-        and #$0007
-        clc
-        adc $10
-        inc a
-        sep #$20
-        .a8
-        sta VMDATAH
-        inx
-        cpx #16384
-        bne @tex
+        QVL_DMA0 $00, <VMDATAH, TexelTable, $4000
 
         ; Sprite tile 0 (4 bpp at word $6000): colour 1 everywhere, as a 16x16 of tiles 0, 1, 16, 17.
         lda #$80

@@ -1,7 +1,10 @@
 // The Super FX test ROM: the main processor starts the GSU, waits for its
 // stop, DMAs its bitmap to video RAM and shows it; checked by picture.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <string>
 #include "chips/superfx.h"
 #include "rom_harness.h"
 #include "settings.h"
@@ -44,6 +47,40 @@ TEST(SuperFXRom, MainProcessorStartsWaitsAndShowsThePicture) {
       ASSERT_EQ(b.first->second, index) << x << "," << y;
     }
   EXPECT_EQ(byIndex.size(), 16u);
+}
+
+// quorvel-headless --superfx-speed: the budget per line in percent, as the
+// emulator's -overclocksuperfx; 200 gives 2.5 times the default's 80.
+TEST(SuperFXRom, HeadlessSpeedOptionScalesTheLineBudget) {
+  const std::string runner = QVL_TOOL_RUNNER;
+  const std::string tool = (runner.empty() ? "" : runner + " ") + std::string(QVL_TOOLS_DIR) + "/quorvel-headless " +
+                           RomPath("superfx_draw") + " --frames 20";
+  const std::string dir = ::testing::TempDir();
+  auto runs = [&](const std::string &option) {
+    const std::string wram = dir + "/superfx_speed.wram";
+    remove(wram.c_str());
+    const std::string cmd = tool + option + " --wram " + wram + " > /dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    int lo = -1, hi = -1;
+    if (FILE *f = fopen(wram.c_str(), "rb")) {
+      fseek(f, 6, SEEK_SET);
+      lo = fgetc(f);
+      hi = fgetc(f);
+      fclose(f);
+    }
+    return lo < 0 || hi < 0 ? -1 : lo | hi << 8;
+  };
+  const int normal = runs(""), same = runs(" --superfx-speed 80"), fast = runs(" --superfx-speed 200");
+  ASSERT_GT(normal, 50);
+  EXPECT_EQ(same, normal);
+  EXPECT_GT(fast * 10, normal * 23) << normal << " runs, " << fast << " at 200 %";
+  EXPECT_LT(fast * 10, normal * 27) << normal << " runs, " << fast << " at 200 %";
+
+  for (const char *bad : {" --superfx-speed fast", " --superfx-speed -5", " --superfx-speed"}) {
+    const std::string cmd = tool + bad + " > /dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << cmd;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#ifdef QVL_HAVE_PNG
 #include <png.h>
+#endif
 #include "../hold_spec.h"
 #include "apu/dsp.h"
 #include "apu/resampler.h"
@@ -133,6 +135,11 @@ bool EnsureGraphics() {
 }
 
 bool WritePng(const std::string &path) {
+#ifndef QVL_HAVE_PNG
+  // The big-endian bench build has no libpng.
+  fprintf(stderr, "quorvel-headless: this build writes no PNG (%s)\n", path.c_str());
+  return false;
+#else
   const uint32_t width = PpuInternalState.RenderedWidth, height = PpuInternalState.RenderedHeight;
   if (!GraphicsState.MainColourBuffer || width == 0 || width > 512 || height == 0 || height > 478) {
     fprintf(stderr, "quorvel-headless: no frame to write to %s\n", path.c_str());
@@ -170,6 +177,7 @@ bool WritePng(const std::string &path) {
   if (fclose(f) != 0) ok = false;
   if (!ok) fprintf(stderr, "quorvel-headless: cannot write the PNG %s\n", path.c_str());
   return ok;
+#endif
 }
 
 // PAD:BUTTONS:FIRST-LAST, frames counted from 1 (shared with the network host).
@@ -352,6 +360,18 @@ const std::vector<OptionSpec> &Options() {
            QvlMovieStop(1);
            return true;
          });
+         return true;
+       }},
+
+      // The emulator's -overclocksuperfx: the Super FX budget per line in
+      // percent, 80 by default (10.7 MHz); 200 gives the 740 instructions a
+      // line of its 21 MHz clock.
+      {"--superfx-speed", "PERCENT",
+       "Super FX speed in percent as the emulator's -overclocksuperfx (default 80, the 10.7 MHz clock; 200 the 21 MHz one)",
+       [](HeadlessRun &, const char *v) {
+         long n = 0;
+         if (!ParseCount(v, n)) return false;
+         EmulatorSettings.SuperFXClockMultiplier = uint32_t(n < 10 ? 20 : n > 1000 ? 1000 : n);
          return true;
        }},
 
