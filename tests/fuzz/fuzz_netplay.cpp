@@ -8,25 +8,14 @@
 #include <cstring>
 
 #include "fuzz_common.h"
+#include "fuzz_console.h"
 #include "cpu/cpu.h"
 #include "mem/memmap.h"
 #include "netplay/client.h"
 #include "settings.h"
 
-// A small blank cartridge, so that a RESET from the stream has a console.
-static bool SetUp() {
-  if (!Memory.AllocateBuffers()) return false;
-  memset(Memory.ROM, 0, 0x8000);
-  Memory.RomSize = 0x8000;
-  Memory.LoROM = 1;
-  Memory.HiROM = 0;
-  Memory.InitRomAfterLoad();
-  QvlReset();
-  return true;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static bool ready = SetUp();
+  static bool ready = fuzz::BlankConsole();
   if (!ready || size > 60000) return 0;
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;

@@ -16,23 +16,12 @@
 #include "cpu/cpu.h"
 #include "fuzz_cart.h"
 #include "fuzz_common.h"
+#include "fuzz_console.h"
 #include "mem/memmap.h"
 #include "netplay/server.h"
 #include "settings.h"
 
 namespace {
-
-// A small blank cartridge, so that a sync or the ROM image has a console.
-bool SetUp() {
-  if (!Memory.AllocateBuffers()) return false;
-  memset(Memory.ROM, 0, 0x8000);
-  Memory.RomSize = 0x8000;
-  Memory.LoROM = 1;
-  Memory.HiROM = 0;
-  Memory.InitRomAfterLoad();
-  QvlReset();
-  return true;
-}
 
 int Peers[netplay::kMaxClients] = {-1, -1, -1, -1, -1, -1, -1, -1};
 int Passes = 0;
@@ -57,7 +46,7 @@ void Sleep(uint64_t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::QuietStdout quiet;
-  static bool ready = SetUp();
+  static bool ready = fuzz::BlankConsole();
   if (!ready || size < 1 || size > 200000) return 0;
   SNetPlayServerState &s = NetPlayServerState;
   const int clients = 1 + (data[0] & 3);
