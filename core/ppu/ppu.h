@@ -215,10 +215,12 @@ struct SPpuInternalState {
   uint32_t RenderFromLine;  // first line not yet drawn
 
   const uint8_t *BrightnessRow;  // row of BrightnessLevels for Brightness
-  uint32_t RedLevels[256];
-  uint32_t GreenLevels[256];
-  uint32_t BlueLevels[256];
-  uint16_t PaletteRgb565[256];
+  // CGRAM as RGB 5-6-5 at each brightness, converted when a brightness is
+  // taken up after CGRAM changed: a brightness change only picks a row.
+  uint16_t PaletteLevels[16][256];
+  uint32_t PaletteLevelStamps[16];  // equal to PaletteStamp: the row is current
+  uint32_t PaletteStamp;            // steps on every CGRAM change
+  const uint16_t *PaletteRgb565;    // the row of Brightness
 
   uint32_t FramesInRateWindow;
   uint32_t FramesDrawnInWindow;
@@ -232,8 +234,10 @@ extern SPpuInternalState PpuInternalState;
 
 // Colour tables.
 extern const uint8_t BrightnessLevels[16][32];
-extern uint8_t BrightnessClampTable[64];
-extern uint16_t DirectColourTable[8][256];  // [palette bits][BBGGGRRR]
+// Clamps of a colour-math sum and direct colours, of the current brightness
+// (rows of tables built once for all sixteen).
+extern const uint8_t *BrightnessClampTable;        // 64 entries
+extern const uint16_t (*DirectColourTable)[256];  // [palette bits][BBGGGRRR]
 extern uint16_t BlackColourTable[256];
 
 // ---------------------------------------------------------------------------
