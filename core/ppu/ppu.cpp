@@ -70,6 +70,7 @@ inline uint16_t ConvertColour(const uint8_t *row, uint16_t c) {
 // others convert again when they are next taken up.
 inline void UpdateColour(unsigned k) {
   SPpuInternalState &I = PpuInternalState;
+  QvlFreezeLinePalettes();
   const unsigned level = PpuState.Brightness & 0x0F;
   I.PaletteLevels[level][k & 0xFF] = ConvertColour(BrightnessLevels[level], PpuState.CGDATA[k & 0xFF]);
   I.PaletteLevelStamps[level] = ++I.PaletteStamp;
@@ -100,6 +101,7 @@ void SelectBrightness() {
   BrightnessClampTable = ClampLevels[level];
   DirectColourTable = DirectColourLevels[level];
   if (I.PaletteLevelStamps[level] != I.PaletteStamp) {
+    QvlFreezeLinePalettes();
     uint16_t *out = I.PaletteLevels[level];
     for (unsigned k = 0; k < 256; k++) out[k] = ConvertColour(I.BrightnessRow, PpuState.CGDATA[k]);
     I.PaletteLevelStamps[level] = I.PaletteStamp;
@@ -250,7 +252,7 @@ void QvlWriteCGData(uint8_t value) {
   } else {
     uint16_t &c = PpuState.CGDATA[PpuState.CGADD];
     if ((value & 0x7F) != (c >> 8) || PpuState.CGSavedByte != (c & 0xFF)) {
-      FlushPending();
+      QvlSealLineColours();
       c = uint16_t(((value & 0x7F) << 8) | PpuState.CGSavedByte);
       PpuInternalState.PaletteDirty = 1;
       UpdateColour(PpuState.CGADD);
@@ -375,7 +377,11 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
   switch (address) {
     case 0x2100:
       if (changed) {
-        FlushPending();
+        // Blanking changes what the band draws; brightness only its colours.
+        if ((value ^ old) & 0x80)
+          FlushPending();
+        else
+          QvlSealLineColours();
         if (PpuState.Brightness != (value & 0x0F)) {
           PpuState.Brightness = value & 0x0F;
           PpuInternalState.PaletteDirty = 1;
@@ -564,7 +570,7 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
       break;
     case 0x2132:
       if (changed) {
-        FlushPending();
+        QvlSealLineColours();
         if (value & 0x80) PpuState.FixedColourBlue = value & 0x1F;
         if (value & 0x40) PpuState.FixedColourGreen = value & 0x1F;
         if (value & 0x20) PpuState.FixedColourRed = value & 0x1F;
@@ -693,6 +699,7 @@ void QvlSoftResetPPUState() {
     if (I.TileCacheStates[i]) memset(I.TileCacheStates[i], 0, TileCacheTiles[i]);
   I.Interlace = I.InterlaceObj = I.DoubleWidth = I.DoubleHeight = 0;
   I.RecordedToLine = I.RenderFromLine = 0;
+  QvlResetLineColours();
   GraphicsState.InterlaceOutput = 0;
   I.RenderedWidth = 256;
   I.RenderedHeight = 224;

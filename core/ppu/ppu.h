@@ -260,6 +260,29 @@ enum { PPU_LINE_RECORDS = 240 };
 extern SBgLine BgLines[PPU_LINE_RECORDS];
 extern SMode7Line Mode7Lines[PPU_LINE_RECORDS];
 
+// The colours of a run of lines over which brightness, the fixed colour and
+// CGRAM stayed the same. A change of these seals the lines recorded before
+// it into a run instead of cutting the frame into a new band; the band is
+// drawn with each line's own colours.
+struct SLineColours {
+  const uint16_t *Palette;  // RGB 5-6-5 at the run's brightness
+  const uint16_t (*Direct)[256];
+  const uint8_t *Clamp;
+  uint32_t FixedRgb565;
+  uint8_t FrameBrightness;
+  uint16_t First, End;  // lines First .. End - 1
+};
+// The run of each line of the band being drawn, while
+// GraphicsState.PerLineColours is set.
+extern const SLineColours *LineColours[PPU_LINE_RECORDS];
+// Seals the recorded lines not yet in a run with the current colours: called
+// before a colour register changes.
+void QvlSealLineColours();
+// Gives the runs still pointing at a live palette row their own copy: called
+// before a palette row changes.
+void QvlFreezeLinePalettes();
+void QvlResetLineColours();
+
 // ---------------------------------------------------------------------------
 // Output frame and renderer state.
 
@@ -294,6 +317,8 @@ struct SGraphicsState {
   uint32_t StartLine;
   uint32_t EndLine;  // inclusive
   uint8_t ClipToBlack;
+  uint8_t PerLineColours;  // the band's lines take their colours from LineColours
+  uint32_t PlotLine;       // console line of the rows a draw call starts on
   uint8_t ObjWidth[128];
   uint8_t ObjVisibleTiles[128];
   const SClipSet *CurrentClip;
