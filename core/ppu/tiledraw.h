@@ -3,6 +3,7 @@
 // of RendererTable is one instance over (writer, variant), so no pixel loop
 // tests the variant, the family or the flip case.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include "force_inline.h"
