@@ -96,7 +96,10 @@ void BuildLevelTables() {
 void SelectBrightness() {
   SPpuInternalState &I = PpuInternalState;
   const unsigned level = PpuState.Brightness & 0x0F;
-  if (!LevelTablesBuilt) BuildLevelTables();
+  if (!LevelTablesBuilt) {
+    BuildLevelTables();
+    I.PaletteStamp++;  // no row has been converted yet
+  }
   I.BrightnessRow = BrightnessLevels[level];
   BrightnessClampTable = ClampLevels[level];
   DirectColourTable = DirectColourLevels[level];
