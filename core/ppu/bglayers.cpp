@@ -115,6 +115,7 @@ void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
       uint32_t x = (hOffset + left) & xMask;
       uint32_t c = x >> 3;
       int32_t offset = int32_t(y * stride + left * w);
+      g.PlotLine = y;
       uint32_t n = right - left;
       const uint32_t p = x & 7;
       if (p) {

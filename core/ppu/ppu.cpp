@@ -36,9 +36,16 @@ const uint8_t BrightnessLevels[16][32] = {
 #undef QVL_LEVEL_ROW
 #undef QVL_LEVEL
 
-uint8_t BrightnessClampTable[64];
-uint16_t DirectColourTable[8][256];
 uint16_t BlackColourTable[256];
+
+namespace {
+uint8_t ClampLevels[16][64];
+uint16_t DirectColourLevels[16][8][256];
+bool LevelTablesBuilt;
+}  // namespace
+
+const uint8_t *BrightnessClampTable = ClampLevels[0];
+const uint16_t (*DirectColourTable)[256] = DirectColourLevels[0];
 
 namespace {
 
@@ -55,15 +62,54 @@ inline uint16_t Rgb565(uint32_t r, uint32_t g, uint32_t b) {
   return uint16_t((r << 11) | (g << 6) | b | ((g & 0x10) << 1));
 }
 
+inline uint16_t ConvertColour(const uint8_t *row, uint16_t c) {
+  return Rgb565(row[c & 0x1F], row[(c >> 5) & 0x1F], row[(c >> 10) & 0x1F]);
+}
+
+// A CGRAM entry changed: the row of the current brightness follows, the
+// others convert again when they are next taken up.
 inline void UpdateColour(unsigned k) {
-  k &= 0xFF;
-  const uint8_t *row = PpuInternalState.BrightnessRow;
-  uint16_t c = PpuState.CGDATA[k];
-  uint32_t r = row[c & 0x1F], g = row[(c >> 5) & 0x1F], b = row[(c >> 10) & 0x1F];
-  PpuInternalState.RedLevels[k] = r;
-  PpuInternalState.GreenLevels[k] = g;
-  PpuInternalState.BlueLevels[k] = b;
-  PpuInternalState.PaletteRgb565[k] = Rgb565(r, g, b);
+  SPpuInternalState &I = PpuInternalState;
+  QvlFreezeLinePalettes();
+  const unsigned level = PpuState.Brightness & 0x0F;
+  I.PaletteLevels[level][k & 0xFF] = ConvertColour(BrightnessLevels[level], PpuState.CGDATA[k & 0xFF]);
+  I.PaletteLevelStamps[level] = ++I.PaletteStamp;
+}
+
+void BuildLevelTables() {
+  for (unsigned b = 0; b < 16; b++) {
+    const uint8_t *row = BrightnessLevels[b];
+    for (unsigned i = 0; i < 64; i++) ClampLevels[b][i] = uint8_t(i < row[31] ? i : row[31]);
+    for (unsigned p = 0; p < 8; p++) {
+      for (unsigned c = 0; c < 256; c++) {
+        uint32_t r = row[((c & 7) << 2) | ((p & 1) << 1)];
+        uint32_t g = row[(((c >> 3) & 7) << 2) | (p & 2)];
+        uint32_t bl = row[(((c >> 6) & 3) << 3) | (p & 4)];
+        DirectColourLevels[b][p][c] = Rgb565(r, g, bl);
+      }
+    }
+  }
+  LevelTablesBuilt = true;
+}
+
+// Points the colour tables at the rows of the current brightness.
+void SelectBrightness() {
+  SPpuInternalState &I = PpuInternalState;
+  const unsigned level = PpuState.Brightness & 0x0F;
+  if (!LevelTablesBuilt) {
+    BuildLevelTables();
+    I.PaletteStamp++;  // no row has been converted yet
+  }
+  I.BrightnessRow = BrightnessLevels[level];
+  BrightnessClampTable = ClampLevels[level];
+  DirectColourTable = DirectColourLevels[level];
+  if (I.PaletteLevelStamps[level] != I.PaletteStamp) {
+    QvlFreezeLinePalettes();
+    uint16_t *out = I.PaletteLevels[level];
+    for (unsigned k = 0; k < 256; k++) out[k] = ConvertColour(I.BrightnessRow, PpuState.CGDATA[k]);
+    I.PaletteLevelStamps[level] = I.PaletteStamp;
+  }
+  I.PaletteRgb565 = I.PaletteLevels[level];
 }
 
 void RotationUpdate() {
@@ -209,7 +255,7 @@ void QvlWriteCGData(uint8_t value) {
   } else {
     uint16_t &c = PpuState.CGDATA[PpuState.CGADD];
     if ((value & 0x7F) != (c >> 8) || PpuState.CGSavedByte != (c & 0xFF)) {
-      FlushPending();
+      QvlSealLineColours();
       c = uint16_t(((value & 0x7F) << 8) | PpuState.CGSavedByte);
       PpuInternalState.PaletteDirty = 1;
       UpdateColour(PpuState.CGADD);
@@ -334,12 +380,15 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
   switch (address) {
     case 0x2100:
       if (changed) {
-        FlushPending();
+        // Blanking changes what the band draws; brightness only its colours.
+        if ((value ^ old) & 0x80)
+          FlushPending();
+        else
+          QvlSealLineColours();
         if (PpuState.Brightness != (value & 0x0F)) {
           PpuState.Brightness = value & 0x0F;
           PpuInternalState.PaletteDirty = 1;
-          QvlUpdateBrightnessTables();
-          QvlBuildDirectColourTables();
+          SelectBrightness();
           if (PpuInternalState.FrameBrightness < PpuState.Brightness)
             PpuInternalState.FrameBrightness = PpuState.Brightness;
         }
@@ -524,7 +573,7 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
       break;
     case 0x2132:
       if (changed) {
-        FlushPending();
+        QvlSealLineColours();
         if (value & 0x80) PpuState.FixedColourBlue = value & 0x1F;
         if (value & 0x40) PpuState.FixedColourGreen = value & 0x1F;
         if (value & 0x20) PpuState.FixedColourRed = value & 0x1F;
@@ -563,25 +612,14 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
 // ---------------------------------------------------------------------------
 // Colour tables.
 
+// All of CGRAM may have changed (a reset, a loaded state): every palette row
+// converts again.
 void QvlUpdateBrightnessTables() {
-  const uint8_t *row = BrightnessLevels[PpuState.Brightness & 0x0F];
-  PpuInternalState.BrightnessRow = row;
-  for (unsigned i = 0; i < 64; i++) BrightnessClampTable[i] = uint8_t(i < row[31] ? i : row[31]);
-  for (unsigned k = 0; k < 256; k++) UpdateColour(k);
+  PpuInternalState.PaletteStamp++;
+  SelectBrightness();
 }
 
-void QvlBuildDirectColourTables() {
-  const uint8_t *row = BrightnessLevels[PpuState.Brightness & 0x0F];
-  PpuInternalState.BrightnessRow = row;
-  for (unsigned p = 0; p < 8; p++) {
-    for (unsigned c = 0; c < 256; c++) {
-      uint32_t r = row[((c & 7) << 2) | ((p & 1) << 1)];
-      uint32_t g = row[(((c >> 3) & 7) << 2) | (p & 2)];
-      uint32_t b = row[(((c >> 6) & 3) << 3) | (p & 4)];
-      DirectColourTable[p][c] = Rgb565(r, g, b);
-    }
-  }
-}
+void QvlBuildDirectColourTables() { SelectBrightness(); }
 
 void QvlInvalidateTileCaches() {
   PpuState.RecomputeClipWindows = 1;
@@ -664,6 +702,7 @@ void QvlSoftResetPPUState() {
     if (I.TileCacheStates[i]) memset(I.TileCacheStates[i], 0, TileCacheTiles[i]);
   I.Interlace = I.InterlaceObj = I.DoubleWidth = I.DoubleHeight = 0;
   I.RecordedToLine = I.RenderFromLine = 0;
+  QvlResetLineColours();
   GraphicsState.InterlaceOutput = 0;
   I.RenderedWidth = 256;
   I.RenderedHeight = 224;

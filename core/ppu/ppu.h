@@ -215,10 +215,12 @@ struct SPpuInternalState {
   uint32_t RenderFromLine;  // first line not yet drawn
 
   const uint8_t *BrightnessRow;  // row of BrightnessLevels for Brightness
-  uint32_t RedLevels[256];
-  uint32_t GreenLevels[256];
-  uint32_t BlueLevels[256];
-  uint16_t PaletteRgb565[256];
+  // CGRAM as RGB 5-6-5 at each brightness, converted when a brightness is
+  // taken up after CGRAM changed: a brightness change only picks a row.
+  uint16_t PaletteLevels[16][256];
+  uint32_t PaletteLevelStamps[16];  // equal to PaletteStamp: the row is current
+  uint32_t PaletteStamp;            // steps on every CGRAM change
+  const uint16_t *PaletteRgb565;    // the row of Brightness
 
   uint32_t FramesInRateWindow;
   uint32_t FramesDrawnInWindow;
@@ -232,8 +234,10 @@ extern SPpuInternalState PpuInternalState;
 
 // Colour tables.
 extern const uint8_t BrightnessLevels[16][32];
-extern uint8_t BrightnessClampTable[64];
-extern uint16_t DirectColourTable[8][256];  // [palette bits][BBGGGRRR]
+// Clamps of a colour-math sum and direct colours, of the current brightness
+// (rows of tables built once for all sixteen).
+extern const uint8_t *BrightnessClampTable;        // 64 entries
+extern const uint16_t (*DirectColourTable)[256];  // [palette bits][BBGGGRRR]
 extern uint16_t BlackColourTable[256];
 
 // ---------------------------------------------------------------------------
@@ -255,6 +259,29 @@ struct SMode7Line {
 enum { PPU_LINE_RECORDS = 240 };
 extern SBgLine BgLines[PPU_LINE_RECORDS];
 extern SMode7Line Mode7Lines[PPU_LINE_RECORDS];
+
+// The colours of a run of lines over which brightness, the fixed colour and
+// CGRAM stayed the same. A change of these seals the lines recorded before
+// it into a run instead of cutting the frame into a new band; the band is
+// drawn with each line's own colours.
+struct SLineColours {
+  const uint16_t *Palette;  // RGB 5-6-5 at the run's brightness
+  const uint16_t (*Direct)[256];
+  const uint8_t *Clamp;
+  uint32_t FixedRgb565;
+  uint8_t FrameBrightness;
+  uint16_t First, End;  // lines First .. End - 1
+};
+// The run of each line of the band being drawn, while
+// GraphicsState.PerLineColours is set.
+extern const SLineColours *LineColours[PPU_LINE_RECORDS];
+// Seals the recorded lines not yet in a run with the current colours: called
+// before a colour register changes.
+void QvlSealLineColours();
+// Gives the runs still pointing at a live palette row their own copy: called
+// before a palette row changes.
+void QvlFreezeLinePalettes();
+void QvlResetLineColours();
 
 // ---------------------------------------------------------------------------
 // Output frame and renderer state.
@@ -290,6 +317,8 @@ struct SGraphicsState {
   uint32_t StartLine;
   uint32_t EndLine;  // inclusive
   uint8_t ClipToBlack;
+  uint8_t PerLineColours;  // the band's lines take their colours from LineColours
+  uint32_t PlotLine;       // console line of the rows a draw call starts on
   uint8_t ObjWidth[128];
   uint8_t ObjVisibleTiles[128];
   const SClipSet *CurrentClip;

@@ -20,8 +20,39 @@ SGraphicsState GraphicsState = [] {
 
 SBgLine BgLines[PPU_LINE_RECORDS];
 SMode7Line Mode7Lines[PPU_LINE_RECORDS];
+const SLineColours *LineColours[PPU_LINE_RECORDS];
 
 namespace {
+
+// Runs of lines with their colours, from RenderFromLine on; at most one a
+// line, so a band never holds more than PPU_LINE_RECORDS of them.
+SLineColours ColourRuns[PPU_LINE_RECORDS];
+uint32_t ColourRunCount;
+uint32_t FrozenRuns;      // runs before this one have their own palettes
+uint32_t ColourSealedTo;  // first line not in a run
+uint16_t PaletteCopies[PPU_LINE_RECORDS][256];
+
+uint32_t FixedColourOf(const uint8_t *row) {
+  const uint32_t g = row[PpuState.FixedColourGreen & 0x1F];
+  return (uint32_t(row[PpuState.FixedColourRed & 0x1F]) << 11) | (g << 6) | row[PpuState.FixedColourBlue & 0x1F] |
+         ((g & 0x10) << 1);
+}
+
+void CurrentColours(SLineColours &c) {
+  const SPpuInternalState &I = PpuInternalState;
+  c.Palette = I.PaletteRgb565;
+  c.Direct = DirectColourTable;
+  c.Clamp = BrightnessClampTable;
+  c.FixedRgb565 = FixedColourOf(I.BrightnessRow);
+  c.FrameBrightness = I.FrameBrightness;
+}
+
+void ApplyColours(const SLineColours &c) {
+  PpuInternalState.PaletteRgb565 = c.Palette;
+  DirectColourTable = c.Direct;
+  BrightnessClampTable = c.Clamp;
+  PpuInternalState.FrameBrightness = c.FrameBrightness;
+}
 
 inline bool BuffersReady() {
   return GraphicsState.MainColourBuffer && GraphicsState.SubColourBuffer && GraphicsState.MainDepthBuffer &&
@@ -70,6 +101,7 @@ void ResetRenderLines() {
   PpuState.MosaicStart = 0;
   PpuState.RecomputeClipWindows = 1;
   PpuInternalState.RecordedToLine = PpuInternalState.RenderFromLine = 0;
+  QvlResetLineColours();
 }
 
 // Sets the depth of the band's rows back to zero, over the width drawn.
@@ -193,16 +225,110 @@ void QvlStartRenderLine(uint32_t line) {
   }
 }
 
+void QvlResetLineColours() {
+  ColourRunCount = FrozenRuns = 0;
+  ColourSealedTo = PpuInternalState.RecordedToLine;
+}
+
+void QvlSealLineColours() {
+  const SPpuInternalState &I = PpuInternalState;
+  const uint32_t from = ColourSealedTo > I.RenderFromLine ? ColourSealedTo : I.RenderFromLine;
+  if (from >= I.RecordedToLine || ColourRunCount >= PPU_LINE_RECORDS) return;
+  SLineColours &c = ColourRuns[ColourRunCount++];
+  CurrentColours(c);
+  c.First = uint16_t(from);
+  c.End = uint16_t(I.RecordedToLine);
+  ColourSealedTo = I.RecordedToLine;
+}
+
+void QvlFreezeLinePalettes() {
+  const uint16_t *source = nullptr;
+  const uint16_t *copy = nullptr;
+  for (uint32_t k = FrozenRuns; k < ColourRunCount; k++) {
+    SLineColours &c = ColourRuns[k];
+    if (c.Palette != source) {
+      source = c.Palette;
+      memcpy(PaletteCopies[k], source, sizeof PaletteCopies[k]);
+      copy = PaletteCopies[k];
+    }
+    c.Palette = copy;
+  }
+  FrozenRuns = ColourRunCount;
+}
+
+namespace {
+
+// Whether the band is drawn with colours line by line: the plain tile,
+// sprite and backdrop drawers can take them; a band of another kind is drawn
+// run by run, as separate bands. The colour-math variant must be one for the
+// band.
+bool PerLineColoursDrawable() {
+  const SPpuState &p = PpuState;
+  const SPpuInternalState &I = PpuInternalState;
+  // Line by line costs more per line than a band costs to start: long runs
+  // are cheaper as bands.
+  if (ColourRunCount * 8 <= I.RecordedToLine - I.RenderFromLine) return false;
+  if (I.DoubleWidth || I.Interlace || I.InterlaceObj || HiresMode()) return false;
+  if (p.BGMode != 0 && p.BGMode != 1 && p.BGMode != 3) return false;
+  if (p.Mosaic >= 2)
+    for (unsigned n = 0; n < 4; n++)
+      if (p.BGMosaic[n]) return false;
+  const bool full = ColourRuns[0].FrameBrightness == 15;
+  for (uint32_t k = 1; k < ColourRunCount; k++)
+    if ((ColourRuns[k].FrameBrightness == 15) != full) return false;
+  return true;
+}
+
+void RenderBand(const SLineColours *colours);
+
+}  // namespace
+
 void QvlRenderPendingLines() {
   SPpuInternalState &I = PpuInternalState;
   SGraphicsState &G = GraphicsState;
-  const uint8_t *R = Memory.RegisterSpace;
 
   if (I.RecordedToLine <= I.RenderFromLine) return;
   if (!BuffersReady()) {  // no frame to draw into: drop the lines
     I.RenderFromLine = I.RecordedToLine;
+    QvlResetLineColours();
     return;
   }
+  if (!ColourRunCount) {
+    RenderBand(nullptr);
+    QvlResetLineColours();
+    return;
+  }
+
+  QvlSealLineColours();  // the last run: the colours now
+  SLineColours live;
+  CurrentColours(live);
+  if (PerLineColoursDrawable()) {
+    for (uint32_t k = 0; k < ColourRunCount; k++)
+      for (uint32_t y = ColourRuns[k].First; y < ColourRuns[k].End; y++) LineColours[y] = &ColourRuns[k];
+    ApplyColours(ColourRuns[0]);
+    G.PerLineColours = 1;
+    RenderBand(&ColourRuns[0]);
+    G.PerLineColours = 0;
+  } else {
+    const uint32_t end = I.RecordedToLine;
+    for (uint32_t k = 0; k < ColourRunCount; k++) {
+      I.RenderFromLine = ColourRuns[k].First;
+      I.RecordedToLine = ColourRuns[k].End;
+      ApplyColours(ColourRuns[k]);
+      RenderBand(&ColourRuns[k]);
+    }
+    I.RenderFromLine = I.RecordedToLine = end;
+  }
+  ApplyColours(live);
+  QvlResetLineColours();
+}
+
+namespace {
+
+void RenderBand(const SLineColours *colours) {
+  SPpuInternalState &I = PpuInternalState;
+  SGraphicsState &G = GraphicsState;
+  const uint8_t *R = Memory.RegisterSpace;
 
   if (I.ObjListsDirty || I.InterlaceObj) QvlBuildSpriteLists();
   if (G.EndLine < 239) PpuState.FrameRangeTimeFlags |= G.ObjLines[G.EndLine].RangeTimeFlags;
@@ -250,12 +376,7 @@ void QvlRenderPendingLines() {
     }
 
     const bool mathOn = (R[0x2130] & 0x30) != 0x30 && (R[0x2131] & 0x3F) != 0;
-    if (mathOn) {
-      const uint8_t *row = I.BrightnessRow;
-      uint32_t g = row[PpuState.FixedColourGreen & 0x1F];
-      G.FixedColourRgb565 = (uint32_t(row[PpuState.FixedColourRed & 0x1F]) << 11) | (g << 6) |
-                            row[PpuState.FixedColourBlue & 0x1F] | ((g & 0x10) << 1);
-    }
+    if (mathOn) G.FixedColourRgb565 = colours ? colours->FixedRgb565 : FixedColourOf(I.BrightnessRow);
     const bool sub = PpuState.BGMode == 5 || PpuState.BGMode == 6 || I.PseudoHires ||
                      (mathOn && (R[0x2130] & 0x02) && (R[0x212D] & 0x1F));
     if (sub) QvlRenderScreen(1);
@@ -268,6 +389,8 @@ void QvlRenderPendingLines() {
   if (G.EndLine < 239) PpuState.FrameRangeTimeFlags |= G.ObjLines[G.EndLine].RangeTimeFlags;
   I.RenderFromLine = I.RecordedToLine;
 }
+
+}  // namespace
 
 void QvlEndFrameRefresh() {
   SPpuInternalState &I = PpuInternalState;

@@ -176,6 +176,7 @@ void QvlDrawSprites(uint32_t depthBase) {
   for (uint32_t y = g.StartLine; y <= g.EndLine && y < OBJ_LINES; y++) {
     const SObjLine &ol = g.ObjLines[y];
     int32_t budget = ol.TilesLeft;
+    g.PlotLine = y;
     for (int32_t e = 0; e < lim.sprites; e++) {
       const int32_t s = ol.Entries[e].Sprite;
       if (s < 0) break;

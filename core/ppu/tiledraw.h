@@ -3,6 +3,7 @@
 // of RendererTable is one instance over (writer, variant), so no pixel loop
 // tests the variant, the family or the flip case.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include "force_inline.h"
@@ -262,11 +263,55 @@ inline const uint8_t *FirstRow(const uint8_t *entry, uint32_t tile, uint32_t sta
   return entry + s;
 }
 
+// The colours of console line y of a band whose colour registers changed
+// between its lines; offset is the colours' place in the palette (or in the
+// direct-colour table).
+QVL_INLINE void LoadLineColours(PlotEnv &e, uint32_t y, ptrdiff_t offset, bool direct) {
+  const SLineColours &lc = *LineColours[y];
+  e.tile = (direct ? lc.Direct[0] : lc.Palette) + offset;
+  e.draw = e.black ? BlackColourTable : e.tile;
+  e.fixed = lc.FixedRgb565;
+  BrightnessClampTable = lc.Clamp;
+}
+
+// PlotTileRows for such a band: the same rows, the colours taken per line.
+template <class W, bool Interlaced, int V>
+QVL_NOINLINE void PlotTileRowsPerLine(const uint8_t *entry, uint32_t tile, int32_t offset, uint32_t startRow,
+                                      int32_t lineCount, int32_t first, int32_t last) {
+  PlotEnv e = LoadPlotEnv();
+  const bool direct = LayerDrawContext.DirectColour != 0;
+  const ptrdiff_t colours =
+      GraphicsState.TileColours - (direct ? DirectColourTable[0] : PpuInternalState.PaletteRgb565);
+  const uint32_t line = GraphicsState.PlotLine;
+  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+  const int32_t stride = int32_t(GraphicsState.LineStride);
+  int32_t step;
+  const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  const int32_t begin = W::Scale * first, end = W::Scale * last;
+  const bool flipped = (tile & 0x4000) != 0;
+  for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+    LoadLineColours(e, line + uint32_t(l), colours, direct);
+    if (flipped) {
+      const uint8_t *q = p + 7 - first;
+      for (int32_t i = offset + begin; i != offset + end; i += W::Scale, q--)
+        W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+    } else {
+      const uint8_t *q = p + first;
+      for (int32_t i = offset + begin; i != offset + end; i += W::Scale, q++)
+        W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+    }
+  }
+}
+
 // Pixels first .. last - 1 of the tile's rows on lineCount lines; forced
 // inline, so the whole tile keeps its constant bounds.
 template <class W, bool Interlaced, int V>
 QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset, uint32_t startRow,
                              int32_t lineCount, int32_t first, int32_t last) {
+  if (GraphicsState.PerLineColours) {
+    PlotTileRowsPerLine<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
+    return;
+  }
   const PlotEnv e = LoadPlotEnv();
   const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
   const int32_t stride = int32_t(GraphicsState.LineStride);
@@ -343,16 +388,32 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   else
     g.DrawColours = g.ClipToBlack ? BlackColourTable : PpuInternalState.PaletteRgb565;
   if (g.StartLine > g.EndLine || left >= right) return;
-  const PlotEnv e = LoadPlotEnv();
+  PlotEnv e = LoadPlotEnv();
   const int32_t stride = int32_t(g.LineStride);
+  // The colours of a line of a band whose colour registers changed between
+  // its lines.
+  const bool perLine = g.PerLineColours != 0;
+  const bool forced = EmulatorSettings.ForcedBackdropColour != 0;
+  auto lineColours = [&e, forced](uint32_t line) {
+    const SLineColours &lc = *LineColours[line];
+    e.tile = lc.Palette;
+    e.draw = forced ? &EmulatorSettings.ForcedBackdropColour : e.black ? BlackColourTable : lc.Palette;
+    e.fixed = lc.FixedRgb565;
+    BrightnessClampTable = lc.Clamp;
+  };
   if constexpr (V == NoMath && W::Scale == 1) {
     // One colour into every pixel still at depth 0, eight pixels at a time
     // where the eight are all empty or all drawn.
-    const uint16_t colour = e.draw[0];
+    uint16_t colour = e.draw[0];
     uint16_t run[8];
     for (uint16_t &r : run) r = colour;
     const uint64_t ones = 0x0101010101010101ull;
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
+      if (perLine) {
+        lineColours(line);
+        colour = e.draw[0];
+        for (uint16_t &r : run) r = colour;
+      }
       uint16_t *c = e.colour + offset;
       uint8_t *d = e.depth + offset;
       auto fill = [c, d, colour](uint32_t from, uint32_t to) {
@@ -387,8 +448,10 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
       fill(x, right);
     }
   } else {
-    for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride)
+    for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
+      if (perLine) lineColours(line);
       for (uint32_t x = left; x < right; x++) W::template Backdrop<V>(e, offset, x);
+    }
   }
 }
 

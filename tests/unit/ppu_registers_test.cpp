@@ -386,6 +386,33 @@ TEST_F(PpuRegisters, PaletteAndDirectColourAtFullBrightness) {
   EXPECT_EQ(BrightnessClampTable[10], 10);
 }
 
+// Each brightness keeps its own converted palette: a CGRAM change made at
+// one brightness must show at every other one, and at the first one again.
+TEST_F(PpuRegisters, PaletteRowsFollowCgramAcrossBrightnessChanges) {
+  auto setColour = [&](uint8_t index, uint16_t bgr) {
+    W(0x2121, index);
+    W(0x2122, uint8_t(bgr));
+    W(0x2122, uint8_t(bgr >> 8));
+  };
+  W(0x2100, 0x0F);
+  setColour(0x20, 0x7C00);  // blue 31
+  W(0x2100, 0x08);
+  EXPECT_EQ(PpuInternalState.PaletteRgb565[0x20], 17);
+  setColour(0x20, 0x001F);  // red 31, set at brightness 8
+  EXPECT_EQ(PpuInternalState.PaletteRgb565[0x20], 17 << 11);
+  W(0x2100, 0x0F);
+  EXPECT_EQ(PpuInternalState.PaletteRgb565[0x20], 0xF800);
+  W(0x2100, 0x08);
+  EXPECT_EQ(PpuInternalState.PaletteRgb565[0x20], 17 << 11);
+  // A whole new CGRAM (as a loaded state brings) converts every row again.
+  PpuState.CGDATA[0x20] = 0x03E0;  // green 31
+  QvlUpdateBrightnessTables();
+  EXPECT_EQ(PpuInternalState.PaletteRgb565[0x20], (17 << 6) | 0x20);
+  W(0x2100, 0x0F);
+  EXPECT_EQ(PpuInternalState.PaletteRgb565[0x20], 0x07E0);
+  EXPECT_EQ(DirectColourTable[7][0xFF], 0xF7BC);
+}
+
 // A freeze state can load any value into the address fields: every access
 // still lands inside its memory.
 TEST_F(PpuRegisters, OutOfRangeAddressFieldsStayInsideTheirMemories) {
