@@ -32,6 +32,7 @@ if(TARGET quorvel-sdlCOMP)
   add_dependencies(quorvel-netplay-tests quorvel-sdlCOMP)
 endif()
 gtest_discover_tests(quorvel-netplay-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+qvl_whole_test_binary(quorvel-netplay-tests)
 
 if(TARGET quorvel-nethost)
   # Freeze files (and the ROM image, which is followed by one) need the real
