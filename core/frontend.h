@@ -1,5 +1,5 @@
 // What the core asks of the front end: messages, file names, frame hooks.
-// The headless tools and tests link the minimal versions in core/stubs/;
+// The headless tools and tests link the minimal versions in core/headless/;
 // the real front end provides the full behaviour.
 #pragma once
 #include <cstddef>
@@ -60,7 +60,7 @@ extern const char *InfoText;
 void QvlQueryExecInfoString();
 
 // Services of the emulator program that the input layer's commands use.
-// The headless programs get stand-ins (core/stubs/input_services_stub.cpp)
+// The headless programs get stand-ins (core/headless/input_services_stub.cpp)
 // that choose nothing and never exit.
 [[noreturn]] void QvlExit();
 // One line read after the text and ": "; null at the end of the input.

@@ -41,6 +41,17 @@ void QvlSetSettingsDefaults() {
 
 static int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// The file-name fields may point at the command line's arguments or at a
+// buffer of the program; the copies the reader makes are its own, and a
+// later read frees the copy it replaces.
+enum { OwnedRom, OwnedBase, OwnedSnapshot, OwnedPlayMovie, OwnedRecordMovie, OwnedCount };
+static char *OwnedCopies[OwnedCount];
+static void SetOwned(const char *&field, int slot, char *copy) {
+  free(OwnedCopies[slot]);
+  OwnedCopies[slot] = copy;
+  field = copy;
+}
+
 // Reads one file through zlib, so a compressed file reads like a plain one.
 // A missing standard file is normal; anything else that fails is reported.
 static void ReadFile(CConfigFile &conf, const char *path, bool quietIfMissing) {
@@ -102,7 +113,7 @@ void QvlReadConfiguration(char **argv, int argc) {
     s.ForceInterleaved = conf.GetBool("ROM::Interleaved", false);
     s.ForceNotInterleaved = !s.ForceInterleaved;
   }
-  FrontEndState.RomFilename = conf.GetStringCopy("ROM::Filename", nullptr);
+  SetOwned(FrontEndState.RomFilename, OwnedRom, conf.GetStringCopy("ROM::Filename", nullptr));
   // Sound; rates are bounded as on the command line, so a rate of 0 never
   // reaches the resampler.
   s.SoundSync = conf.GetBool("Sound::Sync", false);
@@ -186,15 +197,17 @@ void QvlReadConfiguration(char **argv, int argc) {
   QvlVerifyControllers();
 }
 
-static const char *FileKey(CConfigFile &conf, const char *key) {
+static char *FileKey(CConfigFile &conf, const char *key) {
   return conf.HasValue(key) ? conf.GetStringCopy(key, nullptr) : nullptr;
 }
 
 void QvlReadFrontEndKeys(CConfigFile &conf) {
-  FrontEndState.BaseDirectory = conf.GetStringCopy("Unix::BaseDir", FrontEndState.BaseDirectory);
-  FrontEndState.SnapshotFilename = FileKey(conf, "Unix::SnapshotFilename");
-  FrontEndState.PlayMovieFilename = FileKey(conf, "Unix::PlayMovieFilename");
-  FrontEndState.RecordMovieFilename = FileKey(conf, "Unix::RecordMovieFilename");
+  SFrontEndState &f = FrontEndState;
+  // The copy is made before the one it may have been taken from is freed.
+  SetOwned(f.BaseDirectory, OwnedBase, conf.GetStringCopy("Unix::BaseDir", f.BaseDirectory));
+  SetOwned(f.SnapshotFilename, OwnedSnapshot, FileKey(conf, "Unix::SnapshotFilename"));
+  SetOwned(f.PlayMovieFilename, OwnedPlayMovie, FileKey(conf, "Unix::PlayMovieFilename"));
+  SetOwned(f.RecordMovieFilename, OwnedRecordMovie, FileKey(conf, "Unix::RecordMovieFilename"));
   SoundBufferSize = Clamp(conf.GetIntBase("Unix::SoundBufferSize", 210, 0), 1, 10000);
   char section[200];
   snprintf(section, sizeof section, "%s Controls", QvlParseDisplayConfig(conf, 1));

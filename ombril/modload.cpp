@@ -78,7 +78,7 @@ bool ModParse(const uint8_t *data, size_t size, ModModule *mod, std::string *err
       return Fail(error, "calloc() failed");
     }
     for (size_t i = 0; i < cells; ++i) {
-      uint8_t b[4];
+      uint8_t b[4] = {0, 0, 0, 0};  // zero past the end (checked above)
       r.Take(b, 4);
       ModCell &c = block[i];
       c.sample = uint8_t((b[0] & 0xF0) | (b[2] >> 4));

@@ -12,6 +12,7 @@ target_compile_definitions(quorvel-frontend-tests PRIVATE QVL_ROM_DIR="${QVL_ROM
 add_dependencies(quorvel-frontend-tests test-roms)
 gtest_discover_tests(quorvel-frontend-tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
+qvl_whole_test_binary(quorvel-frontend-tests ENV "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
 
 find_program(XVFB_RUN xvfb-run)
 add_executable(quorvel-opengl-tests ${CMAKE_CURRENT_SOURCE_DIR}/frontend/readback_test.cpp)

@@ -8,6 +8,7 @@ if(TARGET quorvel-input-host AND NOT QVL_HOST_ONLY)
   add_dependencies(quorvel-input-host-tests test-roms)
   gtest_discover_tests(quorvel-input-host-tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  qvl_whole_test_binary(quorvel-input-host-tests ENV "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endif()
 
 # The compositing program binds the default map and the configuration's pairs.

@@ -38,6 +38,7 @@ if(TARGET quorvel-nethost AND NOT CMAKE_CROSSCOMPILING)
   add_dependencies(quorvel-netplay-tests quorvel-nethost)
 endif()
 gtest_discover_tests(quorvel-netplay-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+qvl_whole_test_binary(quorvel-netplay-tests)
 
 if(TARGET quorvel-nethost)
   # Freeze files (and the ROM image, which is followed by one) need the real

@@ -14,6 +14,7 @@ target_compile_definitions(ombril-tests PRIVATE QVL_TOOLS_DIR="${CMAKE_BINARY_DI
 add_dependencies(ombril-tests ombril-modplay)
 gtest_discover_tests(ombril-tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;OMBRIL_ROOT=${CMAKE_CURRENT_BINARY_DIR}/ombril-root" TIMEOUT 120)
+qvl_whole_test_binary(ombril-tests ENV "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;OMBRIL_ROOT=${QVL_WHOLE_DIR}/ombril-tests/root")
 
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)

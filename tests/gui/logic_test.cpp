@@ -189,8 +189,15 @@ TEST(Sounds, TableAndSilentCases) {
   EXPECT_STREQ(SoundEffectFile(15), "Datas/smw_yellow_yoshi_stomp.wav");
   EXPECT_STREQ(SoundEffectFile(30), "Datas/smw_yoshi_tongue.wav");
   EXPECT_EQ(SoundEffectFile(31), nullptr);
-  // A file that is not there plays nothing and returns at once.
+  // A file that is not there plays nothing and returns at once. The names
+  // are relative: from a directory without "Datas" (bin has one).
   std::string log = "/tmp/quorvel-snd-" + std::to_string(getpid());
+  char empty[] = "/tmp/quorvel-snd-dir-XXXXXX";
+  ASSERT_NE(mkdtemp(empty), nullptr);
+  char *here = getcwd(nullptr, 0);
+  std::string cwd = here ? here : ".";
+  free(here);
+  ASSERT_EQ(chdir(empty), 0);
   setenv("QVL_SOUND_LOG", log.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   QvlSetGuiOptionDefaults();
@@ -199,6 +206,9 @@ TEST(Sounds, TableAndSilentCases) {
   PlaySoundEffect(0);
   EXPECT_FALSE(Exists(log));
   unsetenv("QVL_SOUND_LOG");
+  remove(log.c_str());
+  EXPECT_EQ(chdir(cwd.c_str()), 0);
+  rmdir(empty);
 }
 
 TEST(Platform, HotKeyNamesAreOneWordTheEmulatorReads) {

@@ -131,6 +131,7 @@ class HostEvents : public ::testing::Test {
     QvlMapControls();
   }
   static void TearDownTestSuite() {
+    QvlUnmapAllControls();
     unlink((WorkDir + "/quorvel.cfg").c_str());
     if (chdir("/") == 0) rmdir(WorkDir.c_str());
   }

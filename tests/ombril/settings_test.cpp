@@ -48,6 +48,19 @@ class OmbrilSettings : public ::testing::Test {
     cfg = dir + "/ombril.cfg";
     for (const char *k : kLayerKeys) unsetenv(k);
     egldebug = 0;
+    SettleStartHook();
+  }
+  // The start hook's two-phase flag lives for the whole process, so a test
+  // that left it after a first call would shift every later test's calls by
+  // one. A call that exports was a second call: one or two calls on a
+  // scratch settings file leave the flag as at program start.
+  void SettleStartHook() {
+    WriteSettings("");
+    initialyzeENV_gl4es();
+    if (!getenv("LIBGL_FB")) initialyzeENV_gl4es();
+    for (const char *k : kLayerKeys) unsetenv(k);
+    std::string cmd = "rm -rf '" + root + "/Prefs'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
   }
   void TearDown() override {
     std::string cmd = "chmod -R u+w '" + root + "' 2>/dev/null; rm -rf '" + root + "'";

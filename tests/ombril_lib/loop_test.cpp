@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "es_state.h"
 
@@ -19,7 +20,12 @@ void PushKey(SDL_Scancode code) {
   }
 }
 
+// Under a real display the window's own pointer and focus events would add
+// passes: the loops run on the dummy driver whatever the environment says.
+void UseDummyVideo() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+
 ESContext *GlutWindow() {
+  UseDummyVideo();
   static ESContext ctx;
   glutInit(&ctx);
   glutInitWindowSize(64, 48);
@@ -94,6 +100,7 @@ TEST(OmbrilLoopDeathTest, GlutKeysCloseRequestAndCloseActions) {
 TEST(OmbrilLoopDeathTest, EglLoopKeysAndDestroySurface) {
   EXPECT_EXIT(
       {
+        UseDummyVideo();
         static ESContext ctx{};
         if (!esInitWindow(&ctx, "egl loop", 64, 48, 0)) exit(3);
         ctx.esKeyFunc = [](ESContext *, unsigned char key, int, int) {

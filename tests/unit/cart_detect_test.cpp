@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "cart_fixtures.h"
@@ -47,8 +48,8 @@ TEST_F(DetectTest, LoROMAndHiROMImages) {
 TEST_F(DetectTest, UnmarkedCopierHeaderIsFoundByScore) {
   // 1 MB + 1024: the size rule misses the 512 header bytes in front.
   std::vector<uint8_t> rom = LoRomImage(0x100200);
-  std::vector<uint8_t> file(512, 0);
-  file.insert(file.end(), rom.begin(), rom.end());
+  std::vector<uint8_t> file(512 + rom.size(), 0);
+  std::copy(rom.begin(), rom.end(), file.begin() + 512);
   std::string msg;
   {
     StdoutCapture cap;

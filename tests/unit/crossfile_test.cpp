@@ -88,6 +88,8 @@ void KnownSoundState() {
   c.Y = 0x9A;
   c.SP = 0xCD;
   c.SetPSW(0xA5);
+  // Kept over the power-on, and saved: whatever ran before must not show.
+  for (uint16_t &w : c.Work) w = 0;
   for (uint8_t r = 0; r < 0x80; r++) {
     if (r == 0x4C || r == 0x5C || r == 0x6C || r == 0x7C) continue;  // KON, KOFF, FLG, ENDX
     SoundDsp.WriteRegister(r, uint8_t(r * 3 + 1));

@@ -386,7 +386,8 @@ TEST_F(FreezeState, OlderVersionsLoadFieldByField) {
     FAIL() << block;
   };
   std::vector<uint8_t> v11 = s;
-  memcpy(&v11[9], "0011", 4);
+  std::string version = "0011";
+  std::copy(version.begin(), version.end(), v11.begin() + 9);
   testing::internal::CaptureStdout();
   EXPECT_EQ(QvlUnfreezeFromBuffer(v11.data(), uint32_t(v11.size())), 1);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Adjusting old APU snapshot (snapshot version 11, current is 12)"),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ struct Ips {
   }
   Bytes End() const {
     Bytes b(body);
-    b.insert(b.end(), {'E', 'O', 'F'});
+    for (char c : {'E', 'O', 'F'}) b.push_back(uint8_t(c));
     return b;
   }
   Bytes EndTruncate(uint32_t size) const {
@@ -60,8 +61,9 @@ struct Ips {
     return b;
   }
   static Bytes File(const Bytes &rest) {
-    Bytes b = {'P', 'A', 'T', 'C', 'H'};
-    b.insert(b.end(), rest.begin(), rest.end());
+    Bytes b(5 + rest.size());
+    memcpy(b.data(), "PATCH", 5);
+    std::copy(rest.begin(), rest.end(), b.begin() + 5);
     return b;
   }
 };

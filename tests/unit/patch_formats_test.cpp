@@ -163,8 +163,9 @@ TEST_F(PatchTest, UpsChecks) {
   Bytes p = patchenc::Ups(source, target);
   Rom r(source, 0x8000);
 
+  ASSERT_GT(p.size(), 12u);
   Bytes bad_patch_crc(p);
-  bad_patch_crc.back() ^= 1;
+  bad_patch_crc[p.size() - 1] ^= 1;
   Bytes wrong_output(p);  // a hunk byte changed and the patch CRC made to match again
   wrong_output[8] ^= 0x40;
   wrong_output.resize(wrong_output.size() - 4);

@@ -3,7 +3,7 @@
 // without its buffers.
 #include "ppu_fixture.h"
 #include "core/frontend.h"
-#include "core/stubs/stub_log.h"
+#include "core/headless/stub_log.h"
 #include <unistd.h>
 #include <cstdio>
 #include <string>

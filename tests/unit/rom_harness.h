@@ -65,6 +65,9 @@ inline RomRun RunRom(const std::string &path, int frames,
   }
   if (!Memory.LoadRomFile(path.c_str())) return run;
   run.loaded = true;
+  // A message an earlier test's command showed would be drawn into this run.
+  GraphicsState.InfoMessage = nullptr;
+  GraphicsState.InfoMessageFrames = 0;
   QvlReset();
   for (int i = 1; i <= frames; i++) {
     QvlRunFrame();

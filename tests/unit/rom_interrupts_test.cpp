@@ -47,6 +47,8 @@ TEST(RomInterrupts, PendingIrqWaitsOneInstructionAfterCli) {
 
 TEST(RomInterrupts, PalFramesHave312Lines) {
   int32_t lines = 0, lastLine = -1;
+  // The counter runs on across resets and images: count from here.
+  uint32_t framesBefore = CpuExecState.FrameCount;
   RomRun run = RunRom(RomPath("cpu_pal"), 6, [&](int frame) {
     if (frame == 5) lastLine = CpuState.V_Counter;
   });
@@ -57,7 +59,7 @@ TEST(RomInterrupts, PalFramesHave312Lines) {
   EXPECT_EQ(Memory.FramesPerSecond, 50);
   EXPECT_EQ(lastLine, 225) << "V-blank still starts after line 224";
   EXPECT_EQ(run.Word(0), 5);
-  EXPECT_EQ(CpuExecState.FrameCount, 5u) << "frame wraps, one per 312 lines";
+  EXPECT_EQ(CpuExecState.FrameCount - framesBefore, 5u) << "frame wraps, one per 312 lines";
 }
 
 // Work-RAM bytes from $7F:0000: each frame's HDMA wrote 225 line numbers.

@@ -13,6 +13,7 @@
 #include "settings.h"
 #include "cpu/timing.h"
 #include "apu/apu.h"
+#include "input/controls.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ class LineEvents : public ::testing::Test {
     QvlInitTimingConstants(pal);
     QvlReset();  // every unit the line events call into starts clean
     memset(Memory.RegisterSpace, 0, 0x8000);
+    // The automatic joypad read copies what an earlier test left held.
+    for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
     CpuState.Cycles = 0;
     CpuState.V_Counter = 0;
     // Interlace is latched from $2133 at each frame start.

@@ -44,6 +44,13 @@ bool LoadRom(const char *path) {
   return true;
 }
 
+// Stands for the main-processor instruction before each step: the compiler
+// may keep nothing in registers across it and must store and load the
+// cycle count around it, as around the opcode handler in the frame loop.
+// It costs no instruction of its own, so the two loops below differ in the
+// step only, whatever the optimiser does with either.
+inline void InstructionBoundary() { asm volatile("" ::: "memory"); }
+
 // The measured part, run under callgrind. Mode "frames" runs the cartridge;
 // mode "halted" steps the SA-1 held in reset; mode "loop" is the same loop
 // without the step, whose cost is taken off.
@@ -69,18 +76,22 @@ int Child(const std::string &mode, const char *rom, long frames) {
     return 0;
   }
   SA1Reset();  // held in reset, timer off
+  if (!SA1State.Parked) {
+    fprintf(stderr, "quorvel-sa1bench: the SA-1 held in reset is not parked\n");
+    return 1;
+  }
   CpuState.Cycles = 0;
-  volatile int32_t sink = 0;
   CALLGRIND_TOGGLE_COLLECT;
   if (mode == "halted") {
     for (long i = 0; i < kHaltedCalls; i++) {
       CpuState.Cycles = int32_t(i & 0x3FF) * 6;
+      InstructionBoundary();
       SA1Execute();
     }
   } else {
     for (long i = 0; i < kHaltedCalls; i++) {
       CpuState.Cycles = int32_t(i & 0x3FF) * 6;
-      sink = sink + CpuState.Cycles;
+      InstructionBoundary();
     }
   }
   CALLGRIND_TOGGLE_COLLECT;
@@ -131,6 +142,12 @@ int main(int argc, char **argv) {
   long long loop = Measure(self, "loop", rom, 1);
   if (halted < 0 || loop < 0) {
     fprintf(stderr, "quorvel-sa1bench: the measurement under callgrind failed\n");
+    return 1;
+  }
+  // The step can only add instructions: less means the loops differ in more.
+  if (halted < loop) {
+    fprintf(stderr, "quorvel-sa1bench: the halted SA-1's loop measured %lld host instructions less than its baseline\n",
+            loop - halted);
     return 1;
   }
   printf("%s: %lld host instructions per emulated frame (%ld frames)\n", rom, perFrames / frames, frames);

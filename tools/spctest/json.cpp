@@ -91,7 +91,7 @@ int32_t JsonDocument::ParseValue(int depth) {
     }
   }
   if (c == '"') {
-    uint32_t b, l;
+    uint32_t b = 0, l = 0;
     if (!ParseString(b, l)) return -1;
     JsonNode &n = nodes_[size_t(index)];
     n.kind = JsonNode::String;

@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "frontend.h"
+#include "input/mapping.h"
 
 __attribute__((weak)) void QvlExit() {
+  QvlUnmapAllControls();  // the map's command tables go with the program
   fflush(stdout);
   exit(0);
 }

@@ -1,4 +1,4 @@
 // What the stand-ins were asked (read by the tests).
-#include "stubs/stub_log.h"
+#include "headless/stub_log.h"
 
 SStubLog StubLog;

@@ -6,7 +6,7 @@
 #include "frontend.h"
 #include "mem/memmap.h"
 #include "settings.h"
-#include "stubs/stub_log.h"
+#include "headless/stub_log.h"
 
 char MessageBuffer[1025];
 char FrontendBaseDirectory[1025];
