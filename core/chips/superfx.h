@@ -117,6 +117,30 @@ void SuperFXPostLoadState();
 
 // Helpers shared by the instruction set and the plotting routines.
 namespace gsu {
+// PLOT gathers the pixels of one 8-pixel row of a character and writes them
+// to the bitmap together. Nothing may see the difference: the group is
+// written before any RAM access, RPIX, change of the screen tables and the
+// end of a run, and at once when the program or the ROM buffer could read
+// the bitmap's bank. Always empty between runs, so it is not frozen.
+struct PixelCache {
+  uint64_t planes;  // byte k: plane k of the group, pixel i at bit 7 - i
+  uint8_t *row;     // plane 0 of the group's row in the bitmap
+  uint32_t key;     // (Y << 5) | X column of the group, kNoPixelGroup: none
+  uint32_t mask;    // pixels waiting, pixel i at bit 7 - i
+  uint32_t direct;  // write each pixel at once (the group's bank is read)
+};
+enum : uint32_t { kNoPixelGroup = 0xFFFFFFFF };
+extern PixelCache Pixels;
+void FlushPixels();
+// Writes the waiting pixels; before anything that reads or writes the RAM.
+inline void SyncPixels() {
+  if (Pixels.mask) FlushPixels();
+}
+// Writes them and forgets the group: the tables or the banks change.
+inline void DropPixelGroup() {
+  SyncPixels();
+  Pixels.key = kNoPixelGroup;
+}
 inline SSuperFXState &G() { return SuperFXState; }
 inline uint8_t Fetch(uint32_t address) { return SuperFXState.pvPrgBank[address & 0xFFFF]; }
 inline uint32_t Source() { return *SuperFXState.pvSreg & 0xFFFF; }
