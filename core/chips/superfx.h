@@ -120,14 +120,13 @@ namespace gsu {
 // PLOT gathers the pixels of one 8-pixel row of a character and writes them
 // to the bitmap together. Nothing may see the difference: the group is
 // written before any RAM access, RPIX, change of the screen tables and the
-// end of a run, and at once when the program or the ROM buffer could read
-// the bitmap's bank. Always empty between runs, so it is not frozen.
+// end of a run; a row that the program or the ROM buffer could read is
+// written at once. Always empty between runs, so it is not frozen.
 struct PixelCache {
-  uint64_t planes;  // byte k: plane k of the group, pixel i at bit 7 - i
-  uint8_t *row;     // plane 0 of the group's row in the bitmap
-  uint32_t key;     // (Y << 5) | X column of the group, kNoPixelGroup: none
-  uint32_t mask;    // pixels waiting, pixel i at bit 7 - i
-  uint32_t direct;  // write each pixel at once (the group's bank is read)
+  uint8_t colour[8];  // colour of pixel i of the group
+  uint8_t *row;       // plane 0 of the group's row in the bitmap
+  uint32_t key;       // (Y << 16) | (X & $F8) of the group, kNoPixelGroup: none
+  uint32_t mask;      // pixels waiting, pixel i at bit 7 - i
 };
 enum : uint32_t { kNoPixelGroup = 0xFFFFFFFF };
 extern PixelCache Pixels;

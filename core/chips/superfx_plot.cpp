@@ -6,7 +6,7 @@
 
 using namespace gsu;
 
-gsu::PixelCache gsu::Pixels = {0, nullptr, gsu::kNoPixelGroup, 0, 0};
+gsu::PixelCache gsu::Pixels = {{0}, nullptr, gsu::kNoPixelGroup, 0};
 
 namespace {
 
@@ -30,7 +30,6 @@ constexpr std::array<uint64_t, 256> MakeSpread() {
   return t;
 }
 constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
-constexpr uint64_t kColumn = 0x8080808080808080ull;
 
 template <uint32_t K, uint32_t Planes>
 QVL_INLINE void PutPlanes(uint8_t *row, uint64_t p, uint32_t m) {
@@ -45,7 +44,10 @@ template <uint32_t Planes>
 QVL_NOINLINE void WriteGroup() {
   uint32_t m = Pixels.mask;
   Pixels.mask = 0;
-  PutPlanes<0, Planes>(Pixels.row, Pixels.planes, m);
+  const uint8_t *c = Pixels.colour;
+  uint64_t p = kSpread[c[0]] | kSpread[c[1]] >> 1 | kSpread[c[2]] >> 2 | kSpread[c[3]] >> 3 | kSpread[c[4]] >> 4 |
+               kSpread[c[5]] >> 5 | kSpread[c[6]] >> 6 | kSpread[c[7]] >> 7;
+  PutPlanes<0, Planes>(Pixels.row, p, m);
 }
 
 // The 64 bytes from a would be read by the program fetch or the ROM buffer.
@@ -57,12 +59,19 @@ bool ReadByProgram(const uint8_t *a) {
   return in(g.pvPrgBank) || in(g.pvRomBank);
 }
 
+// A pixel outside the group: writes the group and starts the pixel's own,
+// or writes the pixel at once where the program may read it.
 template <uint32_t Planes>
-QVL_NOINLINE void NewGroup(uint32_t x, uint32_t y, uint32_t key) {
+QVL_NOINLINE void PlotNewGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c) {
   if (Pixels.mask) WriteGroup<Planes>();
-  Pixels.key = key;
   Pixels.row = PixelRow(x, y);
-  Pixels.direct = ReadByProgram(Pixels.row);
+  Pixels.colour[x & 7] = uint8_t(c);
+  Pixels.mask = 0x80u >> (x & 7);
+  if (ReadByProgram(Pixels.row)) {
+    WriteGroup<Planes>();
+    key = kNoPixelGroup;
+  }
+  Pixels.key = key;
 }
 
 template <uint32_t Mode>
@@ -81,12 +90,10 @@ void Plot() {
     if ((por & 2) && ((x ^ y) & 1)) c = colour >> 4;
   }
   constexpr uint32_t planes = Mode == 0 ? 2 : Mode == 3 ? 8 : 4;
-  uint32_t key = ((y & 0xFF) << 5) | ((x >> 3) & 31);
-  if (key != Pixels.key) NewGroup<planes>(x, y, key);
-  uint32_t i = x & 7;
-  Pixels.planes = (Pixels.planes & ~(kColumn >> i)) | (kSpread[c] >> i);
-  Pixels.mask |= 0x80u >> i;
-  if (Pixels.direct) WriteGroup<planes>();
+  uint32_t key = ((y << 16) | x) & 0xFF00F8;
+  if (key != Pixels.key) return PlotNewGroup<planes>(x, y, key, c);
+  Pixels.colour[x & 7] = uint8_t(c);
+  Pixels.mask |= 0x80u >> (x & 7);
 }
 
 template <uint32_t Mode>
