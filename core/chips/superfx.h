@@ -165,5 +165,7 @@ inline void SetDest(uint32_t value) {
 }
 inline void SetSZ(uint32_t value) { SuperFXState.vSign = SuperFXState.vZero = value; }
 // The plain end of an instruction without operands: R15 past the opcode.
-inline void Advance() { SuperFXState.avReg[15] = (SuperFXState.avReg[15] + 1) & 0xFFFF; }
+// R15 may pass $FFFF during a run: every reader takes its low 16 bits and
+// the run leaves it masked.
+inline void Advance() { SuperFXState.avReg[15] += 1; }
 }  // namespace gsu

@@ -577,6 +577,7 @@ uint32_t SuperFXExecute(uint32_t count) {
     op();
   } while (g.vCounter-- != 0);
   if (!(g.vStatusReg & SFR_GO)) g.vCounter = 0;
+  g.avReg[15] &= 0xFFFF;
   SyncPixels();
   return count - g.vInstCount;
 }

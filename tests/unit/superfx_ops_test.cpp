@@ -198,6 +198,25 @@ TEST_F(GsuOps, JumpsLoopLinkAndCache) {
   EXPECT_EQ(SuperFXState.bCacheActive, 1);
 }
 
+TEST_F(GsuOps, ProgramCounterWrapsFromFFFFToZero) {
+  // $FFFC (ROM offset $7FFC): IBT R5, then MOVE R6, R15 at $FFFE-$FFFF sees
+  // R15 already wrapped to 0; the program goes on at $0000 and stops there.
+  Asm top;
+  top.ibt(5, 7).with(15).to(6);
+  LoadRom(top, 0x7FFC);
+  Asm low;
+  low.inc(3).with(15).to(7).stop().nop();
+  LoadRom(low, 0);
+  Start(0xFFFC);
+  ASSERT_FALSE(Window()[0x30] & SFR_GO);
+  EXPECT_EQ(Reg(5), 7u);
+  EXPECT_EQ(Reg(6), 0u);
+  EXPECT_EQ(Reg(3), 1u);
+  EXPECT_EQ(Reg(7), 3u);
+  EXPECT_EQ(Reg(15), 5u);
+  EXPECT_EQ(SuperFXState.avReg[15], 5u) << "left as 16 bits for the freeze block";
+}
+
 TEST_F(GsuOps, RamLoadsAndStores) {
   uint8_t *ram = Memory.SRAM;
   Asm a;
