@@ -2,7 +2,9 @@
 // register window at $3000-$32FF and the per-line run.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include "chips/chips.h"
 
 // Bits of the status register SFR.
@@ -143,10 +145,17 @@ inline void DropPixelGroup() {
 inline SSuperFXState &G() { return SuperFXState; }
 inline uint8_t Fetch(uint32_t address) { return SuperFXState.pvPrgBank[address & 0xFFFF]; }
 inline uint32_t Source() { return *SuperFXState.pvSreg & 0xFFFF; }
+// D and S both R0, copied in one move (the two fields are neighbours).
+struct PlainRegisters {
+  uint32_t *d, *s;
+};
+extern const PlainRegisters kPlainRegisters;
+static_assert(offsetof(SSuperFXState, pvSreg) == offsetof(SSuperFXState, pvDreg) + sizeof(uint32_t *),
+              "pvDreg and pvSreg are neighbours");
 inline void ClearPrefix() {
   SSuperFXState &g = SuperFXState;
   g.vStatusReg &= ~(SFR_ALT1 | SFR_ALT2 | SFR_B);
-  g.pvSreg = g.pvDreg = &g.avReg[0];
+  memcpy(&g.pvDreg, &kPlainRegisters, sizeof kPlainRegisters);
 }
 inline void ReloadRomBuffer() {
   SSuperFXState &g = SuperFXState;

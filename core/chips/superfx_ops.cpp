@@ -5,6 +5,8 @@
 
 using namespace gsu;
 
+const PlainRegisters gsu::kPlainRegisters = {&SuperFXState.avReg[0], &SuperFXState.avReg[0]};
+
 namespace {
 
 SSuperFXState &g = SuperFXState;
