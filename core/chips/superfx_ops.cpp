@@ -572,13 +572,26 @@ uint32_t SuperFXExecute(uint32_t count) {
   if (count == 0) return 0;
   Pixels.key = kNoPixelGroup;
   const SuperFXRoutine *table = SuperFXOpcodeTable.data();
-  // STOP zeroes the counter: the count alone ends the loop.
-  do {
+  // One instruction; false when it was STOP.
+  auto step = [table] {
     SuperFXRoutine op = table[(g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | g.vPipe];
     g.vPipe = Fetch(g.avReg[15]);
     op();
-  } while (g.vCounter-- != 0);
-  if (!(g.vStatusReg & SFR_GO)) g.vCounter = 0;
+    return (g.vStatusReg & SFR_GO) != 0;
+  };
+  // The count is tested once per four instructions; STOP ends the run
+  // through GO at once.
+  uint32_t left = count;
+  bool going = true;
+  while (going && left >= 4) {
+    left -= 4;
+    going = step() && step() && step() && step();
+  }
+  while (going && left) {
+    left--;
+    going = step();
+  }
+  g.vCounter = going ? 0xFFFFFFFF : 0;  // as a count run out, or as STOP leaves it
   g.avReg[15] &= 0xFFFF;
   SyncPixels();
   return count - g.vInstCount;

@@ -342,6 +342,33 @@ TEST_F(GsuOps, LineBudgetAndAccessRules) {
   EXPECT_EQ(Reg(3), 4u);
 }
 
+TEST_F(GsuOps, LineBudgetIsExactForEveryCount) {
+  // Speeds whose budgets leave 3, 2 and 1 instructions past a multiple of 4.
+  for (uint32_t percent : {81u, 84u, 87u}) {
+    EmulatorSettings.SuperFXClockMultiplier = percent;
+    uint32_t budget = 370 * percent / 100;
+    SuperFXReset();
+    memset(Memory.SRAM, 0xD1, 0x10000);
+    Start(0, 0x70, 0x18, 1);
+    EXPECT_EQ(Reg(1), budget - 1) << percent << " %";
+    EXPECT_TRUE(Window()[0x30] & SFR_GO);
+  }
+  // STOP at each place in a group of four ends the run right after it.
+  EmulatorSettings.SuperFXClockMultiplier = 80;
+  for (int incs = 0; incs < 5; incs++) {
+    SuperFXReset();
+    Asm a;
+    for (int i = 0; i < incs; i++) a.inc(1);
+    a.stop().inc(2).inc(2);
+    LoadRom(a);
+    Start(0, 0, 0x18, 1);
+    EXPECT_FALSE(Window()[0x30] & SFR_GO) << incs;
+    EXPECT_EQ(Reg(1), uint32_t(incs));
+    EXPECT_EQ(Reg(2), 0u) << "nothing after the STOP and its delay byte";
+    EXPECT_EQ(SuperFXState.vCounter, 0u);
+  }
+}
+
 TEST_F(GsuOps, WindowWritesAndCacheFlags) {
   Write(0x3034, 0xFF);
   Write(0x3036, 0x85);
