@@ -2,7 +2,9 @@
 // register window at $3000-$32FF and the per-line run.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include "chips/chips.h"
 
 // Bits of the status register SFR.
@@ -117,13 +119,43 @@ void SuperFXPostLoadState();
 
 // Helpers shared by the instruction set and the plotting routines.
 namespace gsu {
+// PLOT gathers the pixels of one 8-pixel row of a character and writes them
+// to the bitmap together. Nothing may see the difference: the group is
+// written before any RAM access, RPIX, change of the screen tables and the
+// end of a run; a row that the program or the ROM buffer could read is
+// written at once. Always empty between runs, so it is not frozen.
+struct PixelCache {
+  uint8_t colour[8];  // colour of pixel i of the group
+  uint8_t *row;       // plane 0 of the group's row in the bitmap
+  uint32_t key;       // (Y << 16) | (X & $F8) of the group, kNoPixelGroup: none
+  uint32_t mask;      // pixels waiting, pixel i at bit 7 - i
+};
+enum : uint32_t { kNoPixelGroup = 0xFFFFFFFF };
+extern PixelCache Pixels;
+void FlushPixels();
+// Writes the waiting pixels; before anything that reads or writes the RAM.
+inline void SyncPixels() {
+  if (Pixels.mask) FlushPixels();
+}
+// Writes them and forgets the group: the tables or the banks change.
+inline void DropPixelGroup() {
+  SyncPixels();
+  Pixels.key = kNoPixelGroup;
+}
 inline SSuperFXState &G() { return SuperFXState; }
 inline uint8_t Fetch(uint32_t address) { return SuperFXState.pvPrgBank[address & 0xFFFF]; }
 inline uint32_t Source() { return *SuperFXState.pvSreg & 0xFFFF; }
+// D and S both R0, copied in one move (the two fields are neighbours).
+struct PlainRegisters {
+  uint32_t *d, *s;
+};
+extern const PlainRegisters kPlainRegisters;
+static_assert(offsetof(SSuperFXState, pvSreg) == offsetof(SSuperFXState, pvDreg) + sizeof(uint32_t *),
+              "pvDreg and pvSreg are neighbours");
 inline void ClearPrefix() {
   SSuperFXState &g = SuperFXState;
   g.vStatusReg &= ~(SFR_ALT1 | SFR_ALT2 | SFR_B);
-  g.pvSreg = g.pvDreg = &g.avReg[0];
+  memcpy(&g.pvDreg, &kPlainRegisters, sizeof kPlainRegisters);
 }
 inline void ReloadRomBuffer() {
   SSuperFXState &g = SuperFXState;
@@ -142,5 +174,7 @@ inline void SetDest(uint32_t value) {
 }
 inline void SetSZ(uint32_t value) { SuperFXState.vSign = SuperFXState.vZero = value; }
 // The plain end of an instruction without operands: R15 past the opcode.
-inline void Advance() { SuperFXState.avReg[15] = (SuperFXState.avReg[15] + 1) & 0xFFFF; }
+// R15 may pass $FFFF during a run: every reader takes its low 16 bits and
+// the run leaves it masked.
+inline void Advance() { SuperFXState.avReg[15] += 1; }
 }  // namespace gsu

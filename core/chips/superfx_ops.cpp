@@ -5,6 +5,8 @@
 
 using namespace gsu;
 
+const PlainRegisters gsu::kPlainRegisters = {&SuperFXState.avReg[0], &SuperFXState.avReg[0]};
+
 namespace {
 
 SSuperFXState &g = SuperFXState;
@@ -114,6 +116,7 @@ template <uint32_t N>
 struct Ljmp {
   static void Run() {
     uint32_t target = Source();
+    DropPixelGroup();
     g.vPrgBankReg = R(N) & 0x7F;
     g.pvPrgBank = g.apvRomBankTable[g.vPrgBankReg];
     Advance();
@@ -197,6 +200,7 @@ struct Iwt {
 template <uint32_t N>
 struct Stw {
   static void Run() {
+    SyncPixels();
     uint32_t a = R(N);
     PutRamWord(a, Source());
     g.vLastRamAdr = a;
@@ -207,6 +211,7 @@ struct Stw {
 template <uint32_t N>
 struct Stb {
   static void Run() {
+    SyncPixels();
     uint32_t a = R(N);
     g.pvRamBank[a] = uint8_t(Source());
     g.vLastRamAdr = a;
@@ -217,6 +222,7 @@ struct Stb {
 template <uint32_t N>
 struct Ldw {
   static void Run() {
+    SyncPixels();
     uint32_t a = R(N);
     g.vLastRamAdr = a;
     Advance();
@@ -227,6 +233,7 @@ struct Ldw {
 template <uint32_t N>
 struct Ldb {
   static void Run() {
+    SyncPixels();
     uint32_t a = R(N);
     g.vLastRamAdr = a;
     Advance();
@@ -237,6 +244,7 @@ struct Ldb {
 template <uint32_t N>
 struct Lm {
   static void Run() {
+    SyncPixels();
     uint32_t a = TakeWord();
     g.vLastRamAdr = a;
     Advance();
@@ -247,6 +255,7 @@ struct Lm {
 template <uint32_t N>
 struct Sm {
   static void Run() {
+    SyncPixels();
     uint32_t v = R(N);
     uint32_t a = TakeWord();
     PutRamWord(a, v);
@@ -258,6 +267,7 @@ struct Sm {
 template <uint32_t N>
 struct Lms {
   static void Run() {
+    SyncPixels();
     uint32_t a = uint32_t(TakeByte()) << 1;
     g.vLastRamAdr = a;
     Advance();
@@ -268,6 +278,7 @@ struct Lms {
 template <uint32_t N>
 struct Sms {
   static void Run() {
+    SyncPixels();
     uint32_t v = R(N);
     uint32_t a = uint32_t(TakeByte()) << 1;
     g.pvRamBank[a] = uint8_t(v);
@@ -278,6 +289,7 @@ struct Sms {
   }
 };
 void Sbk() {
+  SyncPixels();
   PutRamWord(g.vLastRamAdr, Source());
   Advance();
   ClearPrefix();
@@ -289,6 +301,7 @@ void Ramb() {
   ClearPrefix();
 }
 void Romb() {
+  DropPixelGroup();
   g.vRomBankReg = Source() & 0x7F;
   g.pvRomBank = g.apvRomBankTable[g.vRomBankReg];
   Advance();
@@ -557,13 +570,29 @@ uint32_t SuperFXExecute(uint32_t count) {
   if (!(g.vStatusReg & SFR_GO)) return count - g.vInstCount;
   g.vCounter = count - 1;
   if (count == 0) return 0;
+  Pixels.key = kNoPixelGroup;
   const SuperFXRoutine *table = SuperFXOpcodeTable.data();
-  for (;;) {
+  // One instruction; false when it was STOP.
+  auto step = [table] {
     SuperFXRoutine op = table[(g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | g.vPipe];
     g.vPipe = Fetch(g.avReg[15]);
     op();
-    if (!(g.vStatusReg & SFR_GO)) break;
-    if (g.vCounter-- == 0) break;
+    return (g.vStatusReg & SFR_GO) != 0;
+  };
+  // The count is tested once per four instructions; STOP ends the run
+  // through GO at once.
+  uint32_t left = count;
+  bool going = true;
+  while (going && left >= 4) {
+    left -= 4;
+    going = step() && step() && step() && step();
   }
+  while (going && left) {
+    left--;
+    going = step();
+  }
+  g.vCounter = going ? 0xFFFFFFFF : 0;  // as a count run out, or as STOP leaves it
+  g.avReg[15] &= 0xFFFF;
+  SyncPixels();
   return count - g.vInstCount;
 }

@@ -198,6 +198,25 @@ TEST_F(GsuOps, JumpsLoopLinkAndCache) {
   EXPECT_EQ(SuperFXState.bCacheActive, 1);
 }
 
+TEST_F(GsuOps, ProgramCounterWrapsFromFFFFToZero) {
+  // $FFFC (ROM offset $7FFC): IBT R5, then MOVE R6, R15 at $FFFE-$FFFF sees
+  // R15 already wrapped to 0; the program goes on at $0000 and stops there.
+  Asm top;
+  top.ibt(5, 7).with(15).to(6);
+  LoadRom(top, 0x7FFC);
+  Asm low;
+  low.inc(3).with(15).to(7).stop().nop();
+  LoadRom(low, 0);
+  Start(0xFFFC);
+  ASSERT_FALSE(Window()[0x30] & SFR_GO);
+  EXPECT_EQ(Reg(5), 7u);
+  EXPECT_EQ(Reg(6), 0u);
+  EXPECT_EQ(Reg(3), 1u);
+  EXPECT_EQ(Reg(7), 3u);
+  EXPECT_EQ(Reg(15), 5u);
+  EXPECT_EQ(SuperFXState.avReg[15], 5u) << "left as 16 bits for the freeze block";
+}
+
 TEST_F(GsuOps, RamLoadsAndStores) {
   uint8_t *ram = Memory.SRAM;
   Asm a;
@@ -321,6 +340,33 @@ TEST_F(GsuOps, LineBudgetAndAccessRules) {
   Start(0, 0x74, 0x18);
   EXPECT_EQ(Reg(1), 0u);
   EXPECT_EQ(Reg(3), 4u);
+}
+
+TEST_F(GsuOps, LineBudgetIsExactForEveryCount) {
+  // Speeds whose budgets leave 3, 2 and 1 instructions past a multiple of 4.
+  for (uint32_t percent : {81u, 84u, 87u}) {
+    EmulatorSettings.SuperFXClockMultiplier = percent;
+    uint32_t budget = 370 * percent / 100;
+    SuperFXReset();
+    memset(Memory.SRAM, 0xD1, 0x10000);
+    Start(0, 0x70, 0x18, 1);
+    EXPECT_EQ(Reg(1), budget - 1) << percent << " %";
+    EXPECT_TRUE(Window()[0x30] & SFR_GO);
+  }
+  // STOP at each place in a group of four ends the run right after it.
+  EmulatorSettings.SuperFXClockMultiplier = 80;
+  for (int incs = 0; incs < 5; incs++) {
+    SuperFXReset();
+    Asm a;
+    for (int i = 0; i < incs; i++) a.inc(1);
+    a.stop().inc(2).inc(2);
+    LoadRom(a);
+    Start(0, 0, 0x18, 1);
+    EXPECT_FALSE(Window()[0x30] & SFR_GO) << incs;
+    EXPECT_EQ(Reg(1), uint32_t(incs));
+    EXPECT_EQ(Reg(2), 0u) << "nothing after the STOP and its delay byte";
+    EXPECT_EQ(SuperFXState.vCounter, 0u);
+  }
 }
 
 TEST_F(GsuOps, WindowWritesAndCacheFlags) {

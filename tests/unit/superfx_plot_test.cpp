@@ -189,3 +189,67 @@ TEST_F(GsuPlot, ScreenBaseNearTheEndOfRamMovesDown) {
   EXPECT_EQ(SuperFXState.pvScreenBase, Memory.SRAM + 0x20000 - 0x8000);
   EXPECT_EQ(Memory.SRAM[0x20000 - 0x8000], 0x80);
 }
+
+// PLOT may hold a character row's pixels back and write them together; no
+// access of the program may tell.
+TEST_F(GsuPlot, PlottedPixelsReachRamBeforeAnyLaterAccess) {
+  // Mode 1, 128 lines, bitmap at RAM 0: pixel (x, 0) of column 0 is bit
+  // 7 - x of bytes 0, 1, 16 and 17.
+  struct Case {
+    const char *name;
+    void (*program)(Asm &);
+    uint32_t reg;  // register checked after the stop
+    uint32_t expect;
+  } cases[] = {
+      {"LDB of the row", [](Asm &a) { a.iwt(3, 0).to(5).ldb(3); }, 5, 0xC0},
+      {"LDW of the row", [](Asm &a) { a.iwt(3, 0).to(5).ldw(3); }, 5, 0x00C0},
+      {"STB between two plots of the row",
+       [](Asm &a) { a.iwt(3, 0).ibt(0, 0x0F).stb(3).ibt(0, 1).color().plot().iwt(3, 0).to(5).ldb(3); }, 5, 0x2F},
+      {"ROM buffer after ROMB to the RAM",
+       [](Asm &a) { a.ibt(0, 0x70).romb().iwt(14, 0).to(5).getb(); }, 5, 0xC0},
+  };
+  for (const Case &c : cases) {
+    SuperFXReset();
+    memset(Memory.SRAM, 0, 0x20000);
+    Asm a;
+    a.ibt(0, 1).color().iwt(1, 0).iwt(2, 0).plot().plot();
+    c.program(a);
+    a.stop().nop();
+    RunProgram(a, 0x19);
+    EXPECT_EQ(Reg(int(c.reg)), c.expect) << c.name;
+  }
+
+  // The ROM buffer already in the RAM bank when the pixels are plotted.
+  SuperFXReset();
+  memset(Memory.SRAM, 0, 0x20000);
+  Asm b;
+  b.ibt(0, 0x70).romb().ibt(0, 1).color().iwt(1, 0).iwt(2, 0).plot().iwt(14, 0).to(5).getb().stop().nop();
+  RunProgram(b, 0x19);
+  EXPECT_EQ(Reg(5), 0x80u) << "ROM buffer read of a RAM bank";
+}
+
+TEST_F(GsuPlot, ProgramInTheBitmapRunsWhatWasJustPlotted) {
+  // Program in RAM bank $70 over its own bitmap: pixel (0, 64) is bit 7 of
+  // bytes $100, $101, $110 and $111. Colour 4 sets bit 7 of $110, turning
+  // ADD R5 ($55) into INC R5 ($D5) two bytes after the PLOT.
+  Asm a;
+  a.iwt(1, 0).iwt(2, 64).ibt(0, 4).color().plot().nop().nop();
+  ASSERT_EQ(a.here(), 0x0Cu);
+  a.op({0x55}).stop().nop();
+  memset(Memory.SRAM, 0, 0x20000);
+  memcpy(Memory.SRAM + 0x104, a.b.data(), a.b.size());
+  Start(0x104, 0x70, 0x19);
+  ASSERT_FALSE(Window()[0x30] & SFR_GO);
+  EXPECT_EQ(Memory.SRAM[0x110], 0xD5);
+  EXPECT_EQ(Reg(5), 1u) << "the plotted instruction ran";
+}
+
+TEST_F(GsuPlot, CmodeChangingTheLayoutKeepsEachPixelInItsOwn) {
+  // (8, 5) in the 128-line layout is character 16; (9, 5) after CMODE $10
+  // is character 1 of the OBJ layout: the same row group, another address.
+  Asm a;
+  a.ibt(0, 1).color().iwt(1, 8).iwt(2, 5).plot().ibt(0, 0x10).cmode().plot().stop().nop();
+  RunProgram(a, 0x19);
+  EXPECT_EQ(Memory.SRAM[PixelOffset(1, 128, 8, 5, 0)], 0x80);
+  EXPECT_EQ(Memory.SRAM[PixelOffset(1, 256, 9, 5, 0)], 0x40);
+}
