@@ -53,9 +53,31 @@ void CharConversion2() {
   }
 }
 
+// Leaving reset the SA-1 is a 65C816 after its reset: emulation mode, M, X
+// and I set, D clear, the stack in page one; A and the other flags stay.
+void ResetProcessor() {
+  SCpuRegisters &r = SA1Registers;
+  SSA1State &s = SA1State;
+  r.P.L = uint8_t((r.P.L | 0x34) & ~0x08);
+  r.P.H = 1;
+  r.D.W = 0;
+  r.DB = 0;
+  s.ShiftedDB = 0;
+  r.S.H = 1;
+  r.X.H = r.Y.H = 0;
+  s.WaitingForInterrupt = 0;
+  s.Flags = 0;
+  s.OpcodeTable = SA1OpcodeTableSet[0];
+  s.LengthTable = OpcodeLengthTable[0];
+}
+
 void WriteControl(uint8_t v) {
   uint8_t *R = Reg();
   if (R[0x2200] & 0x60) SA1CatchUpCounters();
+  if ((R[0x2200] & 0x20) && !(v & 0x20)) {
+    ResetProcessor();
+    SA1SetProgramBase(uint32_t(R[0x2204]) << 8 | R[0x2203]);
+  }
   if (v & 0x80) {
     RequestSA1(0x80);
   } else if (R[0x2200] & 0x20) {

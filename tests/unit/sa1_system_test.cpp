@@ -519,3 +519,34 @@ TEST_F(SA1System, PostLoadRebuildsFromTheRegisters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SA1System, ReleaseFromResetLoadsTheProcessorResetState) {
+  SCpuRegisters &r = SA1Registers;
+  r.A.W = 0xBEEF;
+  r.X.W = 0xABCD;
+  r.Y.W = 0x5678;
+  r.S.W = 0x0345;
+  r.D.W = 0x1234;
+  r.DB = 0x7E;
+  SA1State.ShiftedDB = 0x7E0000;
+  r.P.W = 0x00C9;  // native, N V D C
+  W(0x2203, 0x00);
+  W(0x2204, 0x90);
+  W(0x2200, 0x00);  // released from the power-on reset
+  EXPECT_EQ(r.PBPC, 0x009000u);
+  EXPECT_EQ(r.P.W, 0x01F5) << "emulation, M X I set, D clear, N V C kept";
+  EXPECT_EQ(r.A.W, 0xBEEF);
+  EXPECT_EQ(r.X.W, 0x00CD);
+  EXPECT_EQ(r.Y.W, 0x0078);
+  EXPECT_EQ(r.S.W, 0x0145);
+  EXPECT_EQ(r.D.W, 0);
+  EXPECT_EQ(r.DB, 0);
+  EXPECT_EQ(SA1State.ShiftedDB, 0u);
+  r.P.W = 0x00C9;
+  W(0x2200, 0x00);  // a write that is no release leaves the registers alone
+  EXPECT_EQ(r.P.W, 0x00C9);
+}
+
+}  // namespace
