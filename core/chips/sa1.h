@@ -100,6 +100,9 @@ void SA1SetCodePage(uint32_t address);
 void SA1MapBWRAMWindow(uint8_t value);
 // The ROM bank register $2220 + slot with value v, in both read maps.
 void SA1MapRomBank(int slot, uint8_t v);
+// Rebuilds the vector bytes of both sides' $00:F000 block from the registers
+// (copy: the ROM's bytes first, after the block's ROM changed).
+void SA1UpdateVectorBlocks(bool copy);
 
 // ---- registers (sa1_registers.cpp) ----------------------------------------------
 

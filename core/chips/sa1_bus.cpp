@@ -136,6 +136,41 @@ void SA1MapBWRAMWindow(uint8_t v) {
   s.BwRamWindowBase = bitmap ? Memory.SRAM + (v & 0x7F) * 0x800 : Memory.SRAM + (v & 0x1F) * 0x2000;
 }
 
+// The ROM block $00:F000-$00:FFFF as each side reads it: a copy with the
+// vectors that the SA-1's registers supply in place of the ROM's words, so
+// that plain reads and code fetches stay host reads.
+namespace {
+uint8_t ConsoleVectorBlock[0x1000];
+uint8_t SA1VectorBlock[0x1000];
+MapEntry VectorSource;  // bank $00's ROM entry for the block
+constexpr uint32_t kVectorBlock = 0x00F;
+
+inline void PutWord(uint8_t *block, uint32_t at, const uint8_t *from) {
+  block[at & 0xFFF] = from[0];
+  block[(at + 1) & 0xFFF] = from[1];
+}
+}  // namespace
+
+void SA1UpdateVectorBlocks(bool copy) {
+  if (!QvlIsHostEntry(VectorSource)) return;
+  const uint8_t *R = Memory.RegisterSpace;
+  const uint8_t *rom = QvlEntryPointer(VectorSource, 0xF000);
+  const uint8_t control = R[0x2209];
+  if (copy) memcpy(SA1VectorBlock, rom, sizeof SA1VectorBlock);
+  PutWord(SA1VectorBlock, 0xFFEA, R + 0x2205);
+  PutWord(SA1VectorBlock, 0xFFEE, R + 0x2207);
+  PutWord(SA1VectorBlock, 0xFFFC, R + 0x2203);
+  SA1State.ReadBlockMap[kVectorBlock] = QvlHostEntry(SA1VectorBlock, 0xF000);
+  if (control & 0x50) {
+    if (copy) memcpy(ConsoleVectorBlock, rom, sizeof ConsoleVectorBlock);
+    PutWord(ConsoleVectorBlock, 0xFFEA, (control & 0x10) ? R + 0x220C : rom + 0xFEA);
+    PutWord(ConsoleVectorBlock, 0xFFEE, (control & 0x40) ? R + 0x220E : rom + 0xFEE);
+    Memory.ReadMap[kVectorBlock] = QvlHostEntry(ConsoleVectorBlock, 0xF000);
+  } else {
+    Memory.ReadMap[kVectorBlock] = VectorSource;
+  }
+}
+
 // Units past the image mirror it as the layout's banks do, so images smaller
 // than the units they are banked by keep answering.
 void SA1MapRomBank(int slot, uint8_t v) {
@@ -165,5 +200,9 @@ void SA1MapRomBank(int slot, uint8_t v) {
     MapEntry e = QvlHostEntry(at(unit, k * 0x8000), 0x8000);
     uint32_t bank = kLowStart[slot] + k;
     for (uint32_t blk = 8; blk < 16; blk++) mainMap[(bank << 4) | blk] = own[(bank << 4) | blk] = e;
+  }
+  if (slot == 0) {
+    VectorSource = mainMap[kVectorBlock];
+    SA1UpdateVectorBlocks(true);
   }
 }

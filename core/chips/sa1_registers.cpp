@@ -233,7 +233,17 @@ void SA1WriteRegister(uint8_t v, uint32_t address) {
       R[0x2300] &= uint8_t(~(v & 0xA0));
       if (!(R[0x2300] & 0xA0)) CpuState.IRQExternal = 0;
       break;
+    case 0x2203: case 0x2204: case 0x2205: case 0x2206: case 0x2207: case 0x2208:
+    case 0x220C: case 0x220D: case 0x220E: case 0x220F:
+      R[address] = v;
+      SA1UpdateVectorBlocks(false);
+      return;
     case 0x2209:
+      if ((v ^ R[0x2209]) & 0x50) {
+        const bool copy = !(R[0x2209] & 0x50);
+        R[0x2209] = v;
+        SA1UpdateVectorBlocks(copy);
+      }
       if (v & 0x80) {
         R[0x2300] |= 0x80;
         if (R[0x2201] & 0x80) {

@@ -30,6 +30,7 @@ TEST_P(SA1RuleRom, Passes) {
 const RuleRom kRuleRoms[] = {
     {"sa1_type33", 5},
     {"sa1_reset", 5},
+    {"sa1_vectors", 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roms, SA1RuleRom, ::testing::ValuesIn(kRuleRoms),

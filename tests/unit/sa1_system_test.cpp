@@ -549,4 +549,33 @@ TEST_F(SA1System, ReleaseFromResetLoadsTheProcessorResetState) {
   EXPECT_EQ(r.P.W, 0x00C9);
 }
 
+TEST_F(SA1System, VectorRegistersAnswerPlainReads) {
+  auto console = [](uint32_t a) { return *QvlEntryPointer(Memory.ReadMap[a >> 12], a); };
+  W(0x2203, 0x11);
+  W(0x2205, 0x22);
+  W(0x2207, 0x33);
+  W(0x220C, 0x44);
+  W(0x220E, 0x55);
+  EXPECT_EQ(SA1ReadByte(0x00FFFC), 0x11);
+  EXPECT_EQ(SA1ReadByte(0x00FFEA), 0x22);
+  EXPECT_EQ(SA1ReadByte(0x00FFEE), 0x33);
+  EXPECT_EQ(SA1ReadByte(0x00FFEC), 0x00) << "other bytes are the ROM's";
+  EXPECT_EQ(console(0x00FFEE), 0x00) << "switch clear: the ROM's word";
+  W(0x2209, 0x40);
+  EXPECT_EQ(console(0x00FFEE), 0x55);
+  EXPECT_EQ(console(0x00FFEA), 0x00) << "only the IRQ vector is switched";
+  W(0x2209, 0x50);
+  EXPECT_EQ(console(0x00FFEA), 0x44);
+  W(0x220F, 0x66);
+  EXPECT_EQ(console(0x00FFEF), 0x66) << "a later register write shows at once";
+  W(0x2220, 0x81);  // bank $00 shows the second megabyte: still patched
+  EXPECT_EQ(console(0x00FFEE), 0x55);
+  EXPECT_EQ(console(0x00FFEC), 0x10);
+  EXPECT_EQ(SA1ReadByte(0x00FFEC), 0x10);
+  EXPECT_EQ(SA1ReadByte(0x00FFEE), 0x33);
+  W(0x2209, 0x00);
+  EXPECT_EQ(console(0x00FFEE), 0x10);
+  EXPECT_EQ(console(0x80FFEE), 0x20) << "bank $80 (its third megabyte) is not switched";
+}
+
 }  // namespace
