@@ -141,21 +141,19 @@ void SuperFXStoreRegisters() {
 void SuperFXRun() {
   SSuperFXState &g = SuperFXState;
   const uint8_t *w = g.pvRegisterWindow;
-  if (!w || !(w[0x30] & SFR_GO) || !(w[0x3A] & 0x18)) return;
+  if (!w || !(w[0x30] & SFR_GO)) return;
   uint32_t base = SuperFXInfo.vInstructionsPerLine;
   if (w[0x39] & 1) base = base * 5 / 2;
   SuperFXLoadRegisters();
 
-  bool ron = w[0x3A] & 0x10, ran = w[0x3A] & 0x08;
-  uint32_t pc = g.avReg[15] & 0xFFFF, pbr = g.vPrgBankReg;
-  bool mayRun = (g.bCacheActive && g.vCacheBaseReg <= pc && pc < g.vCacheBaseReg + 0x200) ||
-                (ron && (pbr < 0x60 || pbr > 0x7F)) || (ron && ran) || (!ron && pbr <= 0x7F && ran);
-  if (mayRun) {
-    g.vStatusReg &= ~SFR_IRQ;
-    SuperFXExecute(base * EmulatorSettings.SuperFXClockMultiplier / 100);
-  } else {
-    g.vStatusReg &= ~SFR_GO;
-  }
+  // With the program's bus given to the console (RON for ROM, RAN for the
+  // RAM banks) only the cache runs; a miss waits for the bus.
+  const bool ron = w[0x3A] & 0x10, ran = w[0x3A] & 0x08;
+  const bool onBus = g.vPrgBankReg >= 0x70 ? ran : ron;
+  g.vStatusReg &= ~SFR_IRQ;
+  const uint32_t count = base * EmulatorSettings.SuperFXClockMultiplier / 100;
+  if (onBus) SuperFXExecute(count);
+  else SuperFXExecuteFromCache(count);
   SuperFXStoreRegisters();
   if ((w[0x31] & 0x80) && !(w[0x30] & SFR_GO)) CpuState.IRQExternal = 1;
 }
@@ -186,7 +184,8 @@ void SuperFXWriteRegister(uint8_t value, uint32_t address) {
   if (offset >= 0x300) return;
   if (offset >= 0x100) {
     w[offset] = value;
-    if ((offset & 0xF) == 0xF) g.vCacheFlags |= 1u << ((offset >> 4) & 31);
+    // Writing a line's last byte makes the line valid.
+    if ((offset & 0xF) == 0xF) g.vCacheFlags |= 1u << ((offset - 0x100) >> 4);
     return;
   }
   switch (offset) {

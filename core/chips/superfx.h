@@ -103,6 +103,8 @@ void SuperFXClearState();
 void SuperFXReset();
 void SuperFXRun();
 uint32_t SuperFXExecute(uint32_t count);
+// Runs up to count instructions from the cache alone; returns how many ran.
+uint32_t SuperFXExecuteFromCache(uint32_t count);
 void SuperFXLoadRegisters();
 void SuperFXStoreRegisters();
 void SuperFXBuildScreenTables();

@@ -552,6 +552,29 @@ constexpr Table MakeTable() {
 // Constant-initialised: the table is complete before any constructor runs.
 std::array<SuperFXRoutine, SUPERFX_TABLE_SIZE> SuperFXOpcodeTable = MakeTable();
 
+namespace {
+
+// The cache offset of a program address, 0x200 or more outside the window.
+inline uint32_t CacheOffset(uint32_t address) { return (address - g.vCacheBaseReg) & 0xFFFF; }
+inline bool LineValid(uint32_t offset) { return offset < 0x200 && ((g.vCacheFlags >> (offset >> 4)) & 1); }
+
+// A fetch inside the window from the bus loads the whole 16-byte line.
+void FillLine(uint32_t offset) {
+  const uint32_t line = offset & 0x1F0;
+  for (uint32_t i = 0; i < 16; i++) g.pvCache[line + i] = g.pvPrgBank[(g.vCacheBaseReg + line + i) & 0xFFFF];
+  g.vCacheFlags |= 1u << (line >> 4);
+}
+
+// Bytes an instruction takes from the program after its opcode, whatever
+// its prefixes: IWT, LM and SM two; IBT, LMS, SMS and the branches one.
+uint32_t OperandBytes(uint8_t op) {
+  if (op >= 0xF0) return 2;
+  if ((op >= 0xA0 && op <= 0xAF) || (op >= 0x05 && op <= 0x0F)) return 1;
+  return 0;
+}
+
+}  // namespace
+
 uint32_t SuperFXExecute(uint32_t count) {
   g.vCounter = count;
   if (!(g.vStatusReg & SFR_GO)) return count - g.vInstCount;
@@ -560,10 +583,40 @@ uint32_t SuperFXExecute(uint32_t count) {
   const SuperFXRoutine *table = SuperFXOpcodeTable.data();
   for (;;) {
     SuperFXRoutine op = table[(g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | g.vPipe];
+    const uint32_t offset = CacheOffset(g.avReg[15]);
+    if (offset < 0x200 && !((g.vCacheFlags >> (offset >> 4)) & 1)) FillLine(offset);
     g.vPipe = Fetch(g.avReg[15]);
     op();
     if (!(g.vStatusReg & SFR_GO)) break;
     if (g.vCounter-- == 0) break;
   }
   return count - g.vInstCount;
+}
+
+// Without the bus: the program runs from the valid cache lines, seen through
+// a bank image that holds them at their addresses, until an instruction
+// needs a byte from outside them; there it waits, GO still set.
+uint32_t SuperFXExecuteFromCache(uint32_t count) {
+  static uint8_t view[0x10000];
+  if (!(g.vStatusReg & SFR_GO) || count == 0) return 0;
+  for (uint32_t i = 0; i < 0x200; i++) view[(g.vCacheBaseReg + i) & 0xFFFF] = g.pvCache[i];
+  uint8_t *const bank = g.pvPrgBank;
+  g.pvPrgBank = view;
+  const SuperFXRoutine *table = SuperFXOpcodeTable.data();
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t alt = g.vStatusReg & (SFR_ALT1 | SFR_ALT2);
+    const uint32_t pc = g.avReg[15];
+    const uint32_t more = OperandBytes(g.vPipe);
+    bool hit = g.pvPrgBank == view;
+    for (uint32_t k = 0; hit && k <= more; k++) hit = LineValid(CacheOffset(pc + k));
+    if (!hit) break;
+    SuperFXRoutine op = table[alt | g.vPipe];
+    g.vPipe = Fetch(pc);
+    op();
+    done++;
+    if (!(g.vStatusReg & SFR_GO)) break;
+  }
+  if (g.pvPrgBank == view) g.pvPrgBank = bank;
+  return done;
 }
