@@ -98,6 +98,9 @@ void SA1SetProgramBase(uint32_t address);
 // Fills MemSpeed, MemSpeedx2 and PCBase for address, touching nothing else.
 void SA1SetCodePage(uint32_t address);
 void SA1MapBWRAMWindow(uint8_t value);
+// Points the I-RAM and BW-RAM blocks of both maps at host memory or at the
+// guarded block type, as the protection registers and BW-RAM's size ask.
+void SA1MapGuards();
 // The ROM bank register $2220 + slot with value v, in both read maps.
 void SA1MapRomBank(int slot, uint8_t v);
 // Rebuilds the vector bytes of both sides' $00:F000 block from the registers

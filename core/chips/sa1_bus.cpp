@@ -15,8 +15,20 @@ MapEntry *QvlSA1WriteMap() { return SA1State.WriteBlockMap; }
 
 namespace {
 
-// BW-RAM reached linearly by the SA-1 (at most 256 KB of it).
-inline uint8_t &BwRamByte(uint32_t offset) { return Memory.SRAM[offset & 0x3FFFF]; }
+// BW-RAM as the header sizes it (at most 256 KB); addresses past it mirror.
+inline uint32_t BwRamMask() {
+  uint32_t m = Memory.SRAMMask & 0x3FFFF;
+  if (m >= Memory.SramStorageSize) m = Memory.SramStorageSize - 1;
+  return m;
+}
+inline uint8_t &BwRamByte(uint32_t offset) { return Memory.SRAM[offset & BwRamMask()]; }
+
+// I-RAM page of an address, or -1 outside its 2 KB ($x800-$xFFF of the block).
+inline int IRamPage(uint32_t a) { return (a & 0x800) ? -1 : int((a >> 8) & 7); }
+inline bool IRamWritable(uint8_t protect, uint32_t a) {
+  const int page = IRamPage(a);
+  return page < 0 || ((protect >> page) & 1);
+}
 
 inline uint8_t *PixelBase(MapEntry e) { return e == BlockBwRamBitmap ? Memory.SRAM : SA1State.BwRamWindowBase; }
 inline uint32_t PixelIndex(MapEntry e, uint32_t a) {
@@ -42,7 +54,61 @@ void WritePixel(uint8_t *base, uint32_t p, uint8_t v) {
 
 inline MapEntry PointerEntry(const uint8_t *p) { return reinterpret_cast<MapEntry>(p); }
 
+// The console's view of BW-RAM bank byte: banks $40-$4F repeat $40-$43.
+inline uint32_t ConsoleBwRamOffset(uint32_t a) { return ((a >> 16) & 3) << 16 | (a & 0xFFFF); }
+
 }  // namespace
+
+// The area from $40:0000 that BWPA sizes (never past $43:FFFF) takes writes
+// only while SBWE or CBWE is set; BWPA guards the SA-1's writes as well.
+bool SA1BwRamWritable(uint32_t offset) {
+  const uint8_t *R = Memory.RegisterSpace;
+  if ((R[0x2226] | R[0x2227]) & 0x80) return true;
+  const uint32_t shift = R[0x2228] & 0x0F;
+  const uint32_t size = shift >= 10 ? 0x40000 : 0x100u << shift;
+  return (offset & 0x3FFFF) >= size;
+}
+
+uint8_t SA1ConsoleGuardedRead(uint32_t a) {
+  if (a & 0x400000) return BwRamByte(ConsoleBwRamOffset(a));
+  return Memory.RegisterSpace[a & 0xFFFF];
+}
+
+void SA1ConsoleGuardedWrite(uint8_t v, uint32_t a) {
+  if (a & 0x400000) {
+    const uint32_t offset = ConsoleBwRamOffset(a);
+    if (SA1BwRamWritable(offset)) BwRamByte(offset) = v;
+    return;
+  }
+  if (IRamWritable(Memory.RegisterSpace[0x2229], a)) Memory.RegisterSpace[a & 0xFFFF] = v;
+}
+
+// Host entries where nothing is guarded; the guarded block type where the
+// write protection, or BW-RAM smaller than a block, needs a look per byte.
+void SA1MapGuards() {
+  const uint8_t *R = Memory.RegisterSpace;
+  MapEntry *mainRead = Memory.ReadMap, *mainWrite = Memory.WriteMap;
+  MapEntry *ownWrite = SA1State.WriteBlockMap;
+  const MapEntry consoleIRam = R[0x2229] == 0xFF ? QvlHostEntry(Memory.RegisterSpace + 0x3000, 0x3000) : MapEntry(BlockSa1Guarded);
+  const MapEntry ownIRam = R[0x222A] == 0xFF ? QvlHostEntry(Memory.RegisterSpace + 0x3000, 0) : MapEntry(BlockSa1Guarded);
+  const MapEntry ownIRam3 = R[0x222A] == 0xFF ? QvlHostEntry(Memory.RegisterSpace + 0x3000, 0x3000) : MapEntry(BlockSa1Guarded);
+  for (uint32_t hb : {0x00u, 0x80u})
+    for (uint32_t b = hb; b < hb + 0x40; b++) {
+      mainWrite[(b << 4) | 3] = consoleIRam;
+      ownWrite[(b << 4) | 0] = ownIRam;
+      ownWrite[(b << 4) | 3] = ownIRam3;
+    }
+  if (MultiCartInfo.Kind == MULTICART_SATELLITE_SA1) return;
+  const uint32_t mask = BwRamMask();
+  for (uint32_t b = 0x40; b <= 0x4F; b++)
+    for (uint32_t blk = 0; blk < 16; blk++) {
+      const uint32_t offset = (b & 3) << 16 | blk << 12;
+      MapEntry host = BlockSa1Guarded;
+      if ((mask & 0xFFF) == 0xFFF) host = QvlHostEntry(Memory.SRAM + (offset & mask), blk << 12);
+      mainRead[(b << 4) | blk] = host;
+      mainWrite[(b << 4) | blk] = SA1BwRamWritable(offset) ? host : MapEntry(BlockSa1Guarded);
+    }
+}
 
 uint8_t SA1ReadSpecial(MapEntry e, uint32_t a) {
   switch (e) {
@@ -76,17 +142,26 @@ void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
     case BlockLoRomSram:
     case BlockHiRomSram:
     case BlockSramUnmaskedWrite:
+      if (!SA1BwRamWritable(a)) break;
       BwRamByte(a) = v;
       CpuState.SramWritten = 1;
       break;
     case BlockBwRamWindow:
+      if (!SA1BwRamWritable(uint32_t(SA1State.BwRamWindowBase - Memory.SRAM) + (a & 0x1FFF))) break;
       SA1State.BwRamWindowBase[a & 0x1FFF] = v;
       CpuState.SramWritten = 1;
       break;
     case BlockBwRamBitmap:
-    case BlockBwRamWindowBitmap:
-      WritePixel(PixelBase(e), PixelIndex(e, a), v);
+    case BlockBwRamWindowBitmap: {
+      const uint32_t p = PixelIndex(e, a);
+      const uint32_t byte = uint32_t(PixelBase(e) - Memory.SRAM) + (SA1State.VirtualBitmapFormat == 2 ? p >> 2 : p >> 1);
+      if (!SA1BwRamWritable(byte)) break;
+      WritePixel(PixelBase(e), p, v);
       CpuState.SramWritten = 1;
+      break;
+    }
+    case BlockSa1Guarded:
+      if (IRamWritable(Memory.RegisterSpace[0x222A], a)) Memory.RegisterSpace[0x3000 + (a & 0xFFF)] = v;
       break;
     default:
       break;
@@ -133,7 +208,7 @@ void SA1MapBWRAMWindow(uint8_t v) {
   for (uint32_t hb : {0x00u, 0x80u})
     for (uint32_t b = hb; b < hb + 0x40; b++)
       for (uint32_t blk = 6; blk <= 7; blk++) s.ReadBlockMap[(b << 4) | blk] = s.WriteBlockMap[(b << 4) | blk] = type;
-  s.BwRamWindowBase = bitmap ? Memory.SRAM + (v & 0x7F) * 0x800 : Memory.SRAM + (v & 0x1F) * 0x2000;
+  s.BwRamWindowBase = bitmap ? Memory.SRAM + (v & 0x7F) * 0x800 : Memory.SRAM + (((v & 0x1F) * 0x2000) & BwRamMask());
 }
 
 // The ROM block $00:F000-$00:FFFF as each side reads it: a copy with the

@@ -166,6 +166,7 @@ void SA1Reset() {
   s.Overflow = 0;
   s.BwRamWindowBase = Memory.SRAM;
   CpuState.IRQExternal = 0;
+  SA1MapGuards();
   SA1UpdateParked();
 }
 
@@ -193,8 +194,9 @@ void SA1PostLoadState() {
   s.variable_bit_pos &= 15;
   s.arithmetic_op &= 3;
   s.VirtualBitmapFormat = (R[0x223F] & 0x80) ? 2 : 4;
-  Memory.BwRam = Memory.SRAM + (R[0x2224] & 0x1F) * 0x2000;
+  Memory.BwRam = Memory.SRAM + (((R[0x2224] & 0x1F) * 0x2000) & (Memory.SRAMMask & 0x3FFFF));
   SA1MapBWRAMWindow(R[0x2225]);
+  SA1MapGuards();
   // The PC's page may be the window, now rebuilt.
   SA1SetCodePage(r.PBPC);
   for (int slot = 0; slot < 4; slot++) SA1MapRomBank(slot, R[0x2220 + slot]);

@@ -287,8 +287,16 @@ void SA1WriteRegister(uint8_t v, uint32_t address) {
       SA1MapRomBank(int(address - 0x2220), v);
       break;
     case 0x2224:
-      Memory.BwRam = Memory.SRAM + (v & 0x1F) * 0x2000;
+      Memory.BwRam = Memory.SRAM + (((v & 0x1F) * 0x2000) & BwRamMask());
       break;
+    case 0x2226:
+    case 0x2227:
+    case 0x2228:
+    case 0x2229:
+    case 0x222A:
+      R[address] = v;
+      SA1MapGuards();
+      return;
     case 0x2225:
       if (v != R[0x2225]) SA1MapBWRAMWindow(v);
       break;

@@ -23,6 +23,7 @@ COUNT = 14
 .segment "CODE"
 Reset:
         QVL_INIT
+        SA1_CONSOLE_UNPROTECT
         stz DONE
         stz READY
         lda #<Sa1First
@@ -81,6 +82,7 @@ Expected:
 ; ---- SA-1 ----------------------------------------------------------------
 
 Sa1First:
+        SA1_UNPROTECT
         clc
         xce
         rep #$30

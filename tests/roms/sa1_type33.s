@@ -10,6 +10,7 @@ SA1_HEADER "SA1 TYPE 33", $33, $00
 .segment "CODE"
 Reset:
         QVL_INIT
+        SA1_CONSOLE_UNPROTECT
         stz $3100
         lda #<Sa1Start
         sta CRV
@@ -29,6 +30,7 @@ Reset:
         QVL_PASS
 
 Sa1Start:
+        SA1_UNPROTECT
         lda #$5A
         sta $0100
 @idle:

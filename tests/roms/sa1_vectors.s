@@ -19,6 +19,7 @@ DONE = $31F0
 .segment "CODE"
 Reset:
         QVL_INIT
+        SA1_CONSOLE_UNPROTECT
         stz DONE
         rep #$20
         .a16
@@ -97,6 +98,7 @@ Reset:
 Sa1Start:
         .a8
         .i8
+        SA1_UNPROTECT
         lda #$34
         sta SNV
         lda #$12

@@ -31,6 +31,7 @@ const RuleRom kRuleRoms[] = {
     {"sa1_type33", 5},
     {"sa1_reset", 5},
     {"sa1_vectors", 5},
+    {"sa1_protect", 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roms, SA1RuleRom, ::testing::ValuesIn(kRuleRoms),

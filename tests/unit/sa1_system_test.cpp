@@ -32,6 +32,9 @@ class SA1System : public cartfix::CartTest {
     CpuState = SCpuState();
     CpuState.NextEvent = 0x7FFFFFFF;
     SA1Reset();
+    // Opened as a game opens them: they come out of reset write-protected.
+    for (uint32_t r : {0x2229u, 0x222Au}) SA1WriteRegister(0xFF, r);
+    for (uint32_t r : {0x2226u, 0x2227u}) SA1WriteRegister(0x80, r);
   }
   void TearDown() override { EmulatorSettings.HasSA1 = false; }
 
@@ -576,6 +579,52 @@ TEST_F(SA1System, VectorRegistersAnswerPlainReads) {
   W(0x2209, 0x00);
   EXPECT_EQ(console(0x00FFEE), 0x10);
   EXPECT_EQ(console(0x80FFEE), 0x20) << "bank $80 (its third megabyte) is not switched";
+}
+
+TEST_F(SA1System, WriteProtectionOfIRamAndBwRam) {
+  auto consoleWrite = [](uint32_t a, uint8_t v) {
+    MapEntry e = Memory.WriteMap[a >> 12];
+    if (QvlIsHostEntry(e)) *QvlEntryPointer(e, a) = v;
+    else QvlWriteBlockByte(e, v, a);
+  };
+  // Page 1 kept from the console, page 2 from the SA-1.
+  W(0x2229, 0xFD);
+  W(0x222A, 0xFB);
+  consoleWrite(0x003000, 0x11);
+  consoleWrite(0x003100, 0x22);
+  SA1WriteByte(0x33, 0x000200);
+  SA1WriteByte(0x44, 0x003300);
+  EXPECT_EQ(Reg()[0x3000], 0x11);
+  EXPECT_EQ(Reg()[0x3100], 0x00);
+  EXPECT_EQ(Reg()[0x3200], 0x00);
+  EXPECT_EQ(Reg()[0x3300], 0x44);
+
+  // BWPA's area, capped at 256 KB, while both enables are clear.
+  struct Case { uint8_t bwpa; uint32_t inside, outside; };
+  const Case cases[] = {{0x00, 0x0000FF, 0x000100}, {0x03, 0x0007FF, 0x000800}, {0x0A, 0x03FFFF, 0x040000 /* none */},
+                        {0x0F, 0x03FFFF, 0x040000}};
+  for (const Case &c : cases) {
+    W(0x2226, 0x00);
+    W(0x2227, 0x00);
+    W(0x2228, c.bwpa);
+    const uint32_t in = 0x400000 + c.inside;
+    Memory.SRAM[c.inside] = 0;
+    consoleWrite(in, 0x55);
+    SA1WriteByte(0x66, in);
+    EXPECT_EQ(Memory.SRAM[c.inside], 0) << "BWPA " << int(c.bwpa);
+    if (c.outside < 0x40000) {
+      consoleWrite(0x400000 + c.outside, 0x77);
+      EXPECT_EQ(Memory.SRAM[c.outside], 0x77) << "BWPA " << int(c.bwpa);
+    }
+    for (uint32_t enable : {0x2226u, 0x2227u}) {
+      W(enable, 0x80);
+      consoleWrite(in, 0x88);
+      EXPECT_EQ(Memory.SRAM[c.inside], 0x88) << "either enable opens the area, " << std::hex << enable;
+      SA1WriteByte(0x99, in);
+      EXPECT_EQ(Memory.SRAM[c.inside], 0x99);
+      W(enable, 0x00);
+    }
+  }
 }
 
 }  // namespace
