@@ -303,16 +303,22 @@ TEST_F(GsuOps, LineBudgetAndAccessRules) {
   EXPECT_TRUE(Window()[0x30] & SFR_GO);
   EXPECT_EQ(CpuState.IRQExternal, 0);
 
-  // Only RAN set and a ROM bank: still runs; RAM program with RON only and
-  // PBR $70 is refused and GO clears without an interrupt.
+  // A ROM program with only RAN, or a RAM program with only RON, misses the
+  // empty cache and waits with GO set, without an interrupt, until its bus
+  // is given back.
   SuperFXReset();
   LoadRom(Asm().ibt(2, 9).stop().nop());
   Start(0, 0x00, 0x08, 3);
+  EXPECT_EQ(Reg(2), 0u);
+  EXPECT_TRUE(Window()[0x30] & SFR_GO);
+  Write(0x303A, 0x18);
+  SuperFXInfo.bRanThisLine = 0;
+  SuperFXRun();
   EXPECT_EQ(Reg(2), 9u);
   SuperFXReset();
   Start(0, 0x70, 0x10, 3);
   EXPECT_EQ(Reg(1), 0u);
-  EXPECT_FALSE(Window()[0x30] & SFR_GO);
+  EXPECT_TRUE(Window()[0x30] & SFR_GO);
   EXPECT_FALSE(Window()[0x31] & 0x80);
 
   // Banks $74-$7F read ROM, not RAM.
@@ -333,7 +339,7 @@ TEST_F(GsuOps, WindowWritesAndCacheFlags) {
   Write(0x310F, 1);
   Write(0x32FF, 1);
   Write(0x3120, 1);
-  EXPECT_EQ(SuperFXState.vCacheFlags, 0x18000u);  // $3100 is line 16, $32F0 line 15
+  EXPECT_EQ(SuperFXState.vCacheFlags, 0x80000001u);  // $310F ends line 0, $32FF line 31
   EXPECT_EQ(SuperFXReadRegister(0x3120), 1);
   Write(0x303C, 0x07);
   EXPECT_EQ(SuperFXState.pvRamBank, Memory.SRAM + 0x10000);  // bank 3 mirrors bank 1 with two banks
