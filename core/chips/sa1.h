@@ -53,6 +53,13 @@ struct SSA1State {
   uint8_t ShareOverride;
   uint8_t ShareBus;
   uint16_t ShareTime;
+  // The memory of the console's code, kept for its last 2 KB of addresses.
+  uint8_t ConsoleBus;
+  uint32_t ConsoleKey;
+  // BW-RAM's mask by its size, and the size of the area that takes no
+  // writes now (0 while SBWE or CBWE is set); both follow the registers.
+  uint32_t BwRamMask;
+  uint32_t BwProtectSize;
 };
 
 // The memories the console and the SA-1 share, and so wait for each other on.

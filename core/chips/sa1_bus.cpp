@@ -21,7 +21,8 @@ inline uint32_t BwRamMask() {
   if (m >= Memory.SramStorageSize) m = Memory.SramStorageSize - 1;
   return m;
 }
-inline uint8_t &BwRamByte(uint32_t offset) { return Memory.SRAM[offset & BwRamMask()]; }
+inline uint8_t &BwRamByte(uint32_t offset) { return Memory.SRAM[offset & SA1State.BwRamMask]; }
+inline bool Writable(uint32_t offset) { return (offset & 0x3FFFF) >= SA1State.BwProtectSize; }
 
 // I-RAM page of an address, or -1 outside its 2 KB ($x800-$xFFF of the block).
 inline int IRamPage(uint32_t a) { return (a & 0x800) ? -1 : int((a >> 8) & 7); }
@@ -61,13 +62,7 @@ inline uint32_t ConsoleBwRamOffset(uint32_t a) { return ((a >> 16) & 3) << 16 | 
 
 // The area from $40:0000 that BWPA sizes (never past $43:FFFF) takes writes
 // only while SBWE or CBWE is set; BWPA guards the SA-1's writes as well.
-bool SA1BwRamWritable(uint32_t offset) {
-  const uint8_t *R = Memory.RegisterSpace;
-  if ((R[0x2226] | R[0x2227]) & 0x80) return true;
-  const uint32_t shift = R[0x2228] & 0x0F;
-  const uint32_t size = shift >= 10 ? 0x40000 : 0x100u << shift;
-  return (offset & 0x3FFFF) >= size;
-}
+bool SA1BwRamWritable(uint32_t offset) { return Writable(offset); }
 
 uint8_t SA1ConsoleGuardedRead(uint32_t a) {
   if (a & 0x400000) return BwRamByte(ConsoleBwRamOffset(a));
@@ -77,7 +72,7 @@ uint8_t SA1ConsoleGuardedRead(uint32_t a) {
 void SA1ConsoleGuardedWrite(uint8_t v, uint32_t a) {
   if (a & 0x400000) {
     const uint32_t offset = ConsoleBwRamOffset(a);
-    if (SA1BwRamWritable(offset)) BwRamByte(offset) = v;
+    if (Writable(offset)) BwRamByte(offset) = v;
     return;
   }
   if (IRamWritable(Memory.RegisterSpace[0x2229], a)) Memory.RegisterSpace[a & 0xFFFF] = v;
@@ -87,6 +82,10 @@ void SA1ConsoleGuardedWrite(uint8_t v, uint32_t a) {
 // write protection, or BW-RAM smaller than a block, needs a look per byte.
 void SA1MapGuards() {
   const uint8_t *R = Memory.RegisterSpace;
+  SSA1State &s = SA1State;
+  s.BwRamMask = BwRamMask();
+  const uint32_t shift = R[0x2228] & 0x0F;
+  s.BwProtectSize = ((R[0x2226] | R[0x2227]) & 0x80) ? 0 : shift >= 10 ? 0x40000 : 0x100u << shift;
   MapEntry *mainRead = Memory.ReadMap, *mainWrite = Memory.WriteMap;
   MapEntry *ownWrite = SA1State.WriteBlockMap;
   const MapEntry consoleIRam = R[0x2229] == 0xFF ? QvlHostEntry(Memory.RegisterSpace + 0x3000, 0x3000) : MapEntry(BlockSa1Guarded);
@@ -99,14 +98,14 @@ void SA1MapGuards() {
       ownWrite[(b << 4) | 3] = ownIRam3;
     }
   if (MultiCartInfo.Kind == MULTICART_SATELLITE_SA1) return;
-  const uint32_t mask = BwRamMask();
+  const uint32_t mask = s.BwRamMask;
   for (uint32_t b = 0x40; b <= 0x4F; b++)
     for (uint32_t blk = 0; blk < 16; blk++) {
       const uint32_t offset = (b & 3) << 16 | blk << 12;
       MapEntry host = BlockSa1Guarded;
       if ((mask & 0xFFF) == 0xFFF) host = QvlHostEntry(Memory.SRAM + (offset & mask), blk << 12);
       mainRead[(b << 4) | blk] = host;
-      mainWrite[(b << 4) | blk] = SA1BwRamWritable(offset) ? host : MapEntry(BlockSa1Guarded);
+      mainWrite[(b << 4) | blk] = Writable(offset) ? host : MapEntry(BlockSa1Guarded);
     }
 }
 
@@ -142,12 +141,12 @@ void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
     case BlockLoRomSram:
     case BlockHiRomSram:
     case BlockSramUnmaskedWrite:
-      if (!SA1BwRamWritable(a)) break;
+      if (!Writable(a)) break;
       BwRamByte(a) = v;
       CpuState.SramWritten = 1;
       break;
     case BlockBwRamWindow:
-      if (!SA1BwRamWritable(uint32_t(SA1State.BwRamWindowBase - Memory.SRAM) + (a & 0x1FFF))) break;
+      if (!Writable(uint32_t(SA1State.BwRamWindowBase - Memory.SRAM) + (a & 0x1FFF))) break;
       SA1State.BwRamWindowBase[a & 0x1FFF] = v;
       CpuState.SramWritten = 1;
       break;
@@ -155,7 +154,7 @@ void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
     case BlockBwRamWindowBitmap: {
       const uint32_t p = PixelIndex(e, a);
       const uint32_t byte = uint32_t(PixelBase(e) - Memory.SRAM) + (SA1State.VirtualBitmapFormat == 2 ? p >> 2 : p >> 1);
-      if (!SA1BwRamWritable(byte)) break;
+      if (!Writable(byte)) break;
       WritePixel(PixelBase(e), p, v);
       CpuState.SramWritten = 1;
       break;

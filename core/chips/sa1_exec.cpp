@@ -146,8 +146,14 @@ void SA1ExecuteRun() {
     // time passes kSharedTime[bus] / 256 times as fast as the run's.
     uint32_t share = 0;
     if (s.ShareOverride) share = s.CodeBus == s.ShareBus ? s.ShareTime : 0;
-    else if (s.CodeBus && !CpuState.WaitingForInterrupt && s.CodeBus == QvlSA1BusOf(CpuRegisters.PBPC, false))
-      share = kSharedTime[s.CodeBus];
+    else if (s.CodeBus && !CpuState.WaitingForInterrupt) {
+      const uint32_t key = CpuRegisters.PBPC >> 11;
+      if (key != s.ConsoleKey) {
+        s.ConsoleKey = key;
+        s.ConsoleBus = QvlSA1BusOf(CpuRegisters.PBPC, false);
+      }
+      if (s.CodeBus == s.ConsoleBus) share = kSharedTime[s.CodeBus];
+    }
     if (!share) {
       while (s.Cycles < target) {
         ExecuteOne();
@@ -174,6 +180,7 @@ void SA1Reset() {
   s.Flags = 0;
   s.WaitingForInterrupt = 0;
   s.ShareOverride = s.ShareBus = 0;
+  s.ConsoleKey = 0xFFFFFFFF;
   memset(R + 0x2200, 0, 0x200);
   R[0x2200] = 0x20;
   R[0x2228] = 0x0F;
