@@ -113,7 +113,10 @@ uint8_t SA1ReadSpecial(MapEntry e, uint32_t a) {
   switch (e) {
     case BlockPpuRegisters:
       SA1State.Cycles += 6;
-      return SA1ReadRegister(a & 0xFFFF);
+      // The SA-1 reads only its own status registers there; the rest is
+      // no memory of its (the picture registers are the console's).
+      if (((a & 0xFFFF) - 0x2300) < 0x10) return SA1ReadRegister(a & 0xFFFF);
+      return SA1OpenBus;
     case BlockLoRomSram:
     case BlockHiRomSram:
     case BlockSramUnmaskedWrite:

@@ -11,6 +11,8 @@
 ;   11    $40:0020 written by the console with only CBWE set
 ;   12    the SA-1's read of $7E:1234 (no memory there: open bus, $7E)
 ;   13-14 $40:8005 as the SA-1 and the console read it ($40:0005 mirrored)
+;   15    the SA-1's read of $2100 (a picture register of the console's: open
+;         bus, the operand's high byte $21)
 ; Failed checks: 1 the SA-1 timed out, 100 + i byte i wrong.
 
 .include "common.inc"
@@ -22,7 +24,8 @@ DONE  = $3310                   ; SA-1 results in I-RAM page 3
 S_OLD = $3311
 S_BUS = $3312
 S_MIR = $3313
-COUNT = 15
+COUNT = 16
+S_PPU = $3314
 
 .segment "CODE"
 Reset:
@@ -112,6 +115,8 @@ Reset:
         sta f:QVL_RESULTS+13
         lda f:$408005
         sta f:QVL_RESULTS+14
+        lda S_PPU
+        sta f:QVL_RESULTS+15
 
         ldx #0
 @check: lda f:QVL_RESULTS,x
@@ -133,7 +138,7 @@ Reset:
 
 Expected:
         .byte $22, $11, $33, $44, $66, $66, $00, $98
-        .byte $AC, $C0, $AB, $BB, $7E, $5A, $5A
+        .byte $AC, $C0, $AB, $BB, $7E, $5A, $5A, $21
 
 ; ---- SA-1 (emulation mode) ----------------------------------------------------
 
@@ -160,6 +165,8 @@ Sa1Start:
         sta S_BUS
         lda f:$408005
         sta S_MIR
+        lda $2100
+        sta S_PPU
         lda #$A5
         sta DONE
 @idle:  bra @idle
