@@ -61,6 +61,7 @@ void SuperFXClearState() {
 void SuperFXFlushCache() {
   SuperFXState.vCacheFlags = 0;
   SuperFXState.bCacheActive = 0;
+  SuperFXState.bCacheWritten = 0;
 }
 
 void SuperFXReset() {
@@ -152,8 +153,8 @@ void SuperFXRun() {
   const bool onBus = g.vPrgBankReg >= 0x70 ? ran : ron;
   g.vStatusReg &= ~SFR_IRQ;
   const uint32_t count = base * EmulatorSettings.SuperFXClockMultiplier / 100;
-  if (onBus) SuperFXExecute(count);
-  else SuperFXExecuteFromCache(count);
+  if (onBus && !g.bCacheWritten) SuperFXExecute(count);
+  else SuperFXExecuteFromCache(count, onBus, ron, ran);
   SuperFXStoreRegisters();
   if ((w[0x31] & 0x80) && !(w[0x30] & SFR_GO)) CpuState.IRQExternal = 1;
 }
@@ -185,7 +186,10 @@ void SuperFXWriteRegister(uint8_t value, uint32_t address) {
   if (offset >= 0x100) {
     w[offset] = value;
     // Writing a line's last byte makes the line valid.
-    if ((offset & 0xF) == 0xF) g.vCacheFlags |= 1u << ((offset - 0x100) >> 4);
+    if ((offset & 0xF) == 0xF) {
+      g.vCacheFlags |= 1u << ((offset - 0x100) >> 4);
+      g.bCacheWritten = 1;
+    }
     return;
   }
   switch (offset) {
@@ -201,6 +205,7 @@ void SuperFXWriteRegister(uint8_t value, uint32_t address) {
           g.vCacheFlags = 0;
           g.vCacheBaseReg = 0;
           g.bCacheActive = 0;
+          g.bCacheWritten = 0;
         } else {
           StartRun();
         }
@@ -245,6 +250,7 @@ void SuperFXPostLoadState() {
   g.pvRamBank = g.apvRamBank[g.vRamBankReg];
   g.pvCache = g.pvRegisterWindow + 0x100;
   g.vMode &= 3;
+  g.bCacheWritten = g.vCacheFlags != 0;
   // The screen base and tables follow the window; the saved previous mode and
   // height must not let stale table pointers survive.
   g.vPrevMode = g.vPrevScreenHeight = 0xFFFFFFFF;

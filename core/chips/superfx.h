@@ -77,6 +77,9 @@ struct SSuperFXState {
   // Always the address of avReg: the reference of pvDreg and pvSreg in the
   // freeze block.
   uint32_t *pvRegisterFile;
+  // Set while cache lines hold what the console wrote there rather than
+  // the program's own bytes; cleared when the cache empties.
+  uint8_t bCacheWritten;
 };
 extern SSuperFXState SuperFXState;
 
@@ -103,8 +106,10 @@ void SuperFXClearState();
 void SuperFXReset();
 void SuperFXRun();
 uint32_t SuperFXExecute(uint32_t count);
-// Runs up to count instructions from the cache alone; returns how many ran.
-uint32_t SuperFXExecuteFromCache(uint32_t count);
+// Runs up to count instructions through the cache, with the program's bus
+// (onBus) and the ROM and RAM buses as RON and RAN give them; returns how
+// many ran.
+uint32_t SuperFXExecuteFromCache(uint32_t count, bool onBus, bool ron, bool ran);
 void SuperFXLoadRegisters();
 void SuperFXStoreRegisters();
 void SuperFXBuildScreenTables();

@@ -573,6 +573,14 @@ uint32_t OperandBytes(uint8_t op) {
   return 0;
 }
 
+// Whether an instruction reaches the game pak RAM (loads, stores, PLOT and
+// RPIX) or the ROM buffer (GETB, GETC): those wait for RAN or RON.
+bool UsesRam(uint32_t alt, uint8_t op) {
+  if ((op >= 0x30 && op <= 0x3B) || (op >= 0x40 && op <= 0x4C) || op == 0x90) return true;
+  return (op >= 0xA0 && op <= 0xAF) || op >= 0xF0 ? alt == SFR_ALT1 || alt == SFR_ALT2 : false;
+}
+bool UsesRom(uint32_t alt, uint8_t op) { return op == 0xEF || (op == 0xDF && alt <= SFR_ALT1); }
+
 }  // namespace
 
 uint32_t SuperFXExecute(uint32_t count) {
@@ -593,14 +601,17 @@ uint32_t SuperFXExecute(uint32_t count) {
   return count - g.vInstCount;
 }
 
-// Without the bus: the program runs from the valid cache lines, seen through
-// a bank image that holds them at their addresses, until an instruction
-// needs a byte from outside them; there it waits, GO still set.
-uint32_t SuperFXExecuteFromCache(uint32_t count) {
+// Through the cache: the program is seen through a bank image that holds
+// the valid cache lines at their addresses and, with the program's bus, the
+// bank's bytes outside the window; a miss inside the window loads its line.
+// Without the bus an instruction that needs a byte from outside the valid
+// lines waits there, GO still set; so does one that needs a memory whose bus
+// the console holds.
+uint32_t SuperFXExecuteFromCache(uint32_t count, bool onBus, bool ron, bool ran) {
   static uint8_t view[0x10000];
   if (!(g.vStatusReg & SFR_GO) || count == 0) return 0;
   for (uint32_t i = 0; i < 0x200; i++) view[(g.vCacheBaseReg + i) & 0xFFFF] = g.pvCache[i];
-  uint8_t *const bank = g.pvPrgBank;
+  uint8_t *bank = g.pvPrgBank;
   g.pvPrgBank = view;
   const SuperFXRoutine *table = SuperFXOpcodeTable.data();
   uint32_t done = 0;
@@ -608,15 +619,32 @@ uint32_t SuperFXExecuteFromCache(uint32_t count) {
     const uint32_t alt = g.vStatusReg & (SFR_ALT1 | SFR_ALT2);
     const uint32_t pc = g.avReg[15];
     const uint32_t more = OperandBytes(g.vPipe);
-    bool hit = g.pvPrgBank == view;
-    for (uint32_t k = 0; hit && k <= more; k++) hit = LineValid(CacheOffset(pc + k));
-    if (!hit) break;
+    bool ready = true;
+    for (uint32_t k = 0; ready && k <= more; k++) {
+      const uint32_t a = (pc + k) & 0xFFFF, offset = CacheOffset(a);
+      if (LineValid(offset)) continue;
+      if (!onBus) {
+        ready = false;
+      } else if (offset < 0x200) {
+        g.pvPrgBank = bank;
+        FillLine(offset);
+        g.pvPrgBank = view;
+        for (uint32_t i = 0; i < 16; i++) view[(g.vCacheBaseReg + (offset & 0x1F0) + i) & 0xFFFF] = g.pvCache[(offset & 0x1F0) + i];
+      } else {
+        view[a] = bank[a];
+      }
+    }
+    if (!ready || (!ran && UsesRam(alt, g.vPipe)) || (!ron && UsesRom(alt, g.vPipe))) break;
     SuperFXRoutine op = table[alt | g.vPipe];
     g.vPipe = Fetch(pc);
     op();
     done++;
+    if (g.pvPrgBank != view) {  // LJMP: a new bank, and the cache emptied
+      bank = g.pvPrgBank;
+      g.pvPrgBank = view;
+    }
     if (!(g.vStatusReg & SFR_GO)) break;
   }
-  if (g.pvPrgBank == view) g.pvPrgBank = bank;
+  g.pvPrgBank = bank;
   return done;
 }

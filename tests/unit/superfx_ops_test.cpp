@@ -367,6 +367,24 @@ TEST_F(GsuOps, CacheLetsARunStartWithoutRomOrRamAccess) {
   EXPECT_TRUE(Window()[0x30] & SFR_GO);
 }
 
+// Code the console wrote into the cache runs with both buses taken; a
+// store waits for RAN, a ROM buffer read for RON, a miss for the code's bus.
+TEST_F(GsuOps, CacheRunsWithoutBusesAndDataWaitsForTheirs) {
+  Asm a;
+  a.iwt(1, 0x1234).iwt(2, 0x0100).from(1).stw(2).iwt(3, 7).getb().stop().nop();
+  for (size_t i = 0; i < 32; i++) Write(uint32_t(0x3100 + i), i < a.b.size() ? a.b[i] : 0x01);
+  Start(0, 0x70, 0x00, 3);
+  EXPECT_EQ(Reg(1), 0x1234u) << "ran from the cache";
+  EXPECT_EQ(Reg(3), 0u) << "waits at the store";
+  EXPECT_TRUE(Window()[0x30] & SFR_GO);
+  Start(uint32_t(Reg(15)), 0x70, 0x08, 3);  // RAN back
+  EXPECT_EQ(Memory.SRAM[0x100] | Memory.SRAM[0x101] << 8, 0x1234);
+  EXPECT_EQ(Reg(3), 7u) << "on to the ROM buffer read, which waits for RON";
+  EXPECT_TRUE(Window()[0x30] & SFR_GO);
+  Start(uint32_t(Reg(15)), 0x70, 0x18, 3);
+  EXPECT_FALSE(Window()[0x30] & SFR_GO);
+}
+
 TEST_F(GsuOps, RomBanksMirrorByTheirRealSize) {
   // Three 64 KB banks: bank 3 of the $40 area is bank 0; the doubled copy
   // area has six 32 KB chunks, so copy bank 6 is chunk 0.
