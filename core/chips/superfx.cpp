@@ -62,6 +62,7 @@ void SuperFXFlushCache() {
   SuperFXState.vCacheFlags = 0;
   SuperFXState.bCacheActive = 0;
   SuperFXState.bCacheWritten = 0;
+  SuperFXState.bRanOnBus = 0;
 }
 
 void SuperFXReset() {
@@ -153,8 +154,12 @@ void SuperFXRun() {
   const bool onBus = g.vPrgBankReg >= 0x70 ? ran : ron;
   g.vStatusReg &= ~SFR_IRQ;
   const uint32_t count = base * EmulatorSettings.SuperFXClockMultiplier / 100;
-  if (onBus && !g.bCacheWritten) SuperFXExecute(count);
-  else SuperFXExecuteFromCache(count, onBus, ron, ran);
+  if (onBus && !g.bCacheWritten) {
+    SuperFXExecute(count);
+    g.bRanOnBus = 1;
+  } else {
+    SuperFXExecuteFromCache(count, onBus, ron, ran);
+  }
   SuperFXStoreRegisters();
   if ((w[0x31] & 0x80) && !(w[0x30] & SFR_GO)) CpuState.IRQExternal = 1;
 }
@@ -206,6 +211,7 @@ void SuperFXWriteRegister(uint8_t value, uint32_t address) {
           g.vCacheBaseReg = 0;
           g.bCacheActive = 0;
           g.bCacheWritten = 0;
+          g.bRanOnBus = 0;
         } else {
           StartRun();
         }
@@ -251,6 +257,7 @@ void SuperFXPostLoadState() {
   g.pvCache = g.pvRegisterWindow + 0x100;
   g.vMode &= 3;
   g.bCacheWritten = g.vCacheFlags != 0;
+  g.bRanOnBus = g.bCacheActive;
   // The screen base and tables follow the window; the saved previous mode and
   // height must not let stale table pointers survive.
   g.vPrevMode = g.vPrevScreenHeight = 0xFFFFFFFF;

@@ -80,6 +80,10 @@ struct SSuperFXState {
   // Set while cache lines hold what the console wrote there rather than
   // the program's own bytes; cleared when the cache empties.
   uint8_t bCacheWritten;
+  // Set once the program has run with its bus since the cache emptied: the
+  // lines of the window it ran are then taken to be loaded (the bus run
+  // does not track them one by one, to stay fast).
+  uint8_t bRanOnBus;
 };
 extern SSuperFXState SuperFXState;
 

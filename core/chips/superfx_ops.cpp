@@ -2,6 +2,7 @@
 // generated from templates into the dispatch table, and the execution loop.
 #include <utility>
 #include "chips/superfx.h"
+#include "force_inline.h"
 
 using namespace gsu;
 
@@ -559,7 +560,7 @@ inline uint32_t CacheOffset(uint32_t address) { return (address - g.vCacheBaseRe
 inline bool LineValid(uint32_t offset) { return offset < 0x200 && ((g.vCacheFlags >> (offset >> 4)) & 1); }
 
 // A fetch inside the window from the bus loads the whole 16-byte line.
-void FillLine(uint32_t offset) {
+QVL_NOINLINE void FillLine(uint32_t offset) {
   const uint32_t line = offset & 0x1F0;
   for (uint32_t i = 0; i < 16; i++) g.pvCache[line + i] = g.pvPrgBank[(g.vCacheBaseReg + line + i) & 0xFFFF];
   g.vCacheFlags |= 1u << (line >> 4);
@@ -591,8 +592,6 @@ uint32_t SuperFXExecute(uint32_t count) {
   const SuperFXRoutine *table = SuperFXOpcodeTable.data();
   for (;;) {
     SuperFXRoutine op = table[(g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | g.vPipe];
-    const uint32_t offset = CacheOffset(g.avReg[15]);
-    if (offset < 0x200 && !((g.vCacheFlags >> (offset >> 4)) & 1)) FillLine(offset);
     g.vPipe = Fetch(g.avReg[15]);
     op();
     if (!(g.vStatusReg & SFR_GO)) break;
@@ -603,10 +602,11 @@ uint32_t SuperFXExecute(uint32_t count) {
 
 // Through the cache: the program is seen through a bank image that holds
 // the valid cache lines at their addresses and, with the program's bus, the
-// bank's bytes outside the window; a miss inside the window loads its line.
-// Without the bus an instruction that needs a byte from outside the valid
-// lines waits there, GO still set; so does one that needs a memory whose bus
-// the console holds.
+// bank's bytes outside the window; a miss inside the window loads its line
+// (without the bus too, after a run with it: that line was loaded then).
+// Otherwise an instruction that needs a byte from outside the valid lines
+// waits there, GO still set; so does one that needs a memory whose bus the
+// console holds.
 uint32_t SuperFXExecuteFromCache(uint32_t count, bool onBus, bool ron, bool ran) {
   static uint8_t view[0x10000];
   if (!(g.vStatusReg & SFR_GO) || count == 0) return 0;
@@ -623,7 +623,7 @@ uint32_t SuperFXExecuteFromCache(uint32_t count, bool onBus, bool ron, bool ran)
     for (uint32_t k = 0; ready && k <= more; k++) {
       const uint32_t a = (pc + k) & 0xFFFF, offset = CacheOffset(a);
       if (LineValid(offset)) continue;
-      if (!onBus) {
+      if (!onBus && !(offset < 0x200 && g.bRanOnBus)) {
         ready = false;
       } else if (offset < 0x200) {
         g.pvPrgBank = bank;
