@@ -9,8 +9,8 @@
 ;     the buses taken away it keeps counting.
 ; Words at $7E:0000: R2 (1: $1234), R3 while waiting (2: $5555), SFR while
 ; waiting (bit 5 GO set), R5 (2: $6666), then R4 at two moments of 3.
-; Failed checks: 1 part 1 never stopped, 2 part 2 never stopped, 3 part 2
-; did not wait, 4 part 3 stood still, 10 + i/2 word i wrong.
+; Failed checks: 1 step 1 never stopped, 2 step 2 never stopped, 3 step 2
+; did not wait, 4 step 3 stood still, 10 + i/2 word i wrong.
         .include "common.inc"
 
 GSU_R2L  = $3004
