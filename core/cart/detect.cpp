@@ -96,7 +96,7 @@ bool CMemory::DetectRomLayout(uint32_t size) {
   if (RomSize > 0x400000) {
     uint16_t v = uint16_t(ROM[0x7FD6] << 8 | ROM[0x7FD5]);
     uint16_t w = uint16_t(ROM[0xFFD6] << 8 | ROM[0xFFD5]);
-    static const uint16_t chipV[] = {0x1320, 0x1420, 0x1520, 0x1A20, 0x3423, 0x3523, 0x4332, 0x4532};
+    static const uint16_t chipV[] = {0x1320, 0x1420, 0x1520, 0x1A20, 0x3323, 0x3423, 0x3523, 0x4332, 0x4532};
     bool chip = w == 0xF53A || w == 0xF93A;
     for (uint16_t c : chipV)
       if (v == c) chip = true;

@@ -126,7 +126,7 @@ bool CMemory::LoadSRAMFile(const char *filename) {
 
 bool CMemory::SaveSRAMFile(const char *filename) {
   const SEmulatorSettings &S = EmulatorSettings;
-  if ((S.HasSuperFX && RomType <= 0x14) || (S.HasSA1 && RomType == 0x34)) return true;
+  if ((S.HasSuperFX && RomType <= 0x14) || (S.HasSA1 && (RomType == 0x33 || RomType == 0x34))) return true;
 
   uint32_t sizeB = SlotBSize();
   if (sizeB) {

@@ -50,6 +50,12 @@ uint8_t SPC7110ReadBank(uint32_t address);
 uint8_t SPC7110ReadRegister(uint16_t address);
 uint8_t *SPC7110GetBasePointer(uint32_t address);
 
+// The console's accesses of SA-1 memory that its write protection guards.
+uint8_t SA1ConsoleGuardedRead(uint32_t address);
+void SA1ConsoleGuardedWrite(uint8_t value, uint32_t address);
+// Whether a write may reach BW-RAM byte `offset` (from $40:0000).
+bool SA1BwRamWritable(uint32_t offset);
+
 // The SA-1's own read and write maps (4096 entries each).
 MapEntry *QvlSA1ReadMap();
 MapEntry *QvlSA1WriteMap();

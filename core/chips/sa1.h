@@ -46,7 +46,35 @@ struct SSA1State {
   // 1 while the SA-1 is halted or held in reset and its timer is idle: after
   // each main-processor instruction its count only follows the target.
   uint8_t Parked;
+  // The memory the SA-1's code is in (a QvlSA1Bus value), from its code page.
+  uint8_t CodeBus;
+  // While a DMA or HDMA transfer of the console runs: the memory it reads
+  // (ShareBus, 0 none) stands for the console's, and ShareTime for the wait.
+  uint8_t ShareOverride;
+  uint8_t ShareBus;
+  uint16_t ShareTime;
+  // The memory of the console's code, kept for its last 2 KB of addresses.
+  uint8_t ConsoleBus;
+  uint32_t ConsoleKey;
+  // BW-RAM's mask by its size, and the size of the area that takes no
+  // writes now (0 while SBWE or CBWE is set); both follow the registers.
+  uint32_t BwRamMask;
+  uint32_t BwProtectSize;
 };
+
+// The memories the console and the SA-1 share, and so wait for each other on.
+enum QvlSA1Bus : uint8_t { SA1BusNone = 0, SA1BusRom = 1, SA1BusIRam = 2, SA1BusBwRam = 3 };
+// Which of them an address of either side reaches.
+inline uint8_t QvlSA1BusOf(uint32_t a, bool sa1Side) {
+  const uint32_t bank = (a >> 16) & 0xFF, offset = a & 0xFFFF;
+  if (!(bank & 0x40)) {
+    if (offset & 0x8000) return SA1BusRom;
+    if ((offset & 0xF800) == 0x3000 || (sa1Side && offset < 0x0800)) return SA1BusIRam;
+    return (offset & 0xE000) == 0x6000 ? SA1BusBwRam : SA1BusNone;
+  }
+  if (bank >= 0xC0) return SA1BusRom;
+  return (bank < 0x50 || (sa1Side && bank >= 0x60 && bank < 0x70)) ? SA1BusBwRam : SA1BusNone;
+}
 
 extern SCpuRegisters SA1Registers;
 extern SSA1State SA1State;
@@ -98,8 +126,14 @@ void SA1SetProgramBase(uint32_t address);
 // Fills MemSpeed, MemSpeedx2 and PCBase for address, touching nothing else.
 void SA1SetCodePage(uint32_t address);
 void SA1MapBWRAMWindow(uint8_t value);
+// Points the I-RAM and BW-RAM blocks of both maps at host memory or at the
+// guarded block type, as the protection registers and BW-RAM's size ask.
+void SA1MapGuards();
 // The ROM bank register $2220 + slot with value v, in both read maps.
 void SA1MapRomBank(int slot, uint8_t v);
+// Rebuilds the vector bytes of both sides' $00:F000 block from the registers
+// (copy: the ROM's bytes first, after the block's ROM changed).
+void SA1UpdateVectorBlocks(bool copy);
 
 // ---- registers (sa1_registers.cpp) ----------------------------------------------
 
@@ -138,6 +172,15 @@ inline void SA1EndLine(int32_t cycles) {
   SA1State.Cycles -= cycles;
   SA1State.PrevCycles -= cycles;
 }
+// Around a console DMA (dma true) or HDMA transfer reading `address`: the
+// SA-1 catches up to its start, then waits as that transfer makes it. Begin
+// returns the state that End puts back (transfers may nest).
+struct QvlSA1Share {
+  uint8_t override, bus;
+  uint16_t time;
+};
+QvlSA1Share SA1ShareBegin(uint32_t address, bool dma);
+void SA1ShareEnd(QvlSA1Share previous);
 void SA1EnterIRQ();
 void SA1EnterNMI();
 void SA1Reset();

@@ -15,8 +15,21 @@ MapEntry *QvlSA1WriteMap() { return SA1State.WriteBlockMap; }
 
 namespace {
 
-// BW-RAM reached linearly by the SA-1 (at most 256 KB of it).
-inline uint8_t &BwRamByte(uint32_t offset) { return Memory.SRAM[offset & 0x3FFFF]; }
+// BW-RAM as the header sizes it (at most 256 KB); addresses past it mirror.
+inline uint32_t BwRamMask() {
+  uint32_t m = Memory.SRAMMask & 0x3FFFF;
+  if (m >= Memory.SramStorageSize) m = Memory.SramStorageSize - 1;
+  return m;
+}
+inline uint8_t &BwRamByte(uint32_t offset) { return Memory.SRAM[offset & SA1State.BwRamMask]; }
+inline bool Writable(uint32_t offset) { return (offset & 0x3FFFF) >= SA1State.BwProtectSize; }
+
+// I-RAM page of an address, or -1 outside its 2 KB ($x800-$xFFF of the block).
+inline int IRamPage(uint32_t a) { return (a & 0x800) ? -1 : int((a >> 8) & 7); }
+inline bool IRamWritable(uint8_t protect, uint32_t a) {
+  const int page = IRamPage(a);
+  return page < 0 || ((protect >> page) & 1);
+}
 
 inline uint8_t *PixelBase(MapEntry e) { return e == BlockBwRamBitmap ? Memory.SRAM : SA1State.BwRamWindowBase; }
 inline uint32_t PixelIndex(MapEntry e, uint32_t a) {
@@ -42,13 +55,68 @@ void WritePixel(uint8_t *base, uint32_t p, uint8_t v) {
 
 inline MapEntry PointerEntry(const uint8_t *p) { return reinterpret_cast<MapEntry>(p); }
 
+// The console's view of BW-RAM bank byte: banks $40-$4F repeat $40-$43.
+inline uint32_t ConsoleBwRamOffset(uint32_t a) { return ((a >> 16) & 3) << 16 | (a & 0xFFFF); }
+
 }  // namespace
+
+// The area from $40:0000 that BWPA sizes (never past $43:FFFF) takes writes
+// only while SBWE or CBWE is set; BWPA guards the SA-1's writes as well.
+bool SA1BwRamWritable(uint32_t offset) { return Writable(offset); }
+
+uint8_t SA1ConsoleGuardedRead(uint32_t a) {
+  if (a & 0x400000) return BwRamByte(ConsoleBwRamOffset(a));
+  return Memory.RegisterSpace[a & 0xFFFF];
+}
+
+void SA1ConsoleGuardedWrite(uint8_t v, uint32_t a) {
+  if (a & 0x400000) {
+    const uint32_t offset = ConsoleBwRamOffset(a);
+    if (Writable(offset)) BwRamByte(offset) = v;
+    return;
+  }
+  if (IRamWritable(Memory.RegisterSpace[0x2229], a)) Memory.RegisterSpace[a & 0xFFFF] = v;
+}
+
+// Host entries where nothing is guarded; the guarded block type where the
+// write protection, or BW-RAM smaller than a block, needs a look per byte.
+void SA1MapGuards() {
+  const uint8_t *R = Memory.RegisterSpace;
+  SSA1State &s = SA1State;
+  s.BwRamMask = BwRamMask();
+  const uint32_t shift = R[0x2228] & 0x0F;
+  s.BwProtectSize = ((R[0x2226] | R[0x2227]) & 0x80) ? 0 : shift >= 10 ? 0x40000 : 0x100u << shift;
+  MapEntry *mainRead = Memory.ReadMap, *mainWrite = Memory.WriteMap;
+  MapEntry *ownWrite = SA1State.WriteBlockMap;
+  const MapEntry consoleIRam = R[0x2229] == 0xFF ? QvlHostEntry(Memory.RegisterSpace + 0x3000, 0x3000) : MapEntry(BlockSa1Guarded);
+  const MapEntry ownIRam = R[0x222A] == 0xFF ? QvlHostEntry(Memory.RegisterSpace + 0x3000, 0) : MapEntry(BlockSa1Guarded);
+  const MapEntry ownIRam3 = R[0x222A] == 0xFF ? QvlHostEntry(Memory.RegisterSpace + 0x3000, 0x3000) : MapEntry(BlockSa1Guarded);
+  for (uint32_t hb : {0x00u, 0x80u})
+    for (uint32_t b = hb; b < hb + 0x40; b++) {
+      mainWrite[(b << 4) | 3] = consoleIRam;
+      ownWrite[(b << 4) | 0] = ownIRam;
+      ownWrite[(b << 4) | 3] = ownIRam3;
+    }
+  if (MultiCartInfo.Kind == MULTICART_SATELLITE_SA1) return;
+  const uint32_t mask = s.BwRamMask;
+  for (uint32_t b = 0x40; b <= 0x4F; b++)
+    for (uint32_t blk = 0; blk < 16; blk++) {
+      const uint32_t offset = (b & 3) << 16 | blk << 12;
+      MapEntry host = BlockSa1Guarded;
+      if ((mask & 0xFFF) == 0xFFF) host = QvlHostEntry(Memory.SRAM + (offset & mask), blk << 12);
+      mainRead[(b << 4) | blk] = host;
+      mainWrite[(b << 4) | blk] = Writable(offset) ? host : MapEntry(BlockSa1Guarded);
+    }
+}
 
 uint8_t SA1ReadSpecial(MapEntry e, uint32_t a) {
   switch (e) {
     case BlockPpuRegisters:
       SA1State.Cycles += 6;
-      return SA1ReadRegister(a & 0xFFFF);
+      // The SA-1 reads only its own status registers there; the rest is
+      // no memory of its (the picture registers are the console's).
+      if (((a & 0xFFFF) - 0x2300) < 0x10) return SA1ReadRegister(a & 0xFFFF);
+      return SA1OpenBus;
     case BlockLoRomSram:
     case BlockHiRomSram:
     case BlockSramUnmaskedWrite:
@@ -76,17 +144,26 @@ void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
     case BlockLoRomSram:
     case BlockHiRomSram:
     case BlockSramUnmaskedWrite:
+      if (!Writable(a)) break;
       BwRamByte(a) = v;
       CpuState.SramWritten = 1;
       break;
     case BlockBwRamWindow:
+      if (!Writable(uint32_t(SA1State.BwRamWindowBase - Memory.SRAM) + (a & 0x1FFF))) break;
       SA1State.BwRamWindowBase[a & 0x1FFF] = v;
       CpuState.SramWritten = 1;
       break;
     case BlockBwRamBitmap:
-    case BlockBwRamWindowBitmap:
-      WritePixel(PixelBase(e), PixelIndex(e, a), v);
+    case BlockBwRamWindowBitmap: {
+      const uint32_t p = PixelIndex(e, a);
+      const uint32_t byte = uint32_t(PixelBase(e) - Memory.SRAM) + (SA1State.VirtualBitmapFormat == 2 ? p >> 2 : p >> 1);
+      if (!Writable(byte)) break;
+      WritePixel(PixelBase(e), p, v);
       CpuState.SramWritten = 1;
+      break;
+    }
+    case BlockSa1Guarded:
+      if (IRamWritable(Memory.RegisterSpace[0x222A], a)) Memory.RegisterSpace[0x3000 + (a & 0xFFF)] = v;
       break;
     default:
       break;
@@ -95,6 +172,7 @@ void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
 
 void SA1SetCodePage(uint32_t a) {
   SSA1State &s = SA1State;
+  s.CodeBus = QvlSA1BusOf(a, true);
   if ((a & 0xC00000) == 0x400000 || (a & 0x40E000) == 0x6000) {
     s.MemSpeed = 12;
     s.MemSpeedx2 = 24;
@@ -133,7 +211,42 @@ void SA1MapBWRAMWindow(uint8_t v) {
   for (uint32_t hb : {0x00u, 0x80u})
     for (uint32_t b = hb; b < hb + 0x40; b++)
       for (uint32_t blk = 6; blk <= 7; blk++) s.ReadBlockMap[(b << 4) | blk] = s.WriteBlockMap[(b << 4) | blk] = type;
-  s.BwRamWindowBase = bitmap ? Memory.SRAM + (v & 0x7F) * 0x800 : Memory.SRAM + (v & 0x1F) * 0x2000;
+  s.BwRamWindowBase = bitmap ? Memory.SRAM + (v & 0x7F) * 0x800 : Memory.SRAM + (((v & 0x1F) * 0x2000) & BwRamMask());
+}
+
+// The ROM block $00:F000-$00:FFFF as each side reads it: a copy with the
+// vectors that the SA-1's registers supply in place of the ROM's words, so
+// that plain reads and code fetches stay host reads.
+namespace {
+uint8_t ConsoleVectorBlock[0x1000];
+uint8_t SA1VectorBlock[0x1000];
+MapEntry VectorSource;  // bank $00's ROM entry for the block
+constexpr uint32_t kVectorBlock = 0x00F;
+
+inline void PutWord(uint8_t *block, uint32_t at, const uint8_t *from) {
+  block[at & 0xFFF] = from[0];
+  block[(at + 1) & 0xFFF] = from[1];
+}
+}  // namespace
+
+void SA1UpdateVectorBlocks(bool copy) {
+  if (!QvlIsHostEntry(VectorSource)) return;
+  const uint8_t *R = Memory.RegisterSpace;
+  const uint8_t *rom = QvlEntryPointer(VectorSource, 0xF000);
+  const uint8_t control = R[0x2209];
+  if (copy) memcpy(SA1VectorBlock, rom, sizeof SA1VectorBlock);
+  PutWord(SA1VectorBlock, 0xFFEA, R + 0x2205);
+  PutWord(SA1VectorBlock, 0xFFEE, R + 0x2207);
+  PutWord(SA1VectorBlock, 0xFFFC, R + 0x2203);
+  SA1State.ReadBlockMap[kVectorBlock] = QvlHostEntry(SA1VectorBlock, 0xF000);
+  if (control & 0x50) {
+    if (copy) memcpy(ConsoleVectorBlock, rom, sizeof ConsoleVectorBlock);
+    PutWord(ConsoleVectorBlock, 0xFFEA, (control & 0x10) ? R + 0x220C : rom + 0xFEA);
+    PutWord(ConsoleVectorBlock, 0xFFEE, (control & 0x40) ? R + 0x220E : rom + 0xFEE);
+    Memory.ReadMap[kVectorBlock] = QvlHostEntry(ConsoleVectorBlock, 0xF000);
+  } else {
+    Memory.ReadMap[kVectorBlock] = VectorSource;
+  }
 }
 
 // Units past the image mirror it as the layout's banks do, so images smaller
@@ -165,5 +278,9 @@ void SA1MapRomBank(int slot, uint8_t v) {
     MapEntry e = QvlHostEntry(at(unit, k * 0x8000), 0x8000);
     uint32_t bank = kLowStart[slot] + k;
     for (uint32_t blk = 8; blk < 16; blk++) mainMap[(bank << 4) | blk] = own[(bank << 4) | blk] = e;
+  }
+  if (slot == 0) {
+    VectorSource = mainMap[kVectorBlock];
+    SA1UpdateVectorBlocks(true);
   }
 }

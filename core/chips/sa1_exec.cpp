@@ -103,6 +103,32 @@ static QVL_INLINE void ExecuteOne() {
 
 void SA1ExecuteOne() { ExecuteOne(); }
 
+// How much longer the SA-1 takes on a memory the console is on too, in 1/256:
+// 10.74 MHz against 5.0 on ROM and 3.7 on I-RAM, 5.37 against 2.7 on BW-RAM.
+static const uint32_t kSharedTime[4] = {256, 550, 743, 509};
+
+// DMA reading ROM leaves the SA-1 5.1 MHz of 10.74, HDMA 8.5.
+static const uint16_t kDmaRomTime = 539, kHdmaRomTime = 323;
+
+QvlSA1Share SA1ShareBegin(uint32_t address, bool dma) {
+  SSA1State &s = SA1State;
+  const QvlSA1Share previous = {s.ShareOverride, s.ShareBus, s.ShareTime};
+  SA1Execute();
+  const uint8_t bus = QvlSA1BusOf(address, false);
+  s.ShareOverride = 1;
+  s.ShareBus = bus == SA1BusRom ? bus : uint8_t(SA1BusNone);
+  s.ShareTime = dma ? kDmaRomTime : kHdmaRomTime;
+  return previous;
+}
+
+void SA1ShareEnd(QvlSA1Share previous) {
+  SSA1State &s = SA1State;
+  SA1Execute();
+  s.ShareOverride = previous.override;
+  s.ShareBus = previous.bus;
+  s.ShareTime = previous.time;
+}
+
 void SA1ExecuteRun() {
   SSA1State &s = SA1State;
   const uint8_t *control = &Memory.RegisterSpace[0x2200];
@@ -116,9 +142,31 @@ void SA1ExecuteRun() {
   const bool taken = TakeInterrupt();
   const int32_t target = 3 * CpuState.Cycles;
   if (!(taken && (*control & 0x60))) {
-    while (s.Cycles < target) {
-      ExecuteOne();
-      if (*control & 0x60) break;
+    // Sharing a memory with the console, the SA-1 waits for it: its own
+    // time passes kSharedTime[bus] / 256 times as fast as the run's.
+    uint32_t share = 0;
+    if (s.ShareOverride) share = s.CodeBus == s.ShareBus ? s.ShareTime : 0;
+    else if (s.CodeBus && !CpuState.WaitingForInterrupt) {
+      const uint32_t key = CpuRegisters.PBPC >> 11;
+      if (key != s.ConsoleKey) {
+        s.ConsoleKey = key;
+        s.ConsoleBus = QvlSA1BusOf(CpuRegisters.PBPC, false);
+      }
+      if (s.CodeBus == s.ConsoleBus) share = kSharedTime[s.CodeBus];
+    }
+    if (!share) {
+      while (s.Cycles < target) {
+        ExecuteOne();
+        if (*control & 0x60) break;
+      }
+    } else if (s.Cycles < target) {
+      const int32_t start = s.Cycles;
+      const int32_t limit = start + int32_t(int64_t(target - start) * 256 / share);
+      while (s.Cycles < limit) {
+        ExecuteOne();
+        if (*control & 0x60) break;
+      }
+      s.Cycles = start + int32_t(int64_t(s.Cycles - start) * share / 256);
     }
   }
   SA1AdvanceCounters();
@@ -131,6 +179,8 @@ void SA1Reset() {
   s.Cycles = s.PrevCycles = 0;
   s.Flags = 0;
   s.WaitingForInterrupt = 0;
+  s.ShareOverride = s.ShareBus = 0;
+  s.ConsoleKey = 0xFFFFFFFF;
   memset(R + 0x2200, 0, 0x200);
   R[0x2200] = 0x20;
   R[0x2228] = 0x0F;
@@ -166,6 +216,7 @@ void SA1Reset() {
   s.Overflow = 0;
   s.BwRamWindowBase = Memory.SRAM;
   CpuState.IRQExternal = 0;
+  SA1MapGuards();
   SA1UpdateParked();
 }
 
@@ -193,8 +244,9 @@ void SA1PostLoadState() {
   s.variable_bit_pos &= 15;
   s.arithmetic_op &= 3;
   s.VirtualBitmapFormat = (R[0x223F] & 0x80) ? 2 : 4;
-  Memory.BwRam = Memory.SRAM + (R[0x2224] & 0x1F) * 0x2000;
+  Memory.BwRam = Memory.SRAM + (((R[0x2224] & 0x1F) * 0x2000) & (Memory.SRAMMask & 0x3FFFF));
   SA1MapBWRAMWindow(R[0x2225]);
+  SA1MapGuards();
   // The PC's page may be the window, now rebuilt.
   SA1SetCodePage(r.PBPC);
   for (int slot = 0; slot < 4; slot++) SA1MapRomBank(slot, R[0x2220 + slot]);

@@ -53,9 +53,31 @@ void CharConversion2() {
   }
 }
 
+// Leaving reset the SA-1 is a 65C816 after its reset: emulation mode, M, X
+// and I set, D clear, the stack in page one; A and the other flags stay.
+void ResetProcessor() {
+  SCpuRegisters &r = SA1Registers;
+  SSA1State &s = SA1State;
+  r.P.L = uint8_t((r.P.L | 0x34) & ~0x08);
+  r.P.H = 1;
+  r.D.W = 0;
+  r.DB = 0;
+  s.ShiftedDB = 0;
+  r.S.H = 1;
+  r.X.H = r.Y.H = 0;
+  s.WaitingForInterrupt = 0;
+  s.Flags = 0;
+  s.OpcodeTable = SA1OpcodeTableSet[0];
+  s.LengthTable = OpcodeLengthTable[0];
+}
+
 void WriteControl(uint8_t v) {
   uint8_t *R = Reg();
   if (R[0x2200] & 0x60) SA1CatchUpCounters();
+  if ((R[0x2200] & 0x20) && !(v & 0x20)) {
+    ResetProcessor();
+    SA1SetProgramBase(uint32_t(R[0x2204]) << 8 | R[0x2203]);
+  }
   if (v & 0x80) {
     RequestSA1(0x80);
   } else if (R[0x2200] & 0x20) {
@@ -211,7 +233,17 @@ void SA1WriteRegister(uint8_t v, uint32_t address) {
       R[0x2300] &= uint8_t(~(v & 0xA0));
       if (!(R[0x2300] & 0xA0)) CpuState.IRQExternal = 0;
       break;
+    case 0x2203: case 0x2204: case 0x2205: case 0x2206: case 0x2207: case 0x2208:
+    case 0x220C: case 0x220D: case 0x220E: case 0x220F:
+      R[address] = v;
+      SA1UpdateVectorBlocks(false);
+      return;
     case 0x2209:
+      if ((v ^ R[0x2209]) & 0x50) {
+        const bool copy = !(R[0x2209] & 0x50);
+        R[0x2209] = v;
+        SA1UpdateVectorBlocks(copy);
+      }
       if (v & 0x80) {
         R[0x2300] |= 0x80;
         if (R[0x2201] & 0x80) {
@@ -255,8 +287,16 @@ void SA1WriteRegister(uint8_t v, uint32_t address) {
       SA1MapRomBank(int(address - 0x2220), v);
       break;
     case 0x2224:
-      Memory.BwRam = Memory.SRAM + (v & 0x1F) * 0x2000;
+      Memory.BwRam = Memory.SRAM + (((v & 0x1F) * 0x2000) & BwRamMask());
       break;
+    case 0x2226:
+    case 0x2227:
+    case 0x2228:
+    case 0x2229:
+    case 0x222A:
+      R[address] = v;
+      SA1MapGuards();
+      return;
     case 0x2225:
       if (v != R[0x2225]) SA1MapBWRAMWindow(v);
       break;

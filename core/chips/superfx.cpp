@@ -61,6 +61,8 @@ void SuperFXClearState() {
 void SuperFXFlushCache() {
   SuperFXState.vCacheFlags = 0;
   SuperFXState.bCacheActive = 0;
+  SuperFXState.bCacheWritten = 0;
+  SuperFXState.bRanOnBus = 0;
 }
 
 void SuperFXReset() {
@@ -141,20 +143,22 @@ void SuperFXStoreRegisters() {
 void SuperFXRun() {
   SSuperFXState &g = SuperFXState;
   const uint8_t *w = g.pvRegisterWindow;
-  if (!w || !(w[0x30] & SFR_GO) || !(w[0x3A] & 0x18)) return;
+  if (!w || !(w[0x30] & SFR_GO)) return;
   uint32_t base = SuperFXInfo.vInstructionsPerLine;
   if (w[0x39] & 1) base = base * 5 / 2;
   SuperFXLoadRegisters();
 
-  bool ron = w[0x3A] & 0x10, ran = w[0x3A] & 0x08;
-  uint32_t pc = g.avReg[15] & 0xFFFF, pbr = g.vPrgBankReg;
-  bool mayRun = (g.bCacheActive && g.vCacheBaseReg <= pc && pc < g.vCacheBaseReg + 0x200) ||
-                (ron && (pbr < 0x60 || pbr > 0x7F)) || (ron && ran) || (!ron && pbr <= 0x7F && ran);
-  if (mayRun) {
-    g.vStatusReg &= ~SFR_IRQ;
-    SuperFXExecute(base * EmulatorSettings.SuperFXClockMultiplier / 100);
+  // With the program's bus given to the console (RON for ROM, RAN for the
+  // RAM banks) only the cache runs; a miss waits for the bus.
+  const bool ron = w[0x3A] & 0x10, ran = w[0x3A] & 0x08;
+  const bool onBus = g.vPrgBankReg >= 0x70 ? ran : ron;
+  g.vStatusReg &= ~SFR_IRQ;
+  const uint32_t count = base * EmulatorSettings.SuperFXClockMultiplier / 100;
+  if (onBus && !g.bCacheWritten) {
+    SuperFXExecute(count);
+    g.bRanOnBus = 1;
   } else {
-    g.vStatusReg &= ~SFR_GO;
+    SuperFXExecuteFromCache(count, onBus, ron, ran);
   }
   SuperFXStoreRegisters();
   if ((w[0x31] & 0x80) && !(w[0x30] & SFR_GO)) CpuState.IRQExternal = 1;
@@ -186,7 +190,11 @@ void SuperFXWriteRegister(uint8_t value, uint32_t address) {
   if (offset >= 0x300) return;
   if (offset >= 0x100) {
     w[offset] = value;
-    if ((offset & 0xF) == 0xF) g.vCacheFlags |= 1u << ((offset >> 4) & 31);
+    // Writing a line's last byte makes the line valid.
+    if ((offset & 0xF) == 0xF) {
+      g.vCacheFlags |= 1u << ((offset - 0x100) >> 4);
+      g.bCacheWritten = 1;
+    }
     return;
   }
   switch (offset) {
@@ -202,6 +210,8 @@ void SuperFXWriteRegister(uint8_t value, uint32_t address) {
           g.vCacheFlags = 0;
           g.vCacheBaseReg = 0;
           g.bCacheActive = 0;
+          g.bCacheWritten = 0;
+          g.bRanOnBus = 0;
         } else {
           StartRun();
         }
@@ -246,6 +256,8 @@ void SuperFXPostLoadState() {
   g.pvRamBank = g.apvRamBank[g.vRamBankReg];
   g.pvCache = g.pvRegisterWindow + 0x100;
   g.vMode &= 3;
+  g.bCacheWritten = g.vCacheFlags != 0;
+  g.bRanOnBus = g.bCacheActive;
   // The screen base and tables follow the window; the saved previous mode and
   // height must not let stale table pointers survive.
   g.vPrevMode = g.vPrevScreenHeight = 0xFFFFFFFF;

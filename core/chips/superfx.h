@@ -79,6 +79,13 @@ struct SSuperFXState {
   // Always the address of avReg: the reference of pvDreg and pvSreg in the
   // freeze block.
   uint32_t *pvRegisterFile;
+  // Set while cache lines hold what the console wrote there rather than
+  // the program's own bytes; cleared when the cache empties.
+  uint8_t bCacheWritten;
+  // Set once the program has run with its bus since the cache emptied: the
+  // lines of the window it ran are then taken to be loaded (the bus run
+  // does not track them one by one, to stay fast).
+  uint8_t bRanOnBus;
 };
 extern SSuperFXState SuperFXState;
 
@@ -105,6 +112,10 @@ void SuperFXClearState();
 void SuperFXReset();
 void SuperFXRun();
 uint32_t SuperFXExecute(uint32_t count);
+// Runs up to count instructions through the cache, with the program's bus
+// (onBus) and the ROM and RAM buses as RON and RAN give them; returns how
+// many ran.
+uint32_t SuperFXExecuteFromCache(uint32_t count, bool onBus, bool ron, bool ran);
 void SuperFXLoadRegisters();
 void SuperFXStoreRegisters();
 void SuperFXBuildScreenTables();

@@ -2,6 +2,7 @@
 // generated from templates into the dispatch table, and the execution loop.
 #include <utility>
 #include "chips/superfx.h"
+#include "force_inline.h"
 
 using namespace gsu;
 
@@ -565,6 +566,37 @@ constexpr Table MakeTable() {
 // Constant-initialised: the table is complete before any constructor runs.
 std::array<SuperFXRoutine, SUPERFX_TABLE_SIZE> SuperFXOpcodeTable = MakeTable();
 
+namespace {
+
+// The cache offset of a program address, 0x200 or more outside the window.
+inline uint32_t CacheOffset(uint32_t address) { return (address - g.vCacheBaseReg) & 0xFFFF; }
+inline bool LineValid(uint32_t offset) { return offset < 0x200 && ((g.vCacheFlags >> (offset >> 4)) & 1); }
+
+// A fetch inside the window from the bus loads the whole 16-byte line.
+QVL_NOINLINE void FillLine(uint32_t offset) {
+  const uint32_t line = offset & 0x1F0;
+  for (uint32_t i = 0; i < 16; i++) g.pvCache[line + i] = g.pvPrgBank[(g.vCacheBaseReg + line + i) & 0xFFFF];
+  g.vCacheFlags |= 1u << (line >> 4);
+}
+
+// Bytes an instruction takes from the program after its opcode, whatever
+// its prefixes: IWT, LM and SM two; IBT, LMS, SMS and the branches one.
+uint32_t OperandBytes(uint8_t op) {
+  if (op >= 0xF0) return 2;
+  if ((op >= 0xA0 && op <= 0xAF) || (op >= 0x05 && op <= 0x0F)) return 1;
+  return 0;
+}
+
+// Whether an instruction reaches the game pak RAM (loads, stores, PLOT and
+// RPIX) or the ROM buffer (GETB, GETC): those wait for RAN or RON.
+bool UsesRam(uint32_t alt, uint8_t op) {
+  if ((op >= 0x30 && op <= 0x3B) || (op >= 0x40 && op <= 0x4C) || op == 0x90) return true;
+  return (op >= 0xA0 && op <= 0xAF) || op >= 0xF0 ? alt == SFR_ALT1 || alt == SFR_ALT2 : false;
+}
+bool UsesRom(uint32_t alt, uint8_t op) { return op == 0xEF || (op == 0xDF && alt <= SFR_ALT1); }
+
+}  // namespace
+
 uint32_t SuperFXExecute(uint32_t count) {
   g.vCounter = count;
   if (!(g.vStatusReg & SFR_GO)) return count - g.vInstCount;
@@ -595,4 +627,53 @@ uint32_t SuperFXExecute(uint32_t count) {
   g.avReg[15] &= 0xFFFF;
   SyncPixels();
   return count - g.vInstCount;
+}
+
+// Through the cache: the program is seen through a bank image that holds
+// the valid cache lines at their addresses and, with the program's bus, the
+// bank's bytes outside the window; a miss inside the window loads its line
+// (without the bus too, after a run with it: that line was loaded then).
+// Otherwise an instruction that needs a byte from outside the valid lines
+// waits there, GO still set; so does one that needs a memory whose bus the
+// console holds.
+uint32_t SuperFXExecuteFromCache(uint32_t count, bool onBus, bool ron, bool ran) {
+  static uint8_t view[0x10000];
+  if (!(g.vStatusReg & SFR_GO) || count == 0) return 0;
+  for (uint32_t i = 0; i < 0x200; i++) view[(g.vCacheBaseReg + i) & 0xFFFF] = g.pvCache[i];
+  uint8_t *bank = g.pvPrgBank;
+  g.pvPrgBank = view;
+  const SuperFXRoutine *table = SuperFXOpcodeTable.data();
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t alt = g.vStatusReg & (SFR_ALT1 | SFR_ALT2);
+    const uint32_t pc = g.avReg[15];
+    const uint32_t more = OperandBytes(g.vPipe);
+    bool ready = true;
+    for (uint32_t k = 0; ready && k <= more; k++) {
+      const uint32_t a = (pc + k) & 0xFFFF, offset = CacheOffset(a);
+      if (LineValid(offset)) continue;
+      if (!onBus && !(offset < 0x200 && g.bRanOnBus)) {
+        ready = false;
+      } else if (offset < 0x200) {
+        g.pvPrgBank = bank;
+        FillLine(offset);
+        g.pvPrgBank = view;
+        for (uint32_t i = 0; i < 16; i++) view[(g.vCacheBaseReg + (offset & 0x1F0) + i) & 0xFFFF] = g.pvCache[(offset & 0x1F0) + i];
+      } else {
+        view[a] = bank[a];
+      }
+    }
+    if (!ready || (!ran && UsesRam(alt, g.vPipe)) || (!ron && UsesRom(alt, g.vPipe))) break;
+    SuperFXRoutine op = table[alt | g.vPipe];
+    g.vPipe = Fetch(pc);
+    op();
+    done++;
+    if (g.pvPrgBank != view) {  // LJMP: a new bank, and the cache emptied
+      bank = g.pvPrgBank;
+      g.pvPrgBank = view;
+    }
+    if (!(g.vStatusReg & SFR_GO)) break;
+  }
+  g.pvPrgBank = bank;
+  return done;
 }

@@ -45,8 +45,16 @@ inline void RunDueEvents() {
   while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
 }
 
+// The SA-1's waits around a transfer that it may share a memory with.
+bool Sa1Sharing = false;
+QvlSA1Share Sa1Previous;
+
 // Ends a transfer; an NMI pending at the end of a complete one waits a little.
 bool EndTransfer(bool complete) {
+  if (Sa1Sharing) {
+    Sa1Sharing = false;
+    SA1ShareEnd(Sa1Previous);
+  }
   if (complete && CpuState.NMIPending && TimingState.NMITriggerPos != 0xFFFF)
     TimingState.NMITriggerPos = CpuState.Cycles + TimingState.NMIDMADelay;
   CpuState.InDMA = CpuState.InDMAorHDMA = CpuState.InWRAMDMAorHDMA = 0;
@@ -242,6 +250,10 @@ bool QvlRunDMATransfer(int channel) {
     CpuState.InDMA = CpuState.InDMAorHDMA = 0;
     CpuState.ActiveDmaChannel = -1;
     return true;
+  }
+  if (EmulatorSettings.HasSA1 && !d.ReverseTransfer) {
+    Sa1Previous = SA1ShareBegin(uint32_t(d.ABank) << 16 | d.AAddress, true);
+    Sa1Sharing = true;
   }
 
   if ((d.BAddress == 0x18 || d.BAddress == 0x19) && PpuInternalState.RenderThisFrame &&
@@ -458,6 +470,17 @@ uint8_t QvlDoHDMA(uint8_t mask) {
   DmaPendingChannels &= uint8_t(~mask);
   const uint8_t savedWram = CpuState.InWRAMDMAorHDMA;
   const int32_t savedChannel = CpuState.ActiveDmaChannel;
+  // The SA-1 waits on ROM while the transfers read their tables there.
+  const bool sa1 = EmulatorSettings.HasSA1 && mask;
+  QvlSA1Share sa1Previous{};
+  if (sa1) {
+    int first = 0;
+    while (!(mask & (1 << first))) first++;
+    const SDmaChannel &t = dma[first];
+    sa1Previous = SA1ShareBegin(t.HDMAIndirectAddressing ? (uint32_t(t.IndirectBank) << 16 | t.DMACount_Or_HDMAIndirectAddress)
+                                                         : (uint32_t(t.ABank) << 16 | t.Address),
+                                false);
+  }
   CpuState.Cycles += TimingState.DMACPUSync;
 
   for (int c = 0; c < 8; c++) {
@@ -535,5 +558,6 @@ uint8_t QvlDoHDMA(uint8_t mask) {
   CpuState.InDMAorHDMA = CpuState.InDMA;
   CpuState.InWRAMDMAorHDMA = savedWram;
   CpuState.ActiveDmaChannel = savedChannel;
+  if (sa1) SA1ShareEnd(sa1Previous);
   return mask;
 }

@@ -7,6 +7,7 @@
 #include "chips/chips.h"
 #include "cpu/cpu.h"
 #include "ppu/ppu.h"
+#include "settings.h"
 
 CMemory Memory;
 SMultiCartInfo MultiCartInfo;
@@ -144,6 +145,8 @@ static uint8_t ReadSpecial(MapEntry e, uint32_t address) {
       return ST018Read(address);
     case BlockBsx:
       return BSXReadByte(address);
+    case BlockSa1Guarded:
+      return SA1ConsoleGuardedRead(address);
     default:  // bitmap views, write-protected / unmapped
       return OpenBus;
   }
@@ -183,8 +186,13 @@ static void WriteSpecial(MapEntry e, uint8_t value, uint32_t address) {
       Memory.SRAM[address & 0xFFFF] = value;
       break;
     case BlockBwRamWindow:
+      if (EmulatorSettings.HasSA1 && !SA1BwRamWritable(uint32_t(Memory.BwRam - Memory.SRAM) + BwRamOffset(address)))
+        break;
       Memory.BwRam[BwRamOffset(address)] = value;
       CpuState.SramWritten = 1;
+      break;
+    case BlockSa1Guarded:
+      SA1ConsoleGuardedWrite(value, address);
       break;
     case BlockC4:
       C4Write(value, uint16_t(address));

@@ -6,7 +6,7 @@
 
 #include "cpu/cpu.h"
 
-// Values 0-18 of a block-map entry; any larger value is a host pointer such
+// Values 0-19 of a block-map entry; any larger value is a host pointer such
 // that the byte at bus address a is ((uint8_t *)entry)[a & 0xFFFF].
 enum MapBlockType : uintptr_t {
   BlockCpuRegisters = 0,
@@ -28,7 +28,8 @@ enum MapBlockType : uintptr_t {
   BlockSt018 = 16,
   BlockBsx = 17,
   BlockWriteProtected = 18,
-  BlockTypeLast = 18
+  BlockSa1Guarded = 19,  // SA-1 I-RAM / BW-RAM under write protection or mirroring
+  BlockTypeLast = 19
 };
 
 // A map entry: a MapBlockType or a host pointer, always pointer-sized.

@@ -23,6 +23,10 @@ SA1_SUM    = $400002
 .segment "CODE"
 Reset:
         QVL_INIT
+        lda #$FF
+        sta $2229               ; I-RAM and BW-RAM open to the console's writes
+        lda #$80
+        sta $2226
         QVL_MARK_PASS
         lda #<Sa1Start
         sta $2203
@@ -60,6 +64,11 @@ Reset:
         bra @main
 
 Sa1Start:
+        .a8
+        lda #$FF
+        sta $222A               ; and to the SA-1's
+        lda #$80
+        sta $2227
         clc
         xce
         rep #$30

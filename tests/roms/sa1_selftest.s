@@ -73,6 +73,10 @@ MainIrqs: .res 1
 .segment "CODE"
 Reset:
         QVL_INIT
+        lda #$FF
+        sta $2229               ; I-RAM and BW-RAM open to the console's writes
+        lda #$80
+        sta $2226
         stz MainIrqs
         lda #<Sa1Start
         sta CRV
@@ -217,6 +221,11 @@ IrqHandler:
 .endmacro
 
 Sa1Start:
+        .a8
+        lda #$FF
+        sta $222A               ; and to the SA-1's
+        lda #$80
+        sta $2227
         clc
         xce
         rep #$10

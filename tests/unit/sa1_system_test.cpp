@@ -32,6 +32,9 @@ class SA1System : public cartfix::CartTest {
     CpuState = SCpuState();
     CpuState.NextEvent = 0x7FFFFFFF;
     SA1Reset();
+    // Opened as a game opens them: they come out of reset write-protected.
+    for (uint32_t r : {0x2229u, 0x222Au}) SA1WriteRegister(0xFF, r);
+    for (uint32_t r : {0x2226u, 0x2227u}) SA1WriteRegister(0x80, r);
   }
   void TearDown() override { EmulatorSettings.HasSA1 = false; }
 
@@ -516,6 +519,112 @@ TEST_F(SA1System, PostLoadRebuildsFromTheRegisters) {
   EXPECT_EQ(SA1State.VirtualBitmapFormat, 2);
   EXPECT_EQ(SA1State.BwRamWindowBase, Memory.SRAM + 0x2800);
   EXPECT_EQ(*QvlEntryPointer(Memory.ReadMap[0x208], 0x208000), 0x30) << "$2221 re-applied";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SA1System, ReleaseFromResetLoadsTheProcessorResetState) {
+  SCpuRegisters &r = SA1Registers;
+  r.A.W = 0xBEEF;
+  r.X.W = 0xABCD;
+  r.Y.W = 0x5678;
+  r.S.W = 0x0345;
+  r.D.W = 0x1234;
+  r.DB = 0x7E;
+  SA1State.ShiftedDB = 0x7E0000;
+  r.P.W = 0x00C9;  // native, N V D C
+  W(0x2203, 0x00);
+  W(0x2204, 0x90);
+  W(0x2200, 0x00);  // released from the power-on reset
+  EXPECT_EQ(r.PBPC, 0x009000u);
+  EXPECT_EQ(r.P.W, 0x01F5) << "emulation, M X I set, D clear, N V C kept";
+  EXPECT_EQ(r.A.W, 0xBEEF);
+  EXPECT_EQ(r.X.W, 0x00CD);
+  EXPECT_EQ(r.Y.W, 0x0078);
+  EXPECT_EQ(r.S.W, 0x0145);
+  EXPECT_EQ(r.D.W, 0);
+  EXPECT_EQ(r.DB, 0);
+  EXPECT_EQ(SA1State.ShiftedDB, 0u);
+  r.P.W = 0x00C9;
+  W(0x2200, 0x00);  // a write that is no release leaves the registers alone
+  EXPECT_EQ(r.P.W, 0x00C9);
+}
+
+TEST_F(SA1System, VectorRegistersAnswerPlainReads) {
+  auto console = [](uint32_t a) { return *QvlEntryPointer(Memory.ReadMap[a >> 12], a); };
+  W(0x2203, 0x11);
+  W(0x2205, 0x22);
+  W(0x2207, 0x33);
+  W(0x220C, 0x44);
+  W(0x220E, 0x55);
+  EXPECT_EQ(SA1ReadByte(0x00FFFC), 0x11);
+  EXPECT_EQ(SA1ReadByte(0x00FFEA), 0x22);
+  EXPECT_EQ(SA1ReadByte(0x00FFEE), 0x33);
+  EXPECT_EQ(SA1ReadByte(0x00FFEC), 0x00) << "other bytes are the ROM's";
+  EXPECT_EQ(console(0x00FFEE), 0x00) << "switch clear: the ROM's word";
+  W(0x2209, 0x40);
+  EXPECT_EQ(console(0x00FFEE), 0x55);
+  EXPECT_EQ(console(0x00FFEA), 0x00) << "only the IRQ vector is switched";
+  W(0x2209, 0x50);
+  EXPECT_EQ(console(0x00FFEA), 0x44);
+  W(0x220F, 0x66);
+  EXPECT_EQ(console(0x00FFEF), 0x66) << "a later register write shows at once";
+  W(0x2220, 0x81);  // bank $00 shows the second megabyte: still patched
+  EXPECT_EQ(console(0x00FFEE), 0x55);
+  EXPECT_EQ(console(0x00FFEC), 0x10);
+  EXPECT_EQ(SA1ReadByte(0x00FFEC), 0x10);
+  EXPECT_EQ(SA1ReadByte(0x00FFEE), 0x33);
+  W(0x2209, 0x00);
+  EXPECT_EQ(console(0x00FFEE), 0x10);
+  EXPECT_EQ(console(0x80FFEE), 0x20) << "bank $80 (its third megabyte) is not switched";
+}
+
+TEST_F(SA1System, WriteProtectionOfIRamAndBwRam) {
+  auto consoleWrite = [](uint32_t a, uint8_t v) {
+    MapEntry e = Memory.WriteMap[a >> 12];
+    if (QvlIsHostEntry(e)) *QvlEntryPointer(e, a) = v;
+    else QvlWriteBlockByte(e, v, a);
+  };
+  // Page 1 kept from the console, page 2 from the SA-1.
+  W(0x2229, 0xFD);
+  W(0x222A, 0xFB);
+  consoleWrite(0x003000, 0x11);
+  consoleWrite(0x003100, 0x22);
+  SA1WriteByte(0x33, 0x000200);
+  SA1WriteByte(0x44, 0x003300);
+  EXPECT_EQ(Reg()[0x3000], 0x11);
+  EXPECT_EQ(Reg()[0x3100], 0x00);
+  EXPECT_EQ(Reg()[0x3200], 0x00);
+  EXPECT_EQ(Reg()[0x3300], 0x44);
+
+  // BWPA's area, capped at 256 KB, while both enables are clear.
+  struct Case { uint8_t bwpa; uint32_t inside, outside; };
+  const Case cases[] = {{0x00, 0x0000FF, 0x000100}, {0x03, 0x0007FF, 0x000800}, {0x0A, 0x03FFFF, 0x040000 /* none */},
+                        {0x0F, 0x03FFFF, 0x040000}};
+  for (const Case &c : cases) {
+    W(0x2226, 0x00);
+    W(0x2227, 0x00);
+    W(0x2228, c.bwpa);
+    const uint32_t in = 0x400000 + c.inside;
+    Memory.SRAM[c.inside] = 0;
+    consoleWrite(in, 0x55);
+    SA1WriteByte(0x66, in);
+    EXPECT_EQ(Memory.SRAM[c.inside], 0) << "BWPA " << int(c.bwpa);
+    if (c.outside < 0x40000) {
+      consoleWrite(0x400000 + c.outside, 0x77);
+      EXPECT_EQ(Memory.SRAM[c.outside], 0x77) << "BWPA " << int(c.bwpa);
+    }
+    for (uint32_t enable : {0x2226u, 0x2227u}) {
+      W(enable, 0x80);
+      consoleWrite(in, 0x88);
+      EXPECT_EQ(Memory.SRAM[c.inside], 0x88) << "either enable opens the area, " << std::hex << enable;
+      SA1WriteByte(0x99, in);
+      EXPECT_EQ(Memory.SRAM[c.inside], 0x99);
+      W(enable, 0x00);
+    }
+  }
 }
 
 }  // namespace

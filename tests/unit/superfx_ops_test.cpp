@@ -322,16 +322,22 @@ TEST_F(GsuOps, LineBudgetAndAccessRules) {
   EXPECT_TRUE(Window()[0x30] & SFR_GO);
   EXPECT_EQ(CpuState.IRQExternal, 0);
 
-  // Only RAN set and a ROM bank: still runs; RAM program with RON only and
-  // PBR $70 is refused and GO clears without an interrupt.
+  // A ROM program with only RAN, or a RAM program with only RON, misses the
+  // empty cache and waits with GO set, without an interrupt, until its bus
+  // is given back.
   SuperFXReset();
   LoadRom(Asm().ibt(2, 9).stop().nop());
   Start(0, 0x00, 0x08, 3);
+  EXPECT_EQ(Reg(2), 0u);
+  EXPECT_TRUE(Window()[0x30] & SFR_GO);
+  Write(0x303A, 0x18);
+  SuperFXInfo.bRanThisLine = 0;
+  SuperFXRun();
   EXPECT_EQ(Reg(2), 9u);
   SuperFXReset();
   Start(0, 0x70, 0x10, 3);
   EXPECT_EQ(Reg(1), 0u);
-  EXPECT_FALSE(Window()[0x30] & SFR_GO);
+  EXPECT_TRUE(Window()[0x30] & SFR_GO);
   EXPECT_FALSE(Window()[0x31] & 0x80);
 
   // Banks $74-$7F read ROM, not RAM.
@@ -379,7 +385,7 @@ TEST_F(GsuOps, WindowWritesAndCacheFlags) {
   Write(0x310F, 1);
   Write(0x32FF, 1);
   Write(0x3120, 1);
-  EXPECT_EQ(SuperFXState.vCacheFlags, 0x18000u);  // $3100 is line 16, $32F0 line 15
+  EXPECT_EQ(SuperFXState.vCacheFlags, 0x80000001u);  // $310F ends line 0, $32FF line 31
   EXPECT_EQ(SuperFXReadRegister(0x3120), 1);
   Write(0x303C, 0x07);
   EXPECT_EQ(SuperFXState.pvRamBank, Memory.SRAM + 0x10000);  // bank 3 mirrors bank 1 with two banks
@@ -405,6 +411,24 @@ TEST_F(GsuOps, CacheLetsARunStartWithoutRomOrRamAccess) {
   SuperFXRun();
   EXPECT_GT(Reg(1), before);
   EXPECT_TRUE(Window()[0x30] & SFR_GO);
+}
+
+// Code the console wrote into the cache runs with both buses taken; a
+// store waits for RAN, a ROM buffer read for RON, a miss for the code's bus.
+TEST_F(GsuOps, CacheRunsWithoutBusesAndDataWaitsForTheirs) {
+  Asm a;
+  a.iwt(1, 0x1234).iwt(2, 0x0100).from(1).stw(2).iwt(3, 7).getb().stop().nop();
+  for (size_t i = 0; i < 32; i++) Write(uint32_t(0x3100 + i), i < a.b.size() ? a.b[i] : 0x01);
+  Start(0, 0x70, 0x00, 3);
+  EXPECT_EQ(Reg(1), 0x1234u) << "ran from the cache";
+  EXPECT_EQ(Reg(3), 0u) << "waits at the store";
+  EXPECT_TRUE(Window()[0x30] & SFR_GO);
+  Start(uint32_t(Reg(15)), 0x70, 0x08, 3);  // RAN back
+  EXPECT_EQ(Memory.SRAM[0x100] | Memory.SRAM[0x101] << 8, 0x1234);
+  EXPECT_EQ(Reg(3), 7u) << "on to the ROM buffer read, which waits for RON";
+  EXPECT_TRUE(Window()[0x30] & SFR_GO);
+  Start(uint32_t(Reg(15)), 0x70, 0x18, 3);
+  EXPECT_FALSE(Window()[0x30] & SFR_GO);
 }
 
 TEST_F(GsuOps, RomBanksMirrorByTheirRealSize) {

@@ -83,4 +83,13 @@ TEST(SuperFXRom, HeadlessSpeedOptionScalesTheLineBudget) {
   }
 }
 
+// RON = RAN = 0: the cache runs, a miss waits (GO set) until the bus is back.
+TEST(SuperFXRom, CacheRunsWithoutTheBuses) {
+  RomRun run = RunRom(RomPath("superfx_cache"), 10);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_TRUE(EmulatorSettings.HasSuperFX);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_GT(run.Word(10), run.Word(8)) << "the cached loop counted on";
+}
+
 }  // namespace

@@ -1,0 +1,69 @@
+// SA-1 hardware rules, each shown by a test ROM of ours on the whole machine
+// (tests/roms/sa1_*.s), and where a rule lives in one function, checked there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chips/sa1.h"
+#include "rom_harness.h"
+#include "settings.h"
+
+namespace {
+
+struct RuleRom {
+  const char *name;
+  int frames;
+};
+
+class SA1RuleRom : public ::testing::TestWithParam<RuleRom> {
+ protected:
+  void TearDown() override { EmulatorSettings.HasSA1 = false; }
+};
+
+TEST_P(SA1RuleRom, Passes) {
+  RomRun run = RunRom(RomPath(GetParam().name), GetParam().frames);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_TRUE(EmulatorSettings.HasSA1);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+}
+
+const RuleRom kRuleRoms[] = {
+    {"sa1_type33", 5},
+    {"sa1_reset", 5},
+    {"sa1_vectors", 5},
+    {"sa1_protect", 5},
+    {"sa1_bus_share", 30},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roms, SA1RuleRom, ::testing::ValuesIn(kRuleRoms),
+                         [](const ::testing::TestParamInfo<RuleRom> &i) { return std::string(i.param.name); });
+
+// The SA-1's loop turns per frame, alone and sharing a memory with the
+// console, against the hardware's rates: 5.0 / 10.74 MHz on ROM, 3.7 / 10.74
+// on I-RAM, 2.7 / 5.37 on BW-RAM.
+TEST(SA1BusShare, SharedRatesMatchTheConsole) {
+  RomRun run = RunRom(RomPath("sa1_bus_share"), 30);
+  EmulatorSettings.HasSA1 = false;
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const struct {
+    const char *memory;
+    uint32_t at;
+    double rate;
+  } kRates[] = {{"ROM", 0, 5.0 / 10.74}, {"I-RAM", 4, 3.7 / 10.74}, {"BW-RAM", 8, 2.7 / 5.37}};
+  for (const auto &r : kRates) {
+    const double ratio = double(run.Word(r.at + 2)) / run.Word(r.at);
+    EXPECT_NEAR(ratio, r.rate, r.rate * 0.03) << r.memory;
+  }
+  // Against the SA-1 alone on ROM over the same time. The DMA: 8 master
+  // cycles a byte and the refresh of the lines it spans; 5.1 / 10.74 MHz.
+  const double frame = 1364.0 * 262, alone = run.Word(0);
+  const double dmaSpan = 32768 * 8 * 1364.0 / (1364 - 40);
+  EXPECT_NEAR(run.Word(12) / (alone * dmaSpan / frame), 5.1 / 10.74, 0.03 * 5.1 / 10.74) << "DMA";
+  // HDMA: 224 lines of eight channels of four bytes (8 + 4 x 8 cycles each,
+  // and the start of the line's transfers), at 8.5 / 10.74 MHz.
+  const double hdmaShare = 224 * (8 * 40 + 18) / frame;
+  const double hdmaRate = 1 - hdmaShare * (1 - 8.5 / 10.74);
+  EXPECT_NEAR(run.Word(14) / alone, hdmaRate, 0.01) << "HDMA";
+}
+
+}  // namespace
