@@ -372,7 +372,7 @@ void SendJoypads() {
   // along, but their words are not carried.
   const int words = n < kMaxJoypadWords ? n : kMaxJoypadWords;
   uint8_t payload[4 * kMaxJoypadWords];
-  for (int i = 0; i < words; i++) Put32(payload + 4 * i, S.Joypads[i]);
+  for (int i = 0; i < kMaxJoypadWords; i++) Put32(payload + 4 * i, i < words ? S.Joypads[i] : 0);
   const uint8_t opcode = JoypadOpcode(words, S.Paused != 0);
   for (int i = 0; i < kMaxClients; i++)
     if (S.Clients[i].Joined) SendTo(i, opcode, S.FrameCount, payload, size_t(4 * words));
