@@ -81,7 +81,11 @@ inline uint32_t ScaleW() { return PpuInternalState.DoubleWidth ? 2 : 1; }
 
 }  // namespace
 
-void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
+namespace {
+
+// Whole tiles per call, the lines of a tile row that share their offsets in
+// one call; interlaced rows come from the given field.
+void DrawLayerByTiles(uint32_t bg, uint32_t depthHigh, uint32_t depthLow, uint32_t field) {
   SGraphicsState &g = GraphicsState;
   SLayerDrawContext &ctx = LayerDrawContext;
   const SClipLayer &clip = g.CurrentClip->Layers[bg];
@@ -91,7 +95,6 @@ void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
   const bool tall = ctx.TileHeight == 16, wide = ctx.TileWidth == 16;
   const uint32_t xMask = wide ? 0x3FF : 0x1FF;
   const bool interlaced = InterlacedRows();
-  const uint32_t field = Field();
   const uint32_t w = ScaleW();
   const uint32_t stride = g.LineStride;
   const uint32_t tileLines = g.TileLinesOnScreen;
@@ -140,6 +143,12 @@ void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
       y += group;
     }
   }
+}
+
+}  // namespace
+
+void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
+  DrawLayerByTiles(bg, depthHigh, depthLow, Field());
 }
 
 namespace {
@@ -192,32 +201,42 @@ void QvlDrawBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow)
   const uint32_t w = ScaleW();
   const uint32_t stride = g.LineStride;
   const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
+  // One-pixel blocks (hires only) are the layer itself, its rows from the
+  // first field as for every mosaic block.
+  if (size == 1) {
+    DrawLayerByTiles(bg, depthHigh, depthLow, 0);
+    return;
+  }
   ForEachMosaicRow(clip, size, [&](const MosaicRow &r) {
-    const QvlDrawMosaicPixelFn drawBlock = r.drawBlock;
+    const QvlDrawMosaicPixelFn drawBlocks = r.drawBlock;
     const uint32_t left = r.left, right = r.right, y0 = r.y0, y1 = r.y1, h = r.lines;
     const SBgLine &line = BgLines[y1];
     // A mosaic block takes its rows from the first field.
     const RowInfo ri = SourceRow(line.BG[bg].VOffsetPlus1, y0, interlaced, 0);
     const uint32_t mapRow = MapRow(ri.row, tall);
-    uint32_t b = left / size;
+    const uint32_t b = left / size;
     const uint32_t srcX = (b * size + line.BG[bg].HOffset) & xMask;
     uint32_t c = srcX >> 3;
     uint32_t p = srcX & 7;
     int32_t offset = int32_t(y1 * stride + left * w);
+    // The first block may be cut by the span's left edge.
+    uint32_t firstWidth = size - (left - b * size);
+    // All blocks whose source pixels lie in one tile in one call: those at
+    // p, p + size, ... below 8.
     for (uint32_t x = left; x < right;) {
-      uint32_t width = size - (x - b * size);
+      const uint32_t blocks = (8 - p + size - 1) / size;
+      uint32_t width = firstWidth + (blocks - 1) * size;
       if (width > right - x) width = right - x;
       const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
       SetDepths(entry, depthHigh, depthLow);
-      drawBlock(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, p, int32_t(width), int32_t(h));
-      p += size;
-      if (p >= 8) {
-        c += p >> 3;
-        p &= 7;
-      }
+      drawBlocks(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, p, int32_t(firstWidth), int32_t(width),
+                 int32_t(h));
+      p += blocks * size;
+      c += p >> 3;
+      p &= 7;
       x += width;
       offset += int32_t(width * w);
-      b = x / size;
+      firstWidth = size;
     }
   });
 }
@@ -350,7 +369,8 @@ void QvlDrawOffsetBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t dep
       if (width > right - x) width = right - x;
       const uint32_t entry = TileMapEntry(s, MapRow(ri.row, tall), col, wide);
       SetDepths(entry, depthHigh, depthLow);
-      drawBlock(SubTile(entry, ri.row, col, tall, wide), offset, ri.R, srcX & 7, int32_t(width), int32_t(n));
+      drawBlock(SubTile(entry, ri.row, col, tall, wide), offset, ri.R, srcX & 7, int32_t(width), int32_t(width),
+                int32_t(n));
       x += width;
       offset += int32_t(width * w);
     }

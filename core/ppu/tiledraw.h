@@ -314,23 +314,31 @@ void DrawClippedTileT(uint32_t tile, int32_t offset, uint32_t startPixel, uint32
   PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
 }
 
-// Mosaic pixel: one source pixel of the tile fills width columns on lineCount lines.
+// Mosaic blocks: block k takes source pixel pixelInTile + k x size of the
+// tile row (never past 7) and fills its columns on lineCount lines.
 template <class W, bool Interlaced, int V>
-void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile, int32_t width,
-                      int32_t lineCount) {
+void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile, int32_t firstWidth,
+                      int32_t width, int32_t lineCount) {
   const uint8_t *entry = LookupTile(tile);
   if (!entry) return;
   SetTileColours(tile);
+  if (width <= 0 || lineCount <= 0) return;
   int32_t step;
   const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
-  const uint32_t q = (tile & 0x4000) ? 7 - (pixelInTile & 7) : (pixelInTile & 7);
-  const uint32_t c = p[q];
-  if (c == 0 || width <= 0 || lineCount <= 0) return;
   const PlotEnv e = LoadPlotEnv();
   const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
   const int32_t stride = int32_t(GraphicsState.LineStride);
-  for (int32_t l = 0; l < lineCount; l++, offset += stride)
-    for (int32_t n = width - 1; n >= 0; n--) W::template Plot<V>(e, n, 1, offset, c, beat, write);
+  const int32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
+  const bool flip = (tile & 0x4000) != 0;
+  int32_t from = 0, blockWidth = firstWidth;
+  for (uint32_t s = pixelInTile & 7; s < 8 && from < width; s += uint32_t(size), from += blockWidth, blockWidth = size) {
+    const uint32_t c = p[flip ? 7 - s : s];
+    if (c == 0) continue;
+    const int32_t to = from + blockWidth < width ? from + blockWidth : width;
+    int32_t o = offset + W::Scale * from;
+    for (int32_t l = 0; l < lineCount; l++, o += stride)
+      for (int32_t n = to - from - 1; n >= 0; n--) W::template Plot<V>(e, n, 1, o, c, beat, write);
+  }
 }
 
 // Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
