@@ -314,8 +314,22 @@ void DrawClippedTileT(uint32_t tile, int32_t offset, uint32_t startPixel, uint32
   PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
 }
 
+// The same width colour indexes of run on each of lineCount lines.
+template <class W, int V>
+QVL_INLINE void PlotRunRows(const uint8_t *run, int32_t offset, int32_t lineCount, int32_t width) {
+  const PlotEnv e = LoadPlotEnv();
+  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+  const int32_t stride = int32_t(GraphicsState.LineStride);
+  const int32_t end = W::Scale * width;
+  for (int32_t l = 0; l < lineCount; l++, offset += stride) {
+    const uint8_t *q = run;
+    for (int32_t i = offset; i != offset + end; i += W::Scale, q++) W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+  }
+}
+
 // Mosaic blocks: block k takes source pixel pixelInTile + k x size of the
-// tile row (never past 7) and fills its columns on lineCount lines.
+// tile row (never past 7) and fills its columns on lineCount lines; the first
+// block is firstWidth columns wide, the next ones size each.
 template <class W, bool Interlaced, int V>
 void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile, int32_t firstWidth,
                       int32_t width, int32_t lineCount) {
@@ -325,20 +339,28 @@ void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t
   if (width <= 0 || lineCount <= 0) return;
   int32_t step;
   const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
-  const PlotEnv e = LoadPlotEnv();
-  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
-  const int32_t stride = int32_t(GraphicsState.LineStride);
-  const int32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
+  // The run's colour indexes once (column by column: a fill per block would
+  // become a library call), then each line plotted as a tile row is.
+  uint8_t run[32];
+  if (width > int32_t(sizeof run)) width = int32_t(sizeof run);
+  const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
   const bool flip = (tile & 0x4000) != 0;
-  int32_t from = 0, blockWidth = firstWidth;
-  for (uint32_t s = pixelInTile & 7; s < 8 && from < width; s += uint32_t(size), from += blockWidth, blockWidth = size) {
-    const uint32_t c = p[flip ? 7 - s : s];
-    if (c == 0) continue;
-    const int32_t to = from + blockWidth < width ? from + blockWidth : width;
-    int32_t o = offset + W::Scale * from;
-    for (int32_t l = 0; l < lineCount; l++, o += stride)
-      for (int32_t n = to - from - 1; n >= 0; n--) W::template Plot<V>(e, n, 1, o, c, beat, write);
+  uint32_t any = 0;
+  uint32_t s = pixelInTile & 7;
+  for (int32_t i = 0, next = firstWidth; i < width; i++) {
+    if (i == next) {
+      s += size;
+      next += int32_t(size);
+    }
+    const uint8_t c = s < 8 ? p[flip ? 7 - s : s] : 0;
+    run[i] = c;
+    any |= c;
   }
+  if (!any) return;
+  if (width == 8)
+    PlotRunRows<W, V>(run, offset, lineCount, 8);  // constant bounds for the common full tile
+  else
+    PlotRunRows<W, V>(run, offset, lineCount, width);
 }
 
 // Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
