@@ -177,6 +177,37 @@ TEST_F(RenderMosaic, MidFrameWriteRestartsTheGridAtItsLine) {
       ASSERT_EQ(Px(x, y), Source(x / 7 * 7, 100 + (y - 100) / 7 * 7)) << x << "," << y;
 }
 
+// Blocks cut by a window edge and by the scroll, over flipped tiles, for
+// sizes below, at and above a tile's width.
+TEST_F(RenderMosaic, BlocksUnderScrollFlipsAndWindow) {
+  std::vector<uint16_t> map(1024);
+  for (int r = 0; r < 32; r++)
+    for (int c = 0; c < 32; c++) map[r * 32 + c] = uint16_t((1 + (c + r) % 8) | (((c * 3 + r) & 3) << 14));
+  VramWords(0x6000, map);
+  const int scroll = 5;
+  W(0x210D, scroll);
+  W(0x210D, 0);
+  W(0x2126, 37);  // window 1: 37-140 hides BG1
+  W(0x2127, 140);
+  W(0x2123, 0x02);
+  W(0x212E, 0x01);
+  auto source = [&](int sx, int sy) {
+    sx &= 255;
+    const uint16_t e = map[(sy >> 3) * 32 + (sx >> 3)];
+    const int x = (e & 0x4000) ? 7 - (sx & 7) : sx & 7, y = (e & 0x8000) ? 7 - (sy & 7) : sy & 7;
+    return Rgb(uint16_t((1 + (x + y + (e & 0x3FF) - 1) % 15) * 0x0421));
+  };
+  for (int size : {2, 3, 5, 8, 13, 16}) {
+    W(0x2106, uint8_t((size - 1) << 4 | 1));
+    RenderFrame(nullptr, 48);
+    for (int y = 0; y < 48; y++)
+      for (int x = 0; x < 256; x++) {
+        const uint16_t want = (x >= 37 && x <= 140) ? Rgb(0) : source(x / size * size + scroll, y / size * size);
+        ASSERT_EQ(Px(x, y), want) << "size " << size << " at " << x << "," << y;
+      }
+  }
+}
+
 // Offset-per-tile (mode 2): tile column n >= 1 takes its offsets from BG3's
 // entries in column n - 1; the leftmost column never does.
 TEST_F(RenderEffects, OffsetPerTileMode2) {
