@@ -327,40 +327,51 @@ QVL_INLINE void PlotRunRows(const uint8_t *run, int32_t offset, int32_t lineCoun
   }
 }
 
-// Mosaic blocks: block k takes source pixel pixelInTile + k x size of the
-// tile row (never past 7) and fills its columns on lineCount lines; the first
-// block is firstWidth columns wide, the next ones size each.
+// Mosaic blocks: block k takes source pixel pixelInTile + k x size of its
+// block row's tile row (never past 7) and fills its columns (see
+// QvlDrawMosaicPixelFn); block row j is source row startRow + j x size.
 template <class W, bool Interlaced, int V>
 void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile, int32_t firstWidth,
-                      int32_t width, int32_t lineCount) {
+                      int32_t width, int32_t lineCount, int32_t firstLines) {
   const uint8_t *entry = LookupTile(tile);
   if (!entry) return;
   SetTileColours(tile);
   if (width <= 0 || lineCount <= 0) return;
   int32_t step;
   const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
-  // The run's colour indexes once (column by column: a fill per block would
-  // become a library call), then each line plotted as a tile row is.
-  uint8_t run[32];
-  if (width > int32_t(sizeof run)) width = int32_t(sizeof run);
   const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
+  // Which pixel of a row each column shows, 8 for none (the row is copied
+  // with a transparent pixel after it).
+  uint8_t pick[32];
+  if (width > int32_t(sizeof pick)) width = int32_t(sizeof pick);
   const bool flip = (tile & 0x4000) != 0;
-  uint32_t any = 0;
   uint32_t s = pixelInTile & 7;
   for (int32_t i = 0, next = firstWidth; i < width; i++) {
     if (i == next) {
       s += size;
       next += int32_t(size);
     }
-    const uint8_t c = s < 8 ? p[flip ? 7 - s : s] : 0;
-    run[i] = c;
-    any |= c;
+    pick[i] = uint8_t(s > 7 ? 8 : flip ? 7 - s : s);
   }
-  if (!any) return;
-  if (width == 8)
-    PlotRunRows<W, V>(run, offset, lineCount, 8);  // constant bounds for the common full tile
-  else
-    PlotRunRows<W, V>(run, offset, lineCount, width);
+  const int32_t rowStep = step * int32_t(size);
+  uint8_t source[16] = {};
+  uint8_t run[32];
+  for (int32_t lines = firstLines < lineCount ? firstLines : lineCount; lineCount > 0;
+       lineCount -= lines, lines = int32_t(size) < lineCount ? int32_t(size) : lineCount, p += rowStep) {
+    memcpy(source, p, 8);
+    uint32_t any = 0;
+    for (int32_t i = 0; i < width; i++) {
+      run[i] = source[pick[i]];
+      any |= run[i];
+    }
+    if (any) {
+      if (width == 8)
+        PlotRunRows<W, V>(run, offset, lines, 8);  // constant bounds for the common full tile
+      else
+        PlotRunRows<W, V>(run, offset, lines, width);
+    }
+    offset += lines * int32_t(GraphicsState.LineStride);
+  }
 }
 
 // Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
