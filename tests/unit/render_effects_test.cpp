@@ -177,6 +177,28 @@ TEST_F(RenderMosaic, MidFrameWriteRestartsTheGridAtItsLine) {
       ASSERT_EQ(Px(x, y), Source(x / 7 * 7, 100 + (y - 100) / 7 * 7)) << x << "," << y;
 }
 
+// Each block row takes the offsets of its first line: a scroll change inside
+// a tile row ends the run of block rows drawn together.
+TEST_F(RenderMosaic, BlockRowsFollowPerLineScroll) {
+  for (int size : {3, 4, 5}) {
+    W(0x2106, uint8_t((size - 1) << 4 | 1));
+    RenderFrame([](int line) {
+      if (line == 0) {
+        W(0x210E, 0xFF), W(0x210E, 0xFF), W(0x210D, 0), W(0x210D, 0);
+      } else if (line == 30) {
+        W(0x210E, 0x0F), W(0x210E, 0x00);  // source row = line + 16
+      } else if (line == 45) {
+        W(0x210D, 9), W(0x210D, 0);
+      }
+    }, 64);
+    for (int y = 0; y < 64; y++) {
+      const int y0 = y / size * size, v = y0 >= 30 ? 16 : 0, h = y0 >= 45 ? 9 : 0;
+      for (int x = 0; x < 256; x++)
+        ASSERT_EQ(Px(x, y), Source(x / size * size + h, y0 + v)) << "size " << size << " at " << x << "," << y;
+    }
+  }
+}
+
 // Blocks cut by a window edge and by the scroll, over flipped tiles, for
 // sizes below, at and above a tile's width.
 TEST_F(RenderMosaic, BlocksUnderScrollFlipsAndWindow) {
