@@ -327,6 +327,29 @@ QVL_INLINE void PlotRunRows(const uint8_t *run, int32_t offset, int32_t lineCoun
   }
 }
 
+// The block rows of a mosaic run: for each, the row's pixels picked by
+// column (pick 8 is transparent) and plotted on its lines. N is the width
+// when constant, 0 otherwise.
+template <class W, int V, int N>
+QVL_INLINE void PlotMosaicRows(const uint8_t *pick, const uint8_t *p, int32_t rowStep, int32_t offset, int32_t width,
+                               int32_t lineCount, int32_t firstLines, int32_t size) {
+  if (N) width = N;
+  uint8_t source[16] = {};
+  uint8_t run[32];
+  const int32_t stride = int32_t(GraphicsState.LineStride);
+  for (int32_t lines = firstLines < lineCount ? firstLines : lineCount; lineCount > 0;
+       lineCount -= lines, lines = size < lineCount ? size : lineCount, p += rowStep) {
+    memcpy(source, p, 8);
+    uint32_t any = 0;
+    for (int32_t i = 0; i < width; i++) {
+      run[i] = source[pick[i]];
+      any |= run[i];
+    }
+    if (any) PlotRunRows<W, V>(run, offset, lines, width);
+    offset += lines * stride;
+  }
+}
+
 // Mosaic blocks: block k takes source pixel pixelInTile + k x size of its
 // block row's tile row (never past 7) and fills its columns (see
 // QvlDrawMosaicPixelFn); block row j is source row startRow + j x size.
@@ -354,24 +377,11 @@ void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t
     pick[i] = uint8_t(s > 7 ? 8 : flip ? 7 - s : s);
   }
   const int32_t rowStep = step * int32_t(size);
-  uint8_t source[16] = {};
-  uint8_t run[32];
-  for (int32_t lines = firstLines < lineCount ? firstLines : lineCount; lineCount > 0;
-       lineCount -= lines, lines = int32_t(size) < lineCount ? int32_t(size) : lineCount, p += rowStep) {
-    memcpy(source, p, 8);
-    uint32_t any = 0;
-    for (int32_t i = 0; i < width; i++) {
-      run[i] = source[pick[i]];
-      any |= run[i];
-    }
-    if (any) {
-      if (width == 8)
-        PlotRunRows<W, V>(run, offset, lines, 8);  // constant bounds for the common full tile
-      else
-        PlotRunRows<W, V>(run, offset, lines, width);
-    }
-    offset += lines * int32_t(GraphicsState.LineStride);
-  }
+  // Constant bounds for the common full tile.
+  if (width == 8)
+    PlotMosaicRows<W, V, 8>(pick, p, rowStep, offset, 8, lineCount, firstLines, int32_t(size));
+  else
+    PlotMosaicRows<W, V, 0>(pick, p, rowStep, offset, width, lineCount, firstLines, int32_t(size));
 }
 
 // Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
