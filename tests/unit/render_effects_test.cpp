@@ -180,7 +180,7 @@ TEST_F(RenderMosaic, MidFrameWriteRestartsTheGridAtItsLine) {
 // Each block row takes the offsets of its first line: a scroll change inside
 // a tile row ends the run of block rows drawn together.
 TEST_F(RenderMosaic, BlockRowsFollowPerLineScroll) {
-  for (int size : {3, 4, 5}) {
+  for (int size : {2, 3, 4, 5}) {
     W(0x2106, uint8_t((size - 1) << 4 | 1));
     RenderFrame([](int line) {
       if (line == 0) {
