@@ -230,6 +230,39 @@ TEST_F(RenderMosaic, BlocksUnderScrollFlipsAndWindow) {
   }
 }
 
+// Mode 5: each main-screen pixel shows the left (even) column of its hires
+// pair, blocks of any size counted in pairs, one-pixel blocks included.
+TEST_F(RenderMosaic, HiresBlocksShowTheirFirstEvenColumn) {
+  W(0x2105, 0x05);
+  // Tile t (t = 0-15): pixel (x, y) has colour 1 + (x + y + t) % 15; map
+  // entry (r, c) holds the pair 2k, 2k + 1 with k = (c + r) % 8.
+  for (int t = 0; t < 16; t++) {
+    uint8_t px[64];
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) px[8 * y + x] = uint8_t(1 + (x + y + t) % 15);
+    PixelTile(uint16_t(0x1000 + 16 * t), 4, px);
+  }
+  std::vector<uint16_t> map(1024);
+  for (int r = 0; r < 32; r++)
+    for (int c = 0; c < 32; c++) map[r * 32 + c] = uint16_t(2 * ((c + r) % 8));
+  VramWords(0x6000, map);
+  W(0x210D, 3);
+  W(0x210D, 0);
+  auto source = [](int sx, int sy) {
+    sx &= 255;
+    const int h = 2 * (sx & 7), tile = 2 * (((sx >> 3) + (sy >> 3)) % 8) + (h >> 3);
+    return Rgb(uint16_t((1 + ((h & 7) + (sy & 7) + tile) % 15) * 0x0421));
+  };
+  for (int size : {1, 2, 3, 8}) {
+    W(0x2106, uint8_t((size - 1) << 4 | 1));
+    RenderFrame(nullptr, 40);
+    for (int y = 0; y < 40; y++)
+      for (int x = 0; x < 256; x++)
+        ASSERT_EQ(Px(2 * x + 1, y), source(x / size * size + 3, y / size * size)) << "size " << size << " at " << x
+                                                                                  << "," << y;
+  }
+}
+
 // Offset-per-tile (mode 2): tile column n >= 1 takes its offsets from BG3's
 // entries in column n - 1; the leftmost column never does.
 TEST_F(RenderEffects, OffsetPerTileMode2) {
