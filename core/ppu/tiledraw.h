@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include "force_inline.h"
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
@@ -385,8 +386,19 @@ QVL_INLINE void PlotMosaicPairs(const uint8_t *p, bool flip, bool odd, int32_t r
     }
     uint8_t run[8];
     memcpy(run, &r, 8);
-    for (int32_t l = 0; l < lines; l++, offset += stride)
-      for (int32_t n = 0; n < 8; n++) W::template Plot<V>(e, n, run[n], offset, run[n], beat, write);
+    for (int32_t l = 0; l < lines; l++, offset += stride) {
+      if constexpr (std::is_same<W, PixelWriterHires>::value) {
+        for (int32_t n = 0; n < 8; n++) W::template Plot<V>(e, n, run[n], offset, run[n], beat, write);
+      } else {
+        // One transparency test per block (the hires pairs plot faster pixel by pixel).
+        for (int32_t n = 0; n < 8; n += 2) {
+          const uint32_t c = run[n];
+          if (!c) continue;
+          W::template Plot<V>(e, n, 1, offset, c, beat, write);
+          W::template Plot<V>(e, n + 1, 1, offset, c, beat, write);
+        }
+      }
+    }
   }
 }
 
