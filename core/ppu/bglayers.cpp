@@ -81,7 +81,11 @@ inline uint32_t ScaleW() { return PpuInternalState.DoubleWidth ? 2 : 1; }
 
 }  // namespace
 
-void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
+namespace {
+
+// Whole tiles per call, the lines of a tile row that share their offsets in
+// one call; interlaced rows come from the given field.
+void DrawLayerByTiles(uint32_t bg, uint32_t depthHigh, uint32_t depthLow, uint32_t field) {
   SGraphicsState &g = GraphicsState;
   SLayerDrawContext &ctx = LayerDrawContext;
   const SClipLayer &clip = g.CurrentClip->Layers[bg];
@@ -91,7 +95,6 @@ void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
   const bool tall = ctx.TileHeight == 16, wide = ctx.TileWidth == 16;
   const uint32_t xMask = wide ? 0x3FF : 0x1FF;
   const bool interlaced = InterlacedRows();
-  const uint32_t field = Field();
   const uint32_t w = ScaleW();
   const uint32_t stride = g.LineStride;
   const uint32_t tileLines = g.TileLinesOnScreen;
@@ -141,6 +144,12 @@ void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
       y += group;
     }
   }
+}
+
+}  // namespace
+
+void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
+  DrawLayerByTiles(bg, depthHigh, depthLow, Field());
 }
 
 namespace {
@@ -193,34 +202,66 @@ void QvlDrawBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow)
   const uint32_t w = ScaleW();
   const uint32_t stride = g.LineStride;
   const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
-  ForEachMosaicRow(clip, size, [&](const MosaicRow &r) {
-    const QvlDrawMosaicPixelFn drawBlock = r.drawBlock;
-    const uint32_t left = r.left, right = r.right, y0 = r.y0, y1 = r.y1, h = r.lines;
-    const SBgLine &line = BgLines[y1];
-    // A mosaic block takes its rows from the first field.
-    const RowInfo ri = SourceRow(line.BG[bg].VOffsetPlus1, y0, interlaced, 0);
-    const uint32_t mapRow = MapRow(ri.row, tall);
-    uint32_t b = left / size;
-    const uint32_t srcX = (b * size + line.BG[bg].HOffset) & xMask;
-    uint32_t c = srcX >> 3;
-    uint32_t p = srcX & 7;
-    int32_t offset = int32_t(y1 * stride + left * w);
-    for (uint32_t x = left; x < right;) {
-      uint32_t width = size - (x - b * size);
-      if (width > right - x) width = right - x;
-      const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
-      SetDepths(entry, depthHigh, depthLow);
-      drawBlock(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, p, int32_t(width), int32_t(h));
-      p += size;
-      if (p >= 8) {
+  // One-pixel blocks (hires only) are the layer itself, its rows from the
+  // first field as for every mosaic block.
+  if (size == 1) {
+    DrawLayerByTiles(bg, depthHigh, depthLow, 0);
+    return;
+  }
+  const uint32_t k0 = qvlrender::MosaicPhase(g.StartLine, size);
+  for (int i = 0; i < clip.Count; i++) {
+    g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
+    const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
+    const QvlDrawMosaicPixelFn drawBlocks = math ? DrawFunctions.DrawMosaicPixelMath : DrawFunctions.DrawMosaicPixel;
+    const uint32_t left = clip.Left[i], right = clip.Right[i];
+    uint32_t phase = k0;
+    for (uint32_t y0 = g.StartLine - k0; y0 <= g.EndLine; phase = 0) {
+      // y0 is the block row's first line (its source row), y1 the first line
+      // drawn; the block rows after it with the same offsets and source rows
+      // in the same tile row join it, so each tile is looked up once for all.
+      const uint32_t y1 = y0 + phase;
+      uint32_t firstLines = size - phase;
+      if (y1 + firstLines > g.EndLine + 1) firstLines = g.EndLine + 1 - y1;
+      const SBgLine &line = BgLines[y1];
+      const uint32_t vPlus1 = line.BG[bg].VOffsetPlus1, hOffset = line.BG[bg].HOffset;
+      // A mosaic block takes its rows from the first field.
+      const RowInfo ri = SourceRow(vPlus1, y0, interlaced, 0);
+      uint32_t lines = firstLines;
+      y0 += size;
+      if (!interlaced) {
+        for (uint32_t row = ri.row + size; y0 <= g.EndLine && (row >> 3) == (ri.row >> 3) &&
+                                           BgLines[y0].BG[bg].VOffsetPlus1 == vPlus1 &&
+                                           BgLines[y0].BG[bg].HOffset == hOffset;
+             row += size, y0 += size)
+          lines += y0 + size > g.EndLine + 1 ? g.EndLine + 1 - y0 : size;
+      }
+      const uint32_t mapRow = MapRow(ri.row, tall);
+      const uint32_t b = left / size;
+      const uint32_t srcX = (b * size + hOffset) & xMask;
+      uint32_t c = srcX >> 3;
+      uint32_t p = srcX & 7;
+      int32_t offset = int32_t(y1 * stride + left * w);
+      // The first block may be cut by the span's left edge.
+      uint32_t firstWidth = size - (left - b * size);
+      // All blocks whose source pixels lie in one tile in one call: those at
+      // p, p + size, ... below 8.
+      for (uint32_t x = left; x < right;) {
+        const uint32_t blocks = (8 - p + size - 1) / size;
+        uint32_t width = firstWidth + (blocks - 1) * size;
+        if (width > right - x) width = right - x;
+        const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+        SetDepths(entry, depthHigh, depthLow);
+        drawBlocks(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, p, int32_t(firstWidth), int32_t(width),
+                   int32_t(lines), int32_t(firstLines));
+        p += blocks * size;
         c += p >> 3;
         p &= 7;
+        x += width;
+        offset += int32_t(width * w);
+        firstWidth = size;
       }
-      x += width;
-      offset += int32_t(width * w);
-      b = x / size;
     }
-  });
+  }
 }
 
 namespace {
@@ -351,7 +392,8 @@ void QvlDrawOffsetBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t dep
       if (width > right - x) width = right - x;
       const uint32_t entry = TileMapEntry(s, MapRow(ri.row, tall), col, wide);
       SetDepths(entry, depthHigh, depthLow);
-      drawBlock(SubTile(entry, ri.row, col, tall, wide), offset, ri.R, srcX & 7, int32_t(width), int32_t(n));
+      drawBlock(SubTile(entry, ri.row, col, tall, wide), offset, ri.R, srcX & 7, int32_t(width), int32_t(width),
+                int32_t(n), int32_t(n));
       x += width;
       offset += int32_t(width * w);
     }

@@ -51,8 +51,13 @@ extern SLayerDrawContext LayerDrawContext;
 typedef void (*QvlDrawTileFn)(uint32_t tile, int32_t offset, uint32_t startRow, int32_t lineCount);
 typedef void (*QvlDrawClippedTileFn)(uint32_t tile, int32_t offset, uint32_t startPixel, uint32_t width,
                                      uint32_t startRow, int32_t lineCount);
+// Mosaic blocks of one tile: the first block (source pixel pixelInTile) is
+// firstWidth columns wide, the next ones (source pixels a block size apart) a
+// block size each, width columns in all. The first block row (source row
+// startRow) covers firstLines lines, each next one (a block size of rows
+// further, within the tile) a block size of lines, lineCount lines in all.
 typedef void (*QvlDrawMosaicPixelFn)(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile,
-                                     int32_t width, int32_t lineCount);
+                                     int32_t firstWidth, int32_t width, int32_t lineCount, int32_t firstLines);
 typedef void (*QvlDrawBackdropFn)(int32_t offset, uint32_t left, uint32_t right);
 typedef void (*QvlDrawMode7Fn)(uint32_t left, uint32_t right, int32_t depthBase);
 

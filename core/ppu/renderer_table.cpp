@@ -30,8 +30,9 @@ template <class W, bool IL> struct TileKinds {
   template <int V> static void Clipped(uint32_t t, int32_t o, uint32_t s, uint32_t w, uint32_t r, int32_t n) {
     DrawClippedTileT<W, IL, V>(t, o, s, w, r, n);
   }
-  template <int V> static void Mosaic(uint32_t t, int32_t o, uint32_t r, uint32_t p, int32_t w, int32_t n) {
-    DrawMosaicPixelT<W, IL, V>(t, o, r, p, w, n);
+  template <int V>
+  static void Mosaic(uint32_t t, int32_t o, uint32_t r, uint32_t p, int32_t f, int32_t w, int32_t n, int32_t k) {
+    DrawMosaicPixelT<W, IL, V>(t, o, r, p, f, w, n, k);
   }
   template <int V> static void Backdrop(int32_t o, uint32_t l, uint32_t r) { DrawBackdropT<W, V>(o, l, r); }
   template <bool BG2, bool Mos> struct M7 {

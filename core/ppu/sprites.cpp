@@ -173,6 +173,9 @@ void QvlDrawSprites(uint32_t depthBase) {
   const Limits lim = CurrentLimits();
   const SClipLayer &clip = g.CurrentClip->Layers[CLIP_OBJ];
   const SDrawFunctions &f = DrawFunctions;
+  const bool wholeLine = clip.Count == 1 && clip.Left[0] == 0 && clip.Right[0] >= 256;
+  const bool wholeMath = wholeLine && ctx.ColourMathOn && (clip.SpanFlags[0] & SPAN_MATH_ALLOWED);
+  if (wholeLine) g.ClipToBlack = (clip.SpanFlags[0] & SPAN_COLOUR_SHOWN) ? 0 : 1;
   for (uint32_t y = g.StartLine; y <= g.EndLine && y < OBJ_LINES; y++) {
     const SObjLine &ol = g.ObjLines[y];
     int32_t budget = ol.TilesLeft;
@@ -204,6 +207,10 @@ void QvlDrawSprites(uint32_t depthBase) {
         allowed--;
         const uint32_t tile = word | uint32_t(col & 0xF);
         const int32_t offset = int32_t(y * g.LineStride) + start * w;
+        if (wholeLine && start >= 0 && start <= 248) {  // one span over the whole line: no clipping to work out
+          (wholeMath && mathPalette ? f.DrawTileMath : f.DrawTile)(tile, offset, rowArg, 1);
+          continue;
+        }
         for (int i = 0; i < clip.Count; i++) {
           const int32_t l = clip.Left[i], r = clip.Right[i];
           const int32_t k = start > l ? start : l;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include "force_inline.h"
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
@@ -359,23 +360,133 @@ void DrawClippedTileT(uint32_t tile, int32_t offset, uint32_t startPixel, uint32
   PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
 }
 
-// Mosaic pixel: one source pixel of the tile fills width columns on lineCount lines.
-template <class W, bool Interlaced, int V>
-void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile, int32_t width,
-                      int32_t lineCount) {
-  const uint8_t *entry = LookupTile(tile);
-  if (!entry) return;
-  SetTileColours(tile);
-  int32_t step;
-  const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
-  const uint32_t q = (tile & 0x4000) ? 7 - (pixelInTile & 7) : (pixelInTile & 7);
-  const uint32_t c = p[q];
-  if (c == 0 || width <= 0 || lineCount <= 0) return;
+// The same width colour indexes of run on each of lineCount lines.
+template <class W, int V>
+QVL_INLINE void PlotRunRows(const uint8_t *run, int32_t offset, int32_t lineCount, int32_t width) {
   const PlotEnv e = LoadPlotEnv();
   const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
   const int32_t stride = int32_t(GraphicsState.LineStride);
-  for (int32_t l = 0; l < lineCount; l++, offset += stride)
-    for (int32_t n = width - 1; n >= 0; n--) W::template Plot<V>(e, n, 1, offset, c, beat, write);
+  const int32_t end = W::Scale * width;
+  for (int32_t l = 0; l < lineCount; l++, offset += stride) {
+    const uint8_t *q = run;
+    for (int32_t i = offset; i != offset + end; i += W::Scale, q++) W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+  }
+}
+
+// Which pixel of a row each column of a mosaic run shows, 8 for none (the
+// row is copied with a transparent pixel after it), kept for the next call:
+// the tiles of a block row mostly share their block phase.
+struct MosaicPicks {
+  uint32_t Key = ~0u;  // pixel in tile, first width, width, block size, flip
+  uint8_t Pick[32];
+};
+inline MosaicPicks LastMosaicPicks;
+
+// The block rows of a mosaic run: for each, the row's pixels picked by
+// column (pick 8 is transparent) and plotted on its lines. N is the width
+// when constant, 0 otherwise.
+template <class W, int V, int N>
+QVL_INLINE void PlotMosaicRows(const uint8_t *pick, const uint8_t *p, int32_t rowStep, int32_t offset, int32_t width,
+                               int32_t lineCount, int32_t firstLines, int32_t size) {
+  if (N) width = N;
+  uint8_t source[16] = {};
+  uint8_t run[32];
+  const int32_t stride = int32_t(GraphicsState.LineStride);
+  for (int32_t lines = firstLines < lineCount ? firstLines : lineCount; lineCount > 0;
+       lineCount -= lines, lines = size < lineCount ? size : lineCount, p += rowStep) {
+    memcpy(source, p, 8);
+    uint32_t any = 0;
+    for (int32_t i = 0; i < width; i++) {
+      run[i] = source[pick[i]];
+      any |= run[i];
+    }
+    if (any) PlotRunRows<W, V>(run, offset, lines, width);
+    offset += lines * stride;
+  }
+}
+
+// Block rows of two-pixel blocks over a whole tile row, lineCount lines in
+// all, the first firstLines of them, the next ones two each. A row's eight
+// bytes are handled as one word; byte k of memory lies at bit 8k on a
+// little-endian host and at bit 56 - 8k on a big-endian one.
+template <class W, int V>
+QVL_INLINE void PlotMosaicPairs(const uint8_t *p, bool flip, bool odd, int32_t rowStep, int32_t offset,
+                                int32_t lineCount, int32_t firstLines) {
+  constexpr bool little = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  constexpr uint64_t even = little ? 0x00FF00FF00FF00FFull : 0xFF00FF00FF00FF00ull;  // memory bytes 0, 2, 4, 6
+  const PlotEnv e = LoadPlotEnv();
+  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+  const int32_t stride = int32_t(GraphicsState.LineStride);
+  for (int32_t lines = firstLines < lineCount ? firstLines : lineCount; lineCount > 0;
+       lineCount -= lines, lines = 2 < lineCount ? 2 : lineCount, p += rowStep) {
+    uint64_t r;
+    memcpy(&r, p, 8);
+    if (flip) r = __builtin_bswap64(r);                 // memory byte k becomes byte 7 - k
+    if (odd) r = little ? r >> 8 : r << 8;              // byte k + 1 to byte k
+    r &= even;
+    r |= little ? r << 8 : r >> 8;                      // byte k to byte k + 1 as well
+    if (!r) {
+      offset += lines * stride;
+      continue;
+    }
+    uint8_t run[8];
+    memcpy(run, &r, 8);
+    for (int32_t l = 0; l < lines; l++, offset += stride) {
+      if constexpr (std::is_same<W, PixelWriterHires>::value) {
+        for (int32_t n = 0; n < 8; n++) W::template Plot<V>(e, n, run[n], offset, run[n], beat, write);
+      } else {
+        // One transparency test per block (the hires pairs plot faster pixel by pixel).
+        for (int32_t n = 0; n < 8; n += 2) {
+          const uint32_t c = run[n];
+          if (!c) continue;
+          W::template Plot<V>(e, n, 1, offset, c, beat, write);
+          W::template Plot<V>(e, n + 1, 1, offset, c, beat, write);
+        }
+      }
+    }
+  }
+}
+
+// Mosaic blocks: block k takes source pixel pixelInTile + k x size of its
+// block row's tile row (never past 7) and fills its columns (see
+// QvlDrawMosaicPixelFn); block row j is source row startRow + j x size.
+template <class W, bool Interlaced, int V>
+void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile, int32_t firstWidth,
+                      int32_t width, int32_t lineCount, int32_t firstLines) {
+  const uint8_t *entry = LookupTile(tile);
+  if (!entry) return;
+  SetTileColours(tile);
+  if (width <= 0 || lineCount <= 0) return;
+  int32_t step;
+  const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  const uint32_t size = PpuState.Mosaic ? PpuState.Mosaic : 1;
+  MosaicPicks &mp = LastMosaicPicks;
+  uint8_t *pick = mp.Pick;
+  if (width > int32_t(sizeof mp.Pick)) width = int32_t(sizeof mp.Pick);
+  if (firstWidth < 0 || firstWidth > 16) firstWidth = 16;
+  const uint32_t key = (pixelInTile & 7) | uint32_t(firstWidth) << 3 | uint32_t(width) << 8 | size << 14 |
+                       (tile & 0x4000) << 6;
+  if (key != mp.Key) {
+    mp.Key = key;
+    const bool flip = (tile & 0x4000) != 0;
+    uint32_t s = pixelInTile & 7;
+    for (int32_t i = 0, next = firstWidth; i < width; i++) {
+      if (i == next) {
+        s += size;
+        next += int32_t(size);
+      }
+      pick[i] = uint8_t(s > 7 ? 8 : flip ? 7 - s : s);
+    }
+  }
+  const int32_t rowStep = step * int32_t(size);
+  // Constant bounds for the common full tile; two-pixel blocks over a whole
+  // tile row (pixels 0, 2, 4, 6 or 1, 3, 5, 7 each twice) by word operations.
+  if (width == 8 && size == 2 && firstWidth == 2)
+    PlotMosaicPairs<W, V>(p, (tile & 0x4000) != 0, (pixelInTile & 1) != 0, rowStep, offset, lineCount, firstLines);
+  else if (width == 8)
+    PlotMosaicRows<W, V, 8>(pick, p, rowStep, offset, 8, lineCount, firstLines, int32_t(size));
+  else
+    PlotMosaicRows<W, V, 0>(pick, p, rowStep, offset, width, lineCount, firstLines, int32_t(size));
 }
 
 // Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.

@@ -10,10 +10,17 @@
 ; Sprite i: x = (37 i) & 255, y = 120 + (23 i) % 96, priority 3, large.
 ;
 ; Verdict "PASS" once the scene is set up and the screen is on.
+;
+; A file that defines BUSY_MOSAIC (a $2106 value) and includes this one gets
+; the same picture through the mosaic drawers.
 
 .include "common.inc"
 
+.ifdef BUSY_MOSAIC
+QVL_HEADER "QUORVEL GFX MOSAIC", QVL_REGION_USA
+.else
 QVL_HEADER "QUORVEL GFX BUSY", QVL_REGION_USA
+.endif
 
 TMP     = $0010
 
@@ -184,6 +191,10 @@ Reset:
         sta CGADSUB
         lda #$E4
         sta COLDATA
+.ifdef BUSY_MOSAIC
+        lda #BUSY_MOSAIC
+        sta MOSAIC
+.endif
         lda #$0F
         sta INIDISP
         lda #$80

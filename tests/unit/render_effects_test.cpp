@@ -177,6 +177,92 @@ TEST_F(RenderMosaic, MidFrameWriteRestartsTheGridAtItsLine) {
       ASSERT_EQ(Px(x, y), Source(x / 7 * 7, 100 + (y - 100) / 7 * 7)) << x << "," << y;
 }
 
+// Each block row takes the offsets of its first line: a scroll change inside
+// a tile row ends the run of block rows drawn together.
+TEST_F(RenderMosaic, BlockRowsFollowPerLineScroll) {
+  for (int size : {2, 3, 4, 5}) {
+    W(0x2106, uint8_t((size - 1) << 4 | 1));
+    RenderFrame([](int line) {
+      if (line == 0) {
+        W(0x210E, 0xFF), W(0x210E, 0xFF), W(0x210D, 0), W(0x210D, 0);
+      } else if (line == 30) {
+        W(0x210E, 0x0F), W(0x210E, 0x00);  // source row = line + 16
+      } else if (line == 45) {
+        W(0x210D, 9), W(0x210D, 0);
+      }
+    }, 64);
+    for (int y = 0; y < 64; y++) {
+      const int y0 = y / size * size, v = y0 >= 30 ? 16 : 0, h = y0 >= 45 ? 9 : 0;
+      for (int x = 0; x < 256; x++)
+        ASSERT_EQ(Px(x, y), Source(x / size * size + h, y0 + v)) << "size " << size << " at " << x << "," << y;
+    }
+  }
+}
+
+// Blocks cut by a window edge and by the scroll, over flipped tiles, for
+// sizes below, at and above a tile's width.
+TEST_F(RenderMosaic, BlocksUnderScrollFlipsAndWindow) {
+  std::vector<uint16_t> map(1024);
+  for (int r = 0; r < 32; r++)
+    for (int c = 0; c < 32; c++) map[r * 32 + c] = uint16_t((1 + (c + r) % 8) | (((c * 3 + r) & 3) << 14));
+  VramWords(0x6000, map);
+  const int scroll = 5;
+  W(0x210D, scroll);
+  W(0x210D, 0);
+  W(0x2126, 37);  // window 1: 37-140 hides BG1
+  W(0x2127, 140);
+  W(0x2123, 0x02);
+  W(0x212E, 0x01);
+  auto source = [&](int sx, int sy) {
+    sx &= 255;
+    const uint16_t e = map[(sy >> 3) * 32 + (sx >> 3)];
+    const int x = (e & 0x4000) ? 7 - (sx & 7) : sx & 7, y = (e & 0x8000) ? 7 - (sy & 7) : sy & 7;
+    return Rgb(uint16_t((1 + (x + y + (e & 0x3FF) - 1) % 15) * 0x0421));
+  };
+  for (int size : {2, 3, 5, 8, 13, 16}) {
+    W(0x2106, uint8_t((size - 1) << 4 | 1));
+    RenderFrame(nullptr, 48);
+    for (int y = 0; y < 48; y++)
+      for (int x = 0; x < 256; x++) {
+        const uint16_t want = (x >= 37 && x <= 140) ? Rgb(0) : source(x / size * size + scroll, y / size * size);
+        ASSERT_EQ(Px(x, y), want) << "size " << size << " at " << x << "," << y;
+      }
+  }
+}
+
+// Mode 5: each main-screen pixel shows the left (even) column of its hires
+// pair, blocks of any size counted in pairs, one-pixel blocks included.
+TEST_F(RenderMosaic, HiresBlocksShowTheirFirstEvenColumn) {
+  W(0x2105, 0x05);
+  // Tile t (t = 0-15): pixel (x, y) has colour 1 + (x + y + t) % 15; map
+  // entry (r, c) holds the pair 2k, 2k + 1 with k = (c + r) % 8.
+  for (int t = 0; t < 16; t++) {
+    uint8_t px[64];
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) px[8 * y + x] = uint8_t(1 + (x + y + t) % 15);
+    PixelTile(uint16_t(0x1000 + 16 * t), 4, px);
+  }
+  std::vector<uint16_t> map(1024);
+  for (int r = 0; r < 32; r++)
+    for (int c = 0; c < 32; c++) map[r * 32 + c] = uint16_t(2 * ((c + r) % 8));
+  VramWords(0x6000, map);
+  W(0x210D, 3);
+  W(0x210D, 0);
+  auto source = [](int sx, int sy) {
+    sx &= 255;
+    const int h = 2 * (sx & 7), tile = 2 * (((sx >> 3) + (sy >> 3)) % 8) + (h >> 3);
+    return Rgb(uint16_t((1 + ((h & 7) + (sy & 7) + tile) % 15) * 0x0421));
+  };
+  for (int size : {1, 2, 3, 8}) {
+    W(0x2106, uint8_t((size - 1) << 4 | 1));
+    RenderFrame(nullptr, 40);
+    for (int y = 0; y < 40; y++)
+      for (int x = 0; x < 256; x++)
+        ASSERT_EQ(Px(2 * x + 1, y), source(x / size * size + 3, y / size * size)) << "size " << size << " at " << x
+                                                                                  << "," << y;
+  }
+}
+
 // Offset-per-tile (mode 2): tile column n >= 1 takes its offsets from BG3's
 // entries in column n - 1; the leftmost column never does.
 TEST_F(RenderEffects, OffsetPerTileMode2) {
