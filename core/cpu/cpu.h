@@ -120,6 +120,9 @@ inline void QvlUnpackStatus() {
 // Charge n master clocks and run every line event that falls due.
 // The frame loop's shortcut through the idle turns of a WAI.
 void QvlSkipIdleWaiTurns();
+// The same for a branch or jump to itself that has just taken one turn of
+// `turn` master clocks: the turns before the next event are charged at once.
+void QvlSkipIdleLoopTurns(int32_t turn);
 
 inline void QvlAddCycles(int32_t n) {
   CpuState.Cycles += n;

@@ -76,7 +76,7 @@ static inline uint8_t CodeByte(const uint8_t *base, uint16_t pc) {
 // the loop would do anything but another WAI turn. Only the plain path
 // qualifies: the code page's fetch, no SA-1.
 void QvlSkipIdleWaiTurns() {
-  if (EmulatorSettings.HasSA1 || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
+  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
   const uint8_t *const base = CpuState.PCBase;
   const uint16_t pc = CpuRegisters.PCw;
   for (;;) {
@@ -101,6 +101,29 @@ void QvlSkipIdleWaiTurns() {
     s.Cycles += s.MemSpeed;
     QvlAddCycles(6);
   }
+}
+
+// A branch or jump to itself repeats the same fetches and charges and changes
+// nothing else. A turn is quiet when the frame loop acts on nothing at its
+// start (no interrupt comes due, no flag change waits) and its charges reach
+// no line event; the quiet turns are charged together and the frame loop runs
+// the turn that reaches the next event itself, as it would without this.
+void QvlSkipIdleLoopTurns(int32_t turn) {
+  const SCpuState &s = CpuState;
+  const STimingState &t = TimingState;
+  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase || turn <= 0) return;
+  // The frame loop reads the next instruction through the bus or takes a new
+  // code page where it ends within four bytes of a 4 KB block.
+  if ((CpuRegisters.PCw & 0xFFF) > 0xFFB) return;
+  if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
+  if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
+  int32_t limit = s.NextEvent;
+  if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
+  if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+  if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
+  // Turn k (from 1) ends at Cycles + k * turn; quiet while that is below the limit.
+  const int32_t room = limit - 1 - s.Cycles;
+  if (room >= turn) CpuState.Cycles += room / turn * turn;
 }
 
 void QvlRunFrame() {
