@@ -50,10 +50,15 @@ class CSoundCpu {
   uint8_t *WriteSink;
   // The polling-loop shortcut's record of the last arrival at a loop head
   // within the current run: where, the registers and the clock then.
+  // PollTurn, once a turn has been seen to change nothing, is its length:
+  // the loop then spins until something outside the sound CPU changes
+  // what it reads (a port write, the DSP's echo, a reset or a snapshot).
   uint16_t PollHead;
   uint8_t PollValid;
   uint8_t PollA, PollX, PollY, PollSP, PollPSW;
   int32_t PollClock;
+  int32_t PollTurn;
+  void ForgetPollLoop() { PollValid = 0; PollTurn = 0; }
 
   CSoundCpu();
   ~CSoundCpu();
@@ -137,6 +142,8 @@ class CSoundCpu {
   // The cost in cycles of one turn of a side-effect-free polling loop at
   // PollHead whose reads all see values fixed during the run; 0 otherwise.
   int32_t PollTurnCycles() const;
+  // Clock, timers and DSP clocks of `cycles` idle cycles.
+  void ChargePollTurns(int32_t cycles);
 
   static SMP_INLINE void CountTimer(SoundTimer &t) {
     if (++t.Counter == t.Target) { t.Counter = 0; t.Output = (t.Output + 1) & 15; }

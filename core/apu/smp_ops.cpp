@@ -153,6 +153,11 @@ int32_t CSoundCpu::PollTurnCycles() const {
 
 void CSoundCpu::SkipPollTurns() {
   const uint8_t psw = GetPSW();
+  if (PollTurn && PollHead == PC && PollA == A && PollX == X && PollY == Y && PollSP == SP && PollPSW == psw) {
+    // The loop found to change nothing, with what it reads unchanged since.
+    if (-Clock >= PollTurn) ChargePollTurns(-Clock / PollTurn * PollTurn);
+    return;
+  }
   if (!PollValid || PollHead != PC || PollA != A || PollX != X || PollY != Y || PollSP != SP || PollPSW != psw) {
     PollValid = 1;
     PollHead = PC;
@@ -168,22 +173,25 @@ void CSoundCpu::SkipPollTurns() {
   // values: every further turn does the same.
   const int32_t turn = Clock - PollClock;
   PollClock = Clock;
-  if (turn <= 0 || turn > 64 || -Clock < turn || PollTurnCycles() != turn) return;
-  int32_t cycles = -Clock / turn * turn;
+  if (turn <= 0 || turn > 64 || PollTurnCycles() != turn) return;
+  PollTurn = turn;
+  if (-Clock >= turn) ChargePollTurns(-Clock / turn * turn);
+}
+
+void CSoundCpu::ChargePollTurns(int32_t cycles) {
   while (cycles >= 16) {
     TickMany(16);
     cycles -= 16;
   }
   if (cycles) TickMany(cycles);
-  PollClock = Clock;
 }
 
 void CSoundCpu::Run() {
   const bool skip = !EmulatorSettings.DisableIdleSkip;
-  PollValid = 0;  // the ports may have changed since the last run
+  PollValid = 0;  // a turn is timed within one run
   while (Clock < 0) {
     if (__builtin_expect(SlowCycles != 0, 0)) {
-      PollValid = 0;
+      ForgetPollLoop();
       RunSlow();
       continue;
     }

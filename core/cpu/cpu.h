@@ -120,9 +120,9 @@ inline void QvlUnpackStatus() {
 // Charge n master clocks and run every line event that falls due.
 // The frame loop's shortcut through the idle turns of a WAI.
 void QvlSkipIdleWaiTurns();
-// The same for a branch or jump to itself that has just taken one turn of
-// `turn` master clocks: the turns before the next event are charged at once.
-void QvlSkipIdleLoopTurns(int32_t turn);
+// The same for a branch or jump to itself that has just taken one turn: the
+// opcode fetch, then the charges a, b and c (0: none) that run line events.
+void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c);
 
 inline void QvlAddCycles(int32_t n) {
   CpuState.Cycles += n;

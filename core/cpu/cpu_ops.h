@@ -11,8 +11,8 @@
 //   UseEmulationTable(), SelectTable()   the mode step's table choice
 //   kWaiCharge, kJmlExtraCharge          the few amounts that differ per processor
 //   IdleWait()     optional: after a WAI turn, may take the turns in which nothing happens
-//   IdleLoop(n)    optional: after a branch or jump to itself (a turn of n master
-//                  clocks, opcode fetch included), may take the quiet turns that follow
+//   IdleLoop(a,b,c) optional: after a branch or jump to itself (a turn of the opcode
+//                  fetch and the charges a, b, c), may take the turns that follow
 // Handlers are plain functions; nothing here is virtual or allocated.
 #pragma once
 #include <cstdint>
@@ -37,7 +37,7 @@ struct HasIdleWait<B, decltype(void(B::IdleWait()))> { static constexpr bool val
 template <class B, class = void>
 struct HasIdleLoop { static constexpr bool value = false; };
 template <class B>
-struct HasIdleLoop<B, decltype(void(B::IdleLoop(0)))> { static constexpr bool value = true; };
+struct HasIdleLoop<B, decltype(void(B::IdleLoop(0, 0, 0)))> { static constexpr bool value = true; };
 
 enum AddrMode {
   IMM, DP, DPX, DPY, SR, DPI, DPXI, DPIY, DPIL, DPILY, SRIY, ABS, ABSX, ABSY, LONG, LONGX
@@ -721,7 +721,7 @@ struct Core {
       r.PCw = target;
       if constexpr (HasIdleLoop<B>::value && !BUS) {
         // A branch to itself: the fetches of both bytes and the taken cycle.
-        if (off == -2) B::IdleLoop(St().MemSpeedx2 + 6 + (E && ((target ^ uint16_t(target + 2)) & 0xFF00) ? 6 : 0));
+        if (off == -2) B::IdleLoop(St().MemSpeed, 6, E && ((target ^ uint16_t(target + 2)) & 0xFF00) ? 6 : 0);
       }
     }
   }
@@ -936,14 +936,14 @@ struct Core {
       B::SetProgramBase(x.ShiftedPB | uint16_t(r.PCw + off));
       B::Charge(6);
       if constexpr (HasIdleLoop<B>::value && !BUS) {
-        if (off == 0xFFFD) B::IdleLoop(St().MemSpeed + St().MemSpeedx2 + 6);
+        if (off == 0xFFFD) B::IdleLoop(St().MemSpeedx2, 6, 0);
       }
     } else if constexpr (OP == 0x4C) {  // JMP a
       uint16_t a = QvlFetchImmediate16(ACCESS_JUMP);
       const bool self = a == uint16_t(r.PCw - 3);
       B::SetProgramBase(x.ShiftedPB | a);
       if constexpr (HasIdleLoop<B>::value && !BUS) {
-        if (self) B::IdleLoop(St().MemSpeed + St().MemSpeedx2);
+        if (self) B::IdleLoop(St().MemSpeedx2, 0, 0);
       }
     } else if constexpr (OP == 0x5C) {  // JML al
       const uint32_t from = r.PBPC & 0xFFFFFF;
@@ -951,7 +951,7 @@ struct Core {
       B::SetProgramBase(to);
       if constexpr (B::kJmlExtraCharge != 0) B::Charge(B::kJmlExtraCharge);
       if constexpr (HasIdleLoop<B>::value && !BUS) {
-        if (to == ((from & 0xFF0000) | uint16_t(from - 1))) B::IdleLoop(St().MemSpeed * 2 + St().MemSpeedx2);
+        if (to == ((from & 0xFF0000) | uint16_t(from - 1))) B::IdleLoop(St().MemSpeed + St().MemSpeedx2, 0, 0);
       }
     } else if constexpr (OP == 0x6C) {  // JMP (a)
       uint16_t a = QvlFetchImmediate16(ACCESS_READ);
@@ -1223,7 +1223,7 @@ struct QvlMainBinding {
   }
   static void SelectTable() { QvlSelectOpcodeTable(); }
   static void IdleWait() { QvlSkipIdleWaiTurns(); }
-  static void IdleLoop(int32_t turn) { QvlSkipIdleLoopTurns(turn); }
+  static void IdleLoop(int32_t a, int32_t b, int32_t c) { QvlSkipIdleLoopTurns(a, b, c); }
   static constexpr int32_t kWaiCharge = 6;
   static constexpr int32_t kJmlExtraCharge = 0;
 };

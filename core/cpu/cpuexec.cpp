@@ -104,26 +104,51 @@ void QvlSkipIdleWaiTurns() {
 }
 
 // A branch or jump to itself repeats the same fetches and charges and changes
-// nothing else. A turn is quiet when the frame loop acts on nothing at its
-// start (no interrupt comes due, no flag change waits) and its charges reach
-// no line event; the quiet turns are charged together and the frame loop runs
-// the turn that reaches the next event itself, as it would without this.
-void QvlSkipIdleLoopTurns(int32_t turn) {
-  const SCpuState &s = CpuState;
+// nothing else. Called at the end of a turn, this runs the following turns
+// itself, exactly as the frame loop and the handler would: a turn is quiet
+// when the frame loop acts on nothing at its start (no interrupt comes due,
+// no flag change waits) and its charges reach no line event, and the quiet
+// turns are charged together; the turn that reaches the next event is taken
+// charge by charge (the opcode fetch, then the checked charges a, b, c), so
+// that the events run where they would. It returns as soon as the frame loop
+// would do anything but another turn.
+void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
+  SCpuState &s = CpuState;
   const STimingState &t = TimingState;
-  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase || turn <= 0) return;
+  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase) return;
   // The frame loop reads the next instruction through the bus or takes a new
   // code page where it ends within four bytes of a 4 KB block.
-  if ((CpuRegisters.PCw & 0xFFF) > 0xFFB) return;
-  if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
-  if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
-  int32_t limit = s.NextEvent;
-  if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
-  if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
-  if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
-  // Turn k (from 1) ends at Cycles + k * turn; quiet while that is below the limit.
-  const int32_t room = limit - 1 - s.Cycles;
-  if (room >= turn) CpuState.Cycles += room / turn * turn;
+  const uint16_t pc = CpuRegisters.PCw;
+  if ((pc & 0xFFF) > 0xFFB) return;
+  const uint8_t *const base = s.PCBase;
+  const int32_t speed = s.MemSpeed;
+  const int32_t turn = speed + a + b + c;
+  // Work RAM code may be rewritten by a DMA to $2180 at an event.
+  uint8_t code[4];
+  for (int i = 0; i < 4; i++) code[i] = CodeByte(base, uint16_t(pc + i));
+  for (;;) {
+    if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
+    if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
+    if (s.PCBase != base || CpuRegisters.PCw != pc || s.MemSpeed != speed) return;
+    for (int i = 0; i < 4; i++)
+      if (CodeByte(base, uint16_t(pc + i)) != code[i]) return;
+    int32_t limit = s.NextEvent;
+    if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
+    if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+    if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
+    if (limit <= s.Cycles) return;              // an interrupt comes due now
+    // Turn k (from 1) ends at Cycles + k * turn; quiet while that is below the limit.
+    const int32_t room = limit - 1 - s.Cycles;
+    if (room >= turn) s.Cycles += room / turn * turn;
+    // The next turn, which reaches the limit. An interrupt due at its start
+    // is the frame loop's.
+    if (s.NMIPending && t.NMITriggerPos <= s.Cycles) return;
+    if (t.NextIRQTimer <= s.Cycles) return;
+    s.Cycles += speed;
+    QvlAddCycles(a);
+    if (b) QvlAddCycles(b);
+    if (c) QvlAddCycles(c);
+  }
 }
 
 void QvlRunFrame() {
