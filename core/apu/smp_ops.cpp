@@ -179,11 +179,18 @@ void CSoundCpu::SkipPollTurns() {
 }
 
 void CSoundCpu::ChargePollTurns(int32_t cycles) {
-  while (cycles >= 16) {
-    TickMany(16);
-    cycles -= 16;
+  // As many single cycles would: each stage counts its timer as it wraps.
+  static const int32_t kPeriod[3] = {128, 128, 16};
+  for (int i = 0; i < 3; i++) {
+    SoundTimer &tm = Timers[i];
+    const int32_t s = tm.Stage + cycles;
+    int32_t wraps = s / kPeriod[i];
+    tm.Stage = uint8_t(s % kPeriod[i]);
+    if (tm.Enabled & TimersRun)
+      while (wraps-- > 0) CountTimer(tm);
   }
-  if (cycles) TickMany(cycles);
+  Clock += cycles;
+  SoundCoupling.DspClocksPending += cycles;
 }
 
 void CSoundCpu::Run() {

@@ -1,6 +1,7 @@
 // The frame loop of the main processor: interrupts at instruction boundaries,
 // deferred I-flag changes, opcode fetch and dispatch, the SA-1 catch-up.
 #include <cstdint>
+#include <cstring>
 
 #include "chips/chips.h"
 #include "cpu/cpu.h"
@@ -67,6 +68,12 @@ static inline void WakeUp() {
 static inline uint8_t CodeByte(const uint8_t *base, uint16_t pc) {
   return *reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(base) + pc);
 }
+// The four code bytes from pc (pc within a block, at most 0xFFB into it).
+static inline uint32_t CodeWord(const uint8_t *base, uint16_t pc) {
+  uint32_t w;
+  memcpy(&w, reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(base) + pc), 4);
+  return w;
+}
 
 // A WAI repeats itself, each turn the same fetch and idle cycles, until an
 // interrupt. Called at the end of a turn, this runs the following turns
@@ -124,14 +131,12 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
   const int32_t speed = s.MemSpeed;
   const int32_t turn = speed + a + b + c;
   // Work RAM code may be rewritten by a DMA to $2180 at an event.
-  uint8_t code[4];
-  for (int i = 0; i < 4; i++) code[i] = CodeByte(base, uint16_t(pc + i));
+  const uint32_t code = CodeWord(base, pc);
   for (;;) {
     if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
     if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
     if (s.PCBase != base || CpuRegisters.PCw != pc || s.MemSpeed != speed) return;
-    for (int i = 0; i < 4; i++)
-      if (CodeByte(base, uint16_t(pc + i)) != code[i]) return;
+    if (CodeWord(base, pc) != code) return;
     int32_t limit = s.NextEvent;
     if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
     if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
