@@ -722,6 +722,8 @@ struct Core {
       if constexpr (HasIdleLoop<B>::value && !BUS) {
         // A branch to itself: the fetches of both bytes and the taken cycle.
         if (off == -2) B::IdleLoop(St().MemSpeed, 6, E && ((target ^ uint16_t(target + 2)) & 0xFF00) ? 6 : 0);
+        // A short loop back: perhaps one that polls.
+        else if (off < -2 && off >= -18 && !E) B::PollLoop(uint16_t(target - off - 2));
       }
     }
   }
@@ -1224,6 +1226,7 @@ struct QvlMainBinding {
   static void SelectTable() { QvlSelectOpcodeTable(); }
   static void IdleWait() { QvlSkipIdleWaiTurns(); }
   static void IdleLoop(int32_t a, int32_t b, int32_t c) { QvlSkipIdleLoopTurns(a, b, c); }
+  static void PollLoop(uint16_t branch) { QvlSkipPollLoopTurns(branch); }
   static constexpr int32_t kWaiCharge = 6;
   static constexpr int32_t kJmlExtraCharge = 0;
 };
