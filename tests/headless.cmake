@@ -114,7 +114,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   elseif(MODE STREQUAL "idle-skip")
     # The idle shortcut changes nothing a program or its user can see: every
-    # output of a run with it equals the one of a run without.
+    # output of a run with it, and its state mid-run, equals the one without.
     file(REMOVE_RECURSE ${OUT})
     foreach(way skip step)
       file(MAKE_DIRECTORY ${OUT}/${way})
@@ -124,11 +124,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
         set(extra --no-idle-skip)
       endif()
       execute_process(COMMAND ${TOOL} ${ROM} --frames 120 --wram ${o}/wram --vram ${o}/vram --cgram ${o}/cgram
-        --oam ${o}/oam --png ${o}/png --wav ${o}/wav --trace-frames ${extra}
+        --oam ${o}/oam --png ${o}/png --wav ${o}/wav --freeze-at 60 ${o}/freeze.frz --trace-frames ${extra}
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
       file(WRITE ${o}/trace "${out}${err}exit ${rc}\n")
     endforeach()
-    foreach(f wram vram cgram oam png wav trace)
+    # The freeze state holds every cycle count, timer and latch of both CPUs and the DSP.
+    foreach(f wram vram cgram oam png wav freeze.frz trace)
       file(SHA256 ${OUT}/skip/${f} a)
       file(SHA256 ${OUT}/step/${f} b)
       if(NOT a STREQUAL b)
