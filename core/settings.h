@@ -34,6 +34,9 @@ struct SEmulatorSettings {
   uint8_t PatchKind;  // 0 none, 1 IPS, 2 BPS, 3 UPS
 
   bool DisableGameSpecificHacks;
+  // Set: every turn of an idle loop (a branch or jump to itself, a WAI, a
+  // polling loop of either CPU) is run one by one. Same results, slower.
+  bool DisableIdleSkip;
   bool BlockInvalidVRAMAccessSetting;
   bool BlockInvalidVRAMAccess;
   bool TakeScreenshot;

@@ -45,6 +45,7 @@ uint8_t QvlReadAPUPort(uint32_t address) {
 
 void QvlWriteAPUPort(uint32_t address, uint8_t value) {
   CatchUp();
+  if (SoundCoupling.InputPorts[address & 3] != value) SoundCpu.ForgetPollLoop();
   SoundCoupling.InputPorts[address & 3] = value;
 }
 

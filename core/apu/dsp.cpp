@@ -361,27 +361,49 @@ inline void WriteEcho(uint16_t a, int16_t v) {
   EchoWriteMemory[uint16_t(a + 1)] = uint8_t(uint16_t(v) >> 8);
 }
 
+// Keeps EchoHistLive's bit for the entry at the history position.
+inline void MarkEchoEntry(CSoundDsp &d) {
+  const int p = d.EchoHistPos;
+  const uint8_t bit = uint8_t(1 << p);
+  if (d.EchoHist[p][0] | d.EchoHist[p][1]) d.EchoHistLive |= bit;
+  else d.EchoHistLive &= uint8_t(~bit);
+}
+
+// With the whole history at 0 (an echo area of silence) every tap is 0: the
+// sums below keep their value and skip the products.
 inline void Echo22(CSoundDsp &d) {
   d.EchoHistPos = uint8_t((d.EchoHistPos + 1) & 7);
   d.EchoPointer = uint16_t(d.EchoPage * 256 + d.EchoOffset);
   int s = ReadEcho(d.EchoPointer) >> 1;
   d.EchoHist[d.EchoHistPos][0] = d.EchoHist[d.EchoHistPos + 8][0] = s;
+  MarkEchoEntry(d);
+  if (!d.EchoHistLive) {
+    d.EchoInput[0] = d.EchoInput[1] = 0;
+    return;
+  }
   d.EchoInput[0] = int16_t(Wrap16(EchoTap(d, 0, 0)));
   d.EchoInput[1] = int16_t(Wrap16(EchoTap(d, 0, 1)));
 }
 
 inline void Echo23(CSoundDsp &d) {
-  for (int c = 0; c < 2; c++) d.EchoInput[c] = int16_t(Wrap16(d.EchoInput[c] + EchoTap(d, 1, c) + EchoTap(d, 2, c)));
+  if (d.EchoHistLive)
+    for (int c = 0; c < 2; c++) d.EchoInput[c] = int16_t(Wrap16(d.EchoInput[c] + EchoTap(d, 1, c) + EchoTap(d, 2, c)));
   int s = ReadEcho(uint16_t(d.EchoPointer + 2)) >> 1;
   d.EchoHist[d.EchoHistPos][1] = d.EchoHist[d.EchoHistPos + 8][1] = s;
+  MarkEchoEntry(d);
 }
 
 inline void Echo24(CSoundDsp &d) {
+  if (!d.EchoHistLive) return;
   for (int c = 0; c < 2; c++)
     d.EchoInput[c] = int16_t(Wrap16(d.EchoInput[c] + EchoTap(d, 3, c) + EchoTap(d, 4, c) + EchoTap(d, 5, c)));
 }
 
 inline void Echo25(CSoundDsp &d) {
+  if (!d.EchoHistLive) {
+    for (int c = 0; c < 2; c++) d.EchoInput[c] = int16_t(d.EchoInput[c] & ~1);
+    return;
+  }
   for (int c = 0; c < 2; c++) {
     int v = Wrap16(d.EchoInput[c] + EchoTap(d, 6, c));
     v = Clamp16(v + Wrap16(EchoTap(d, 7, c)));
@@ -708,6 +730,9 @@ void CSoundDsp::CopyState(uint8_t **pos, DspCopyRoutine copy, const uint8_t *end
     EchoHist[i][1] = EchoHist[i + 8][1] = hist[i][1];
   }
   EchoHistPos = 0;
+  EchoHistLive = 0;
+  for (int i = 0; i < 8; i++)
+    if (EchoHist[i][0] | EchoHist[i][1]) EchoHistLive = uint8_t(EchoHistLive | 1 << i);
   Phase &= 31;
   WatchEchoArea(*this, NextClockIsLatched(*this));
   Counter = uint16_t(Counter % 30720);

@@ -48,6 +48,7 @@ class CSoundDsp {
 
   int32_t EchoHist[16][2];  // 8 stereo entries, stored twice in a row
   uint8_t EchoHistPos;      // 0-7: the entry before the oldest
+  uint8_t EchoHistLive;     // bit n: entry n holds a sample other than 0 (kept from EchoHist)
 
   uint8_t EveryOther;
   uint8_t KeyOn;

@@ -24,8 +24,11 @@ void QvlCatchUpDsp() {
   // A count below zero (from an old snapshot) means the DSP is ahead: it
   // waits until the sound CPU has run past it.
   if (SoundCoupling.DspClocksPending > 0) {
+    // The echo may write what a polling loop reads.
+    if (SoundCoupling.EchoWatchSize) SoundCpu.ForgetPollLoop();
     SoundDsp.Run(SoundCoupling.DspClocksPending);
     SoundCoupling.DspClocksPending = 0;
+    if (SoundCoupling.EchoWatchSize) SoundCpu.ForgetPollLoop();
   }
 }
 
@@ -33,7 +36,8 @@ CSoundCpu::CSoundCpu()
     : Clock(0), Ram(new uint8_t[0x10000]()), Opcode(0), Step(0), Work{}, PC(0), SP(0), Y(0), A(0), X(0),
       FlagN(0), FlagV(0), FlagP(0), FlagB(0), FlagH(0), FlagI(0), FlagZ(0), FlagC(0), BootRomEnabled(0),
       DspAddress(0), RegF8(0), RegF9(0), Timers{}, FlatMemory(0), TestRegister(0x0A), SlowCycles(0), TimersRun(1),
-      WriteRam(Ram), WriteSink(new uint8_t[0x10000]()) {}
+      WriteRam(Ram), WriteSink(new uint8_t[0x10000]()), PollHead(0), PollValid(0), PollA(0), PollX(0), PollY(0),
+      PollSP(0), PollPSW(0), PollClock(0), PollTurn(0) {}
 
 CSoundCpu::~CSoundCpu() {
   delete[] Ram;
@@ -41,6 +45,7 @@ CSoundCpu::~CSoundCpu() {
 }
 
 void CSoundCpu::SetTestRegister(uint8_t value) {
+  ForgetPollLoop();  // also taken on every reset and snapshot load
   uint8_t run = (value & 0x09) == 0x08;
   // The gated stage output is high in the second half of each period; a
   // gate that closes there is a falling edge, which counts.

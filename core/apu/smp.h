@@ -48,6 +48,17 @@ class CSoundCpu {
   uint8_t TimersRun;
   uint8_t *WriteRam;
   uint8_t *WriteSink;
+  // The polling-loop shortcut's record of the last arrival at a loop head
+  // within the current run: where, the registers and the clock then.
+  // PollTurn, once a turn has been seen to change nothing, is its length:
+  // the loop then spins until something outside the sound CPU changes
+  // what it reads (a port write, the DSP's echo, a reset or a snapshot).
+  uint16_t PollHead;
+  uint8_t PollValid;
+  uint8_t PollA, PollX, PollY, PollSP, PollPSW;
+  int32_t PollClock;
+  int32_t PollTurn;
+  void ForgetPollLoop() { PollValid = 0; PollTurn = 0; }
 
   CSoundCpu();
   ~CSoundCpu();
@@ -124,6 +135,15 @@ class CSoundCpu {
   // The run loop while SlowCycles is set; returns when the run is used up
   // or the test register is back to plain cycles.
   void RunSlow();
+  // At the head of a short loop reached by a backward branch: when the loop
+  // only reads what cannot change during the run and its last turn left
+  // every register as it found it, charges the turns that fit in the run.
+  void SkipPollTurns();
+  // The cost in cycles of one turn of a side-effect-free polling loop at
+  // PollHead whose reads all see values fixed during the run; 0 otherwise.
+  int32_t PollTurnCycles() const;
+  // Clock, timers and DSP clocks of `cycles` idle cycles.
+  void ChargePollTurns(int32_t cycles);
 
   static SMP_INLINE void CountTimer(SoundTimer &t) {
     if (++t.Counter == t.Target) { t.Counter = 0; t.Output = (t.Output + 1) & 15; }

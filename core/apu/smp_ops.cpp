@@ -7,6 +7,7 @@
 // wait states, and over CSlowSoundCpu, which charges the test register's wait
 // states per cycle, so that the usual case pays nothing for them.
 #include "apu/smp.h"
+#include "settings.h"
 
 namespace {
 
@@ -94,17 +95,118 @@ const uint8_t CSoundCpu::SplitSteps[256] = {
 };
 
 
+// A polling loop: a few instructions that read one place each and set only
+// registers and flags, and a branch back to the first. What they read must
+// stay as it is while the sound CPU runs ahead of the main CPU: the input
+// ports (written only between runs) and sound RAM outside the echo area
+// (the DSP runs only between runs or on an access there).
+int32_t CSoundCpu::PollTurnCycles() const {
+  const uint16_t head = PollHead;
+  // The code itself is read without a side effect: not the I/O registers.
+  auto code = [this](uint16_t a, uint8_t &b) {
+    if ((a & 0xFFF0) == 0x00F0) return false;
+    b = (a >= 0xFFC0 && BootRomEnabled) ? SoundBootRom[a & 0x3F] : Ram[a];
+    return true;
+  };
+  auto stable = [this](uint16_t a) {
+    // Every read there runs the DSP first.
+    if (uint16_t(a - SoundCoupling.EchoWatchStart) < SoundCoupling.EchoWatchSize) return false;
+    return (a & 0xFFF0) != 0x00F0 || FlatMemory || (a & 0x0C) == 0x04;  // $F4-$F7
+  };
+  uint16_t pc = head;
+  int32_t cycles = 0;
+  for (int n = 0; n < 4; n++) {
+    uint8_t op, b1, b2;
+    if (!code(pc, op) || !code(uint16_t(pc + 1), b1) || !code(uint16_t(pc + 2), b2)) return 0;
+    int length, cost;
+    int32_t read = -1;  // address read, if any
+    int branch = 0;     // offset of the rel byte for a branch
+    switch (op) {
+      case 0x78: length = 3; cost = 5; read = DpAddress(b2); break;            // CMP dp,#imm
+      case 0x64: case 0x7E: case 0x3E:                                          // CMP A/Y/X,dp
+      case 0xE4: case 0xEB: case 0xF8:                                          // MOV A/Y/X,dp
+        length = 2; cost = 3; read = DpAddress(b1); break;
+      case 0x68: case 0xAD: case 0xC8: case 0x28: case 0x08: case 0x48:         // CMP/AND/OR/EOR #imm
+        length = 2; cost = 2; break;
+      case 0xE5: case 0x65: length = 3; cost = 4; read = uint16_t(b1 | b2 << 8); break;  // MOV/CMP A,!a
+      case 0x10: case 0x30: case 0x50: case 0x70: case 0x90: case 0xB0: case 0xD0: case 0xF0: case 0x2F:
+        length = 2; cost = 4; branch = 1; break;
+      case 0x2E: length = 3; cost = 7; branch = 2; read = DpAddress(b1); break;  // CBNE dp,rel
+      default:
+        if ((op & 0x0F) == 0x03) {  // BBS/BBC dp.bit,rel
+          length = 3; cost = 7; branch = 2; read = DpAddress(b1);
+          break;
+        }
+        return 0;
+    }
+    if (read >= 0 && !stable(uint16_t(read))) return 0;
+    cycles += cost;
+    if (branch) {
+      // Only the last instruction branches, and back to the head (taken).
+      uint8_t rel = branch == 1 ? b1 : b2;
+      return uint16_t(pc + length + int8_t(rel)) == head ? cycles : 0;
+    }
+    pc = uint16_t(pc + length);
+  }
+  return 0;
+}
+
+void CSoundCpu::SkipPollTurns() {
+  const uint8_t psw = GetPSW();
+  if (PollTurn && PollHead == PC && PollA == A && PollX == X && PollY == Y && PollSP == SP && PollPSW == psw) {
+    // The loop found to change nothing, with what it reads unchanged since.
+    if (-Clock >= PollTurn) ChargePollTurns(-Clock / PollTurn * PollTurn);
+    return;
+  }
+  if (!PollValid || PollHead != PC || PollA != A || PollX != X || PollY != Y || PollSP != SP || PollPSW != psw) {
+    PollValid = 1;
+    PollHead = PC;
+    PollA = A;
+    PollX = X;
+    PollY = Y;
+    PollSP = SP;
+    PollPSW = psw;
+    PollClock = Clock;
+    return;
+  }
+  // The last turn went from this very state back to it, reading the same
+  // values: every further turn does the same.
+  const int32_t turn = Clock - PollClock;
+  PollClock = Clock;
+  if (turn <= 0 || turn > 64 || PollTurnCycles() != turn) return;
+  PollTurn = turn;
+  if (-Clock >= turn) ChargePollTurns(-Clock / turn * turn);
+}
+
+void CSoundCpu::ChargePollTurns(int32_t cycles) {
+  // As many single cycles would: each stage counts its timer as it wraps.
+  static const int32_t kPeriod[3] = {128, 128, 16};
+  for (int i = 0; i < 3; i++) {
+    SoundTimer &tm = Timers[i];
+    const int32_t s = tm.Stage + cycles;
+    int32_t wraps = s / kPeriod[i];
+    tm.Stage = uint8_t(s % kPeriod[i]);
+    if (tm.Enabled & TimersRun)
+      while (wraps-- > 0) CountTimer(tm);
+  }
+  Clock += cycles;
+  SoundCoupling.DspClocksPending += cycles;
+}
+
 void CSoundCpu::Run() {
+  const bool skip = !EmulatorSettings.DisableIdleSkip;
+  PollValid = 0;  // a turn is timed within one run
   while (Clock < 0) {
     if (__builtin_expect(SlowCycles != 0, 0)) {
+      ForgetPollLoop();
       RunSlow();
       continue;
     }
     if (Step == 0) {
       // "BRA *" in RAM: four turns of it are sixteen cycles that read the
       // same two bytes and change nothing but the clock and the timers.
-      if (Clock <= -16 && PC < 0xFFBE && (PC & 0xFFF0) != 0x00E0 && (PC & 0xFFF0) != 0x00F0 && Ram[PC] == 0x2F &&
-          Ram[uint16_t(PC + 1)] == 0xFE) {
+      if (skip && Clock <= -16 && PC < 0xFFBE && (PC & 0xFFF0) != 0x00E0 && (PC & 0xFFF0) != 0x00F0 &&
+          Ram[PC] == 0x2F && Ram[uint16_t(PC + 1)] == 0xFE) {
         Opcode = 0x2F;
         do TickMany(16);
         while (Clock <= -16);
@@ -112,7 +214,10 @@ void CSoundCpu::Run() {
       }
       Opcode = Fetch();
     }
+    const uint16_t at = uint16_t(PC - 1);
     smp_plain::ExecuteOpcode(*this);
+    // A short backward branch: perhaps the head of a polling loop.
+    if (skip && Step == 0 && uint16_t(at - PC) < 12 && Clock < 0) SkipPollTurns();
   }
 }
 

@@ -27,6 +27,7 @@ void QvlSelectOpcodeTable() {
 void QvlResetCPU() {
   SCpuState &st = CpuState;
   SCpuRegisters &r = CpuRegisters;
+  QvlIdleEventCount++;
   st.Flags &= 0x3;
   st.Cycles = st.PrevCycles = 182;
   st.V_Counter = 0;
@@ -125,6 +126,7 @@ void QvlSoftReset() {
 
 static void EnterInterrupt(bool nmi) {
   SCpuRegisters &r = CpuRegisters;
+  QvlIdleEventCount++;
   QvlAddCycles(CpuState.MemSpeed + 6);
   bool emulation = r.P.H & 1;
   if (emulation) {

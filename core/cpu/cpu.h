@@ -120,6 +120,14 @@ inline void QvlUnpackStatus() {
 // Charge n master clocks and run every line event that falls due.
 // The frame loop's shortcut through the idle turns of a WAI.
 void QvlSkipIdleWaiTurns();
+// The same for a branch or jump to itself that has just taken one turn: the
+// opcode fetch, then the charges a, b and c (0: none) that run line events.
+void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c);
+// After a short backward branch taken from `branch` (its opcode's address):
+// the quiet turns of a loop that only polls work RAM, ROM, $4210 or $4212.
+void QvlSkipPollLoopTurns(uint16_t branch);
+// Line events and interrupt entries so far (it only has to change).
+extern uint32_t QvlIdleEventCount;
 
 inline void QvlAddCycles(int32_t n) {
   CpuState.Cycles += n;

@@ -11,6 +11,8 @@
 //   UseEmulationTable(), SelectTable()   the mode step's table choice
 //   kWaiCharge, kJmlExtraCharge          the few amounts that differ per processor
 //   IdleWait()     optional: after a WAI turn, may take the turns in which nothing happens
+//   IdleLoop(a,b,c) optional: after a branch or jump to itself (a turn of the opcode
+//                  fetch and the charges a, b, c), may take the turns that follow
 // Handlers are plain functions; nothing here is virtual or allocated.
 #pragma once
 #include <cstdint>
@@ -31,6 +33,11 @@ template <class B, class = void>
 struct HasIdleWait { static constexpr bool value = false; };
 template <class B>
 struct HasIdleWait<B, decltype(void(B::IdleWait()))> { static constexpr bool value = true; };
+// Whether a binding has IdleLoop(n).
+template <class B, class = void>
+struct HasIdleLoop { static constexpr bool value = false; };
+template <class B>
+struct HasIdleLoop<B, decltype(void(B::IdleLoop(0, 0, 0)))> { static constexpr bool value = true; };
 
 enum AddrMode {
   IMM, DP, DPX, DPY, SR, DPI, DPXI, DPIY, DPIL, DPILY, SRIY, ABS, ABSX, ABSY, LONG, LONGX
@@ -708,8 +715,17 @@ struct Core {
     if constexpr (E) {
       if ((target ^ r.PCw) & 0xFF00) B::Charge(6);
     }
-    if ((target ^ r.PCw) & 0xF000) B::SetProgramBase(Ex().ShiftedPB | target);
-    else r.PCw = target;
+    if ((target ^ r.PCw) & 0xF000) {
+      B::SetProgramBase(Ex().ShiftedPB | target);
+    } else {
+      r.PCw = target;
+      if constexpr (HasIdleLoop<B>::value && !BUS) {
+        // A branch to itself: the fetches of both bytes and the taken cycle.
+        if (off == -2) B::IdleLoop(St().MemSpeed, 6, E && ((target ^ uint16_t(target + 2)) & 0xFF00) ? 6 : 0);
+        // A short loop back: perhaps one that polls.
+        else if (off < -2 && off >= -18 && !E) B::PollLoop(uint16_t(target - off - 2));
+      }
+    }
   }
 
   static void SoftwareInterrupt(uint16_t nativeVector, uint16_t emulationVector) {
@@ -921,12 +937,24 @@ struct Core {
       uint16_t off = QvlFetchImmediate16(ACCESS_JUMP);
       B::SetProgramBase(x.ShiftedPB | uint16_t(r.PCw + off));
       B::Charge(6);
+      if constexpr (HasIdleLoop<B>::value && !BUS) {
+        if (off == 0xFFFD) B::IdleLoop(St().MemSpeedx2, 6, 0);
+      }
     } else if constexpr (OP == 0x4C) {  // JMP a
       uint16_t a = QvlFetchImmediate16(ACCESS_JUMP);
+      const bool self = a == uint16_t(r.PCw - 3);
       B::SetProgramBase(x.ShiftedPB | a);
+      if constexpr (HasIdleLoop<B>::value && !BUS) {
+        if (self) B::IdleLoop(St().MemSpeedx2, 0, 0);
+      }
     } else if constexpr (OP == 0x5C) {  // JML al
-      B::SetProgramBase(QvlFetchImmediate24(ACCESS_JUMP));
+      const uint32_t from = r.PBPC & 0xFFFFFF;
+      const uint32_t to = QvlFetchImmediate24(ACCESS_JUMP);
+      B::SetProgramBase(to);
       if constexpr (B::kJmlExtraCharge != 0) B::Charge(B::kJmlExtraCharge);
+      if constexpr (HasIdleLoop<B>::value && !BUS) {
+        if (to == ((from & 0xFF0000) | uint16_t(from - 1))) B::IdleLoop(St().MemSpeed + St().MemSpeedx2, 0, 0);
+      }
     } else if constexpr (OP == 0x6C) {  // JMP (a)
       uint16_t a = QvlFetchImmediate16(ACCESS_READ);
       uint16_t p = B::ReadWord(a, WRAP_NONE);
@@ -1197,6 +1225,8 @@ struct QvlMainBinding {
   }
   static void SelectTable() { QvlSelectOpcodeTable(); }
   static void IdleWait() { QvlSkipIdleWaiTurns(); }
+  static void IdleLoop(int32_t a, int32_t b, int32_t c) { QvlSkipIdleLoopTurns(a, b, c); }
+  static void PollLoop(uint16_t branch) { QvlSkipPollLoopTurns(branch); }
   static constexpr int32_t kWaiCharge = 6;
   static constexpr int32_t kJmlExtraCharge = 0;
 };

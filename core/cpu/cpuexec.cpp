@@ -1,6 +1,7 @@
 // The frame loop of the main processor: interrupts at instruction boundaries,
 // deferred I-flag changes, opcode fetch and dispatch, the SA-1 catch-up.
 #include <cstdint>
+#include <cstring>
 
 #include "chips/chips.h"
 #include "cpu/cpu.h"
@@ -67,6 +68,12 @@ static inline void WakeUp() {
 static inline uint8_t CodeByte(const uint8_t *base, uint16_t pc) {
   return *reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(base) + pc);
 }
+// The four code bytes from pc (pc within a block, at most 0xFFB into it).
+static inline uint32_t CodeWord(const uint8_t *base, uint16_t pc) {
+  uint32_t w;
+  memcpy(&w, reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(base) + pc), 4);
+  return w;
+}
 
 // A WAI repeats itself, each turn the same fetch and idle cycles, until an
 // interrupt. Called at the end of a turn, this runs the following turns
@@ -76,7 +83,7 @@ static inline uint8_t CodeByte(const uint8_t *base, uint16_t pc) {
 // the loop would do anything but another WAI turn. Only the plain path
 // qualifies: the code page's fetch, no SA-1.
 void QvlSkipIdleWaiTurns() {
-  if (EmulatorSettings.HasSA1 || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
+  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
   const uint8_t *const base = CpuState.PCBase;
   const uint16_t pc = CpuRegisters.PCw;
   for (;;) {
@@ -100,6 +107,211 @@ void QvlSkipIdleWaiTurns() {
     // runs the line events that fall due.
     s.Cycles += s.MemSpeed;
     QvlAddCycles(6);
+  }
+}
+
+// A branch or jump to itself repeats the same fetches and charges and changes
+// nothing else. Called at the end of a turn, this runs the following turns
+// itself, exactly as the frame loop and the handler would: a turn is quiet
+// when the frame loop acts on nothing at its start (no interrupt comes due,
+// no flag change waits) and its charges reach no line event, and the quiet
+// turns are charged together; the turn that reaches the next event is taken
+// charge by charge (the opcode fetch, then the checked charges a, b, c), so
+// that the events run where they would. It returns as soon as the frame loop
+// would do anything but another turn.
+void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
+  SCpuState &s = CpuState;
+  const STimingState &t = TimingState;
+  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase) return;
+  // The frame loop reads the next instruction through the bus or takes a new
+  // code page where it ends within four bytes of a 4 KB block.
+  const uint16_t pc = CpuRegisters.PCw;
+  if ((pc & 0xFFF) > 0xFFB) return;
+  const uint8_t *const base = s.PCBase;
+  const int32_t speed = s.MemSpeed;
+  const int32_t turn = speed + a + b + c;
+  // Work RAM code may be rewritten by a DMA to $2180 at an event.
+  const uint32_t code = CodeWord(base, pc);
+  for (;;) {
+    if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
+    if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
+    if (s.PCBase != base || CpuRegisters.PCw != pc || s.MemSpeed != speed) return;
+    if (CodeWord(base, pc) != code) return;
+    int32_t limit = s.NextEvent;
+    if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
+    if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+    if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
+    if (limit <= s.Cycles) return;              // an interrupt comes due now
+    // Turn k (from 1) ends at Cycles + k * turn; quiet while that is below the limit.
+    const int32_t room = limit - 1 - s.Cycles;
+    if (room >= turn) s.Cycles += room / turn * turn;
+    // The next turn, which reaches the limit. An interrupt due at its start
+    // is the frame loop's.
+    if (s.NMIPending && t.NMITriggerPos <= s.Cycles) return;
+    if (t.NextIRQTimer <= s.Cycles) return;
+    s.Cycles += speed;
+    QvlAddCycles(a);
+    if (b) QvlAddCycles(b);
+    if (c) QvlAddCycles(c);
+  }
+}
+
+// Line events, interrupt entries, resets and loads so far: a polling loop's
+// turn is timed only across a stretch without any.
+uint32_t QvlIdleEventCount;
+
+namespace {
+
+// The last arrival at the head of a short backward branch: where, the
+// registers and flags, the cycle and the event count then.
+struct PollArrival {
+  uint8_t valid;
+  uint32_t pbpc;
+  uint16_t a, x, y, s, d, p;
+  uint8_t db, carry, zero, negative, overflow;
+  int32_t cycles;
+  uint32_t events;
+};
+PollArrival LastArrival;
+
+// Reads that give the same value turn after turn between line events: work
+// RAM, cartridge ROM and $4210/$4212 (whose changes come at line events, and
+// for the H-blank bit at HBlankEnd). Sets *hvbjoy for $4212.
+bool StableRead(uint32_t address, bool *hvbjoy) {
+  const uint8_t bank = uint8_t(address >> 16);
+  const uint16_t offset = uint16_t(address);
+  if (bank == 0x7E || bank == 0x7F) return true;
+  if ((bank & 0x40) == 0 && offset < 0x8000) {  // banks $00-$3F and $80-$BF
+    if (offset < 0x2000) return true;            // the work RAM mirror
+    if (offset == 0x4210) return true;
+    if (offset == 0x4212) {
+      *hvbjoy = true;
+      return true;
+    }
+    return false;
+  }
+  // Cartridge ROM, where no coprocessor shares it.
+  return Memory.BlockIsROM[address >> 12] && !EmulatorSettings.HasSA1 && !EmulatorSettings.HasSuperFX;
+}
+
+// Master clocks of one turn of the loop from head to the branch at end (its
+// taken backward branch included), or 0 when the loop does anything but read
+// stable places into registers and flags. Native mode only.
+int32_t PollLoopCycles(uint16_t head, uint16_t end, bool *hvbjoy) {
+  const SCpuRegisters &r = CpuRegisters;
+  const SCpuState &s = CpuState;
+  const bool m8 = r.P.L & 0x20, x8 = r.P.L & 0x10;
+  const int32_t code = s.MemSpeed;
+  const uint8_t *base = s.PCBase;
+  int32_t cycles = 0;
+  uint16_t pc = head;
+  while (pc != end) {
+    if (uint16_t(pc - head) > 16) return 0;
+    const uint8_t op = CodeByte(base, pc);
+    const uint8_t lo = CodeByte(base, uint16_t(pc + 1)), hi = CodeByte(base, uint16_t(pc + 2));
+    bool wide;  // a 16-bit operand or datum
+    switch (op) {
+      case 0xA5: case 0xC5: case 0x25: case 0x24: case 0x05: case 0x45:
+      case 0xAD: case 0xCD: case 0x2D: case 0x2C: case 0x0D: case 0x4D:
+      case 0xAF: case 0xCF: case 0x2F: case 0x0F: case 0x4F:
+      case 0xA9: case 0xC9: case 0x29: case 0x89: case 0x09: case 0x49:
+        wide = !m8;
+        break;
+      case 0xA6: case 0xA4: case 0xE4: case 0xC4:
+      case 0xAE: case 0xAC: case 0xEC: case 0xCC:
+      case 0xA2: case 0xA0: case 0xE0: case 0xC0:
+        wide = !x8;
+        break;
+      case 0x10: case 0x30: case 0x50: case 0x70: case 0x90: case 0xB0: case 0xD0: case 0xF0: {
+        // A branch inside the loop leaves it, forward, not taken.
+        const uint16_t target = uint16_t(pc + 2 + int8_t(lo));
+        if (uint16_t(target - head) <= uint16_t(end - head)) return 0;
+        cycles += 2 * code;
+        pc = uint16_t(pc + 2);
+        continue;
+      }
+      default:
+        return 0;
+    }
+    cycles += code;  // the opcode
+    const int low = op & 0x0F;
+    const int mode = (low == 0x04 || low == 0x05 || low == 0x06) ? 1    // dp
+                     : low == 0x0F                                ? 3    // long
+                     : (low == 0x0C || low == 0x0D || low == 0x0E) ? 2  // abs
+                                                                  : 0;  // immediate
+    if (mode == 0) {
+      const int bytes = wide ? 2 : 1;
+      cycles += bytes * code;
+      pc = uint16_t(pc + 1 + bytes);
+      continue;
+    }
+    uint32_t address;
+    if (mode == 1) {
+      cycles += code + ((r.D.W & 0xFF) ? 6 : 0);
+      address = uint16_t(r.D.W + lo);
+      pc = uint16_t(pc + 2);
+    } else if (mode == 2) {
+      cycles += 2 * code;
+      address = uint32_t(r.DB) << 16 | uint16_t(lo | hi << 8);
+      pc = uint16_t(pc + 3);
+    } else {
+      cycles += 3 * code;
+      address = uint32_t(CodeByte(base, uint16_t(pc + 3))) << 16 | uint16_t(lo | hi << 8);
+      pc = uint16_t(pc + 4);
+    }
+    for (int i = 0; i < (wide ? 2 : 1); i++) {
+      const uint32_t at = mode == 1 ? uint16_t(address + i) : (address + i) & 0xFFFFFF;
+      if (!StableRead(at, hvbjoy)) return 0;
+      cycles += QvlAccessTime(at);
+    }
+  }
+  // The branch back: its two bytes and the taken cycle.
+  return cycles + 2 * code + 6;
+}
+
+}  // namespace
+
+// A short loop that only reads stable places and ends in a branch back to
+// its head: when a turn without line events or interrupts went from one
+// state back to the very same (and took the time its instructions take, so
+// that it was that turn and nothing else), every further turn does the
+// same until the next event. Those that end before it are charged at once;
+// the frame loop runs the one that reaches it.
+void QvlSkipPollLoopTurns(uint16_t branch) {
+  const SCpuRegisters &r = CpuRegisters;
+  SCpuState &s = CpuState;
+  const STimingState &t = TimingState;
+  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase || (r.P.H & 1)) return;
+  PollArrival &l = LastArrival;
+  const SCpuExecState &x = CpuExecState;
+  const bool same = l.valid && l.pbpc == r.PBPC && l.a == r.A.W && l.x == r.X.W && l.y == r.Y.W &&
+                    l.s == r.S.W && l.d == r.D.W && l.p == r.P.W && l.db == r.DB && l.carry == x.Carry &&
+                    l.zero == x.Zero && l.negative == x.Negative && l.overflow == x.Overflow &&
+                    l.events == QvlIdleEventCount;
+  const int32_t start = l.cycles;
+  l = {1, r.PBPC, r.A.W, r.X.W, r.Y.W, r.S.W, r.D.W, r.P.W, r.DB, x.Carry, x.Zero, x.Negative, x.Overflow,
+       s.Cycles, QvlIdleEventCount};
+  if (!same) return;
+  const uint16_t pc = r.PCw;
+  if ((branch & 0xFFF) > 0xFFB || branch < pc || (branch & 0xF000) != (pc & 0xF000)) return;
+  if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
+  if ((s.IRQLine || s.IRQExternal) && !(r.P.L & 0x04)) return;
+  bool hvbjoy = false;
+  const int32_t turn = s.Cycles - start;
+  if (turn <= 0 || PollLoopCycles(pc, branch, &hvbjoy) != turn) return;
+  int32_t limit = s.NextEvent;
+  if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
+  if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+  if (hvbjoy) {
+    // The H-blank bit falls at HBlankEnd, with no event there.
+    if (start < t.HBlankEnd && s.Cycles >= t.HBlankEnd) return;
+    if (s.Cycles < t.HBlankEnd && t.HBlankEnd < limit) limit = t.HBlankEnd;
+  }
+  if (limit > kDeadlockCycles - 64) return;
+  const int32_t room = limit - 1 - s.Cycles;
+  if (room >= turn) {
+    s.Cycles += room / turn * turn;
+    l.cycles = s.Cycles;
   }
 }
 

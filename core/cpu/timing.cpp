@@ -94,6 +94,7 @@ static void EndLine() {
 
 void QvlProcessTimingEvent() {
   STimingState &t = TimingState;
+  QvlIdleEventCount++;
   switch (CpuState.WhichEvent) {
     case EVENT_HBLANK_START:
       Schedule(EVENT_HDMA, t.HDMAStart);

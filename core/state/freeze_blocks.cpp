@@ -265,6 +265,7 @@ void ConvertVersion6() {
 
 void LoadCpu(int version) {
   if (version < 7) ConvertVersion6();
+  QvlIdleEventCount++;  // no polling turn is timed across a load
   CpuState.Flags |= RememberedCpuFlags & 0x207;
   SCpuRegisters &r = CpuRegisters;
   CpuExecState.ShiftedPB = r.PBPC & 0xFF0000;

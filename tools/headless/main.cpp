@@ -375,6 +375,13 @@ const std::vector<OptionSpec> &Options() {
          return true;
        }},
 
+      {"--no-idle-skip", nullptr,
+       "run every turn of an idle loop one by one instead of skipping to the next event (same results, slower)",
+       [](HeadlessRun &, const char *) {
+         EmulatorSettings.DisableIdleSkip = true;
+         return true;
+       }},
+
       {"--stats", nullptr, "print the run time and speed as the last line",
        [](HeadlessRun &r, const char *) {
          r.stats = true;
