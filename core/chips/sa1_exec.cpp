@@ -74,7 +74,8 @@ static bool TakeInterrupt() {
 
 void SA1UpdateParked() {
   const uint8_t *R = Memory.RegisterSpace;
-  SA1State.Parked = (R[0x2200] & 0x60) && !((R[0x2210] & 3) | SA1State.TimerIRQLastState) ? 1 : 0;
+  SA1State.CountersIdle = ((R[0x2210] & 3) | SA1State.TimerIRQLastState) ? 0 : 1;
+  SA1State.Parked = (R[0x2200] & 0x60) && SA1State.CountersIdle ? 1 : 0;
 }
 
 static QVL_INLINE void ExecuteOne() {
@@ -110,6 +111,8 @@ static const uint32_t kSharedTime[4] = {256, 550, 743, 509};
 // DMA reading ROM leaves the SA-1 5.1 MHz of 10.74, HDMA 8.5.
 static const uint16_t kDmaRomTime = 539, kHdmaRomTime = 323;
 
+static const int32_t kLongestTrailingStep = 512;
+
 QvlSA1Share SA1ShareBegin(uint32_t address, bool dma) {
   SSA1State &s = SA1State;
   const QvlSA1Share previous = {s.ShareOverride, s.ShareBus, s.ShareTime};
@@ -139,6 +142,8 @@ void SA1ExecuteRun() {
     SA1AdvanceCounters();
     return;
   }
+  s.RunStart = s.Cycles;
+  s.Running = 1;
   const bool taken = TakeInterrupt();
   const int32_t target = 3 * CpuState.Cycles;
   if (!(taken && (*control & 0x60))) {
@@ -169,7 +174,15 @@ void SA1ExecuteRun() {
       s.Cycles = start + int32_t(int64_t(s.Cycles - start) * share / 256);
     }
   }
-  SA1AdvanceCounters();
+  s.Running = 0;
+  if (!s.CountersIdle) {
+    SA1AdvanceCounters();
+    return;
+  }
+  // An idle timer's counters trail; a long run (each step must stay under
+  // half a line to wrap at most once) or a halt settles them at once.
+  s.StepPending = 1;
+  if (s.Parked || s.Cycles - s.RunStart > kLongestTrailingStep) SA1CatchUpCounters();
 }
 
 void SA1Reset() {
@@ -181,6 +194,8 @@ void SA1Reset() {
   s.WaitingForInterrupt = 0;
   s.ShareOverride = s.ShareBus = 0;
   s.ConsoleKey = 0xFFFFFFFF;
+  s.StepPending = s.Running = 0;
+  s.RunStart = 0;
   memset(R + 0x2200, 0, 0x200);
   R[0x2200] = 0x20;
   R[0x2228] = 0x0F;
@@ -225,6 +240,8 @@ void SA1PostLoadState() {
   SCpuRegisters &r = SA1Registers;
   uint8_t *R = Memory.RegisterSpace;
   r.PBPC &= 0xFFFFFF;
+  s.StepPending = s.Running = 0;
+  s.RunStart = s.Cycles;
   s.ShiftedDB = uint32_t(r.DB) << 16;
   s.ShiftedPB = r.PBPC & 0xFF0000;
   SA1SetCodePage(r.PBPC);
@@ -305,6 +322,10 @@ QvlFreezeBlockRegistrar SA1Block([] {
   b.name = "SA1", b.order = OrderSA1, b.present = SA1Present;
   b.record = &SA1State, b.record_size = sizeof SA1State;
   b.fields = SA1Fields, b.field_count = QVL_FIELD_COUNT(SA1Fields);
+  // Trailing counters are settled first, as every run used to leave them.
+  b.pre_save = [] {
+    if (SA1State.StepPending) SA1CatchUpCounters();
+  };
   b.post_load = [](int) { SA1PostLoadState(); };
   return b;
 }());
