@@ -52,6 +52,7 @@ void SA1EnterNMI() { EnterInterrupt(0x2205); }
 static bool TakeInterrupt() {
   uint8_t *R = Memory.RegisterSpace;
   SSA1State &s = SA1State;
+  if (!((R[0x2200] & 0x90) | (R[0x220A] & 0x60))) return false;
   uint8_t bit = 0;
   if ((R[0x2200] & 0x10) && !(R[0x220B] & 0x10)) {
     bit = 0x10;
@@ -94,7 +95,9 @@ static QVL_INLINE void ExecuteOne() {
   }
   // An instruction that runs past its 4 KB block: a fresh code page, and
   // the handler that tests the modes and fetches through the bus.
-  if ((r.PCw & 0xFFF) + s.LengthTable[opcode] > 0xFFF) {
+  // (No instruction is longer than four bytes: only the block's last four
+  // addresses need the length.)
+  if ((r.PCw & 0xFFC) == 0xFFC && (r.PCw & 0xFFF) + s.LengthTable[opcode] > 0xFFF) {
     SA1SetCodePage(r.PBPC);
     table = SA1OpcodeTableSet[4];
   }
@@ -166,12 +169,12 @@ void SA1ExecuteRun() {
       }
     } else if (s.Cycles < target) {
       const int32_t start = s.Cycles;
-      const int32_t limit = start + int32_t(int64_t(target - start) * 256 / share);
+      const int32_t limit = start + int32_t(uint64_t(uint32_t(target - start)) * 256 / share);
       while (s.Cycles < limit) {
         ExecuteOne();
         if (*control & 0x60) break;
       }
-      s.Cycles = start + int32_t(int64_t(s.Cycles - start) * share / 256);
+      s.Cycles = start + int32_t(uint64_t(uint32_t(s.Cycles - start)) * share / 256);
     }
   }
   s.Running = 0;
