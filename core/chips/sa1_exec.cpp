@@ -79,6 +79,15 @@ void SA1UpdateParked() {
   SA1State.Parked = (R[0x2200] & 0x60) && SA1State.CountersIdle ? 1 : 0;
 }
 
+constexpr bool NoInstructionPastFourBytes() {
+  for (int op = 0; op < 256; op++)
+    for (int m = 0; m < 2; m++)
+      for (int x = 0; x < 2; x++)
+        if (qvlcpu::OpcodeLength(op, m != 0, x != 0) > 4) return false;
+  return true;
+}
+static_assert(NoInstructionPastFourBytes(), "the block-end test assumes four bytes at most");
+
 static QVL_INLINE void ExecuteOne() {
   SSA1State &s = SA1State;
   SCpuRegisters &r = SA1Registers;
