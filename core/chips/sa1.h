@@ -60,8 +60,9 @@ struct SSA1State {
   uint8_t ShareOverride;
   uint8_t ShareBus;
   uint16_t ShareTime;
-  // The memory of the console's code, kept for its last 2 KB of addresses.
-  uint8_t ConsoleBus;
+  // The wait that the console's code brings, kept for its last 2 KB of
+  // addresses and the SA-1's code memory (a change of either recomputes it).
+  uint16_t ConsoleShare;
   uint32_t ConsoleKey;
   // BW-RAM's mask by its size, and the size of the area that takes no
   // writes now (0 while SBWE or CBWE is set); both follow the registers.

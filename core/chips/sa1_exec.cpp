@@ -163,13 +163,14 @@ void SA1ExecuteRun() {
     // time passes kSharedTime[bus] / 256 times as fast as the run's.
     uint32_t share = 0;
     if (s.ShareOverride) share = s.CodeBus == s.ShareBus ? s.ShareTime : 0;
-    else if (s.CodeBus && !CpuState.WaitingForInterrupt) {
+    else if (!CpuState.WaitingForInterrupt) {
       const uint32_t key = CpuRegisters.PBPC >> 11;
       if (key != s.ConsoleKey) {
         s.ConsoleKey = key;
-        s.ConsoleBus = QvlSA1BusOf(CpuRegisters.PBPC, false);
+        const uint8_t bus = QvlSA1BusOf(CpuRegisters.PBPC, false);
+        s.ConsoleShare = uint16_t(s.CodeBus && s.CodeBus == bus ? kSharedTime[s.CodeBus] : 0);
       }
-      if (s.CodeBus == s.ConsoleBus) share = kSharedTime[s.CodeBus];
+      share = s.ConsoleShare;
     }
     if (!share) {
       while (s.Cycles < target) {
@@ -252,6 +253,7 @@ void SA1PostLoadState() {
   SCpuRegisters &r = SA1Registers;
   uint8_t *R = Memory.RegisterSpace;
   r.PBPC &= 0xFFFFFF;
+  s.ConsoleKey = 0xFFFFFFFF;
   s.StepPending = s.Running = 0;
   s.RunStart = s.Cycles;
   s.ShiftedDB = uint32_t(r.DB) << 16;
