@@ -46,6 +46,13 @@ struct SSA1State {
   // 1 while the SA-1 is halted or held in reset and its timer is idle: after
   // each main-processor instruction its count only follows the target.
   uint8_t Parked;
+  // 1 while the timer is idle: then a run leaves the counters behind
+  // (StepPending) and they catch up only when something reads or changes
+  // them, stepped as the runs one by one would have stepped them.
+  uint8_t CountersIdle;
+  uint8_t StepPending;
+  uint8_t Running;  // 1 inside a run's instructions
+  int32_t RunStart;  // Cycles as the last run began
   // The memory the SA-1's code is in (a QvlSA1Bus value), from its code page.
   uint8_t CodeBus;
   // While a DMA or HDMA transfer of the console runs: the memory it reads
@@ -53,8 +60,9 @@ struct SSA1State {
   uint8_t ShareOverride;
   uint8_t ShareBus;
   uint16_t ShareTime;
-  // The memory of the console's code, kept for its last 2 KB of addresses.
-  uint8_t ConsoleBus;
+  // The wait that the console's code brings, kept for its last 2 KB of
+  // addresses and the SA-1's code memory (a change of either recomputes it).
+  uint16_t ConsoleShare;
   uint32_t ConsoleKey;
   // BW-RAM's mask by its size, and the size of the area that takes no
   // writes now (0 while SBWE or CBWE is set); both follow the registers.
@@ -168,7 +176,7 @@ void SA1UpdateParked();
 void SA1CatchUpCounters();
 // The line end: the count and its reference move back by a line.
 inline void SA1EndLine(int32_t cycles) {
-  if (SA1State.Parked) SA1CatchUpCounters();
+  if (SA1State.Parked | SA1State.StepPending) SA1CatchUpCounters();
   SA1State.Cycles -= cycles;
   SA1State.PrevCycles -= cycles;
 }

@@ -172,7 +172,11 @@ void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
 
 void SA1SetCodePage(uint32_t a) {
   SSA1State &s = SA1State;
-  s.CodeBus = QvlSA1BusOf(a, true);
+  const uint8_t bus = QvlSA1BusOf(a, true);
+  if (bus != s.CodeBus) {
+    s.CodeBus = bus;
+    s.ConsoleKey = 0xFFFFFFFF;
+  }
   if ((a & 0xC00000) == 0x400000 || (a & 0x40E000) == 0x6000) {
     s.MemSpeed = 12;
     s.MemSpeedx2 = 24;

@@ -52,6 +52,7 @@ void SA1EnterNMI() { EnterInterrupt(0x2205); }
 static bool TakeInterrupt() {
   uint8_t *R = Memory.RegisterSpace;
   SSA1State &s = SA1State;
+  if (!((R[0x2200] & 0x90) | (R[0x220A] & 0x60))) return false;
   uint8_t bit = 0;
   if ((R[0x2200] & 0x10) && !(R[0x220B] & 0x10)) {
     bit = 0x10;
@@ -74,8 +75,18 @@ static bool TakeInterrupt() {
 
 void SA1UpdateParked() {
   const uint8_t *R = Memory.RegisterSpace;
-  SA1State.Parked = (R[0x2200] & 0x60) && !((R[0x2210] & 3) | SA1State.TimerIRQLastState) ? 1 : 0;
+  SA1State.CountersIdle = ((R[0x2210] & 3) | SA1State.TimerIRQLastState) ? 0 : 1;
+  SA1State.Parked = (R[0x2200] & 0x60) && SA1State.CountersIdle ? 1 : 0;
 }
+
+constexpr bool NoInstructionPastFourBytes() {
+  for (int op = 0; op < 256; op++)
+    for (int m = 0; m < 2; m++)
+      for (int x = 0; x < 2; x++)
+        if (qvlcpu::OpcodeLength(op, m != 0, x != 0) > 4) return false;
+  return true;
+}
+static_assert(NoInstructionPastFourBytes(), "the block-end test assumes four bytes at most");
 
 static QVL_INLINE void ExecuteOne() {
   SSA1State &s = SA1State;
@@ -93,7 +104,9 @@ static QVL_INLINE void ExecuteOne() {
   }
   // An instruction that runs past its 4 KB block: a fresh code page, and
   // the handler that tests the modes and fetches through the bus.
-  if ((r.PCw & 0xFFF) + s.LengthTable[opcode] > 0xFFF) {
+  // (No instruction is longer than four bytes: only the block's last four
+  // addresses need the length.)
+  if ((r.PCw & 0xFFC) == 0xFFC && (r.PCw & 0xFFF) + s.LengthTable[opcode] > 0xFFF) {
     SA1SetCodePage(r.PBPC);
     table = SA1OpcodeTableSet[4];
   }
@@ -109,6 +122,8 @@ static const uint32_t kSharedTime[4] = {256, 550, 743, 509};
 
 // DMA reading ROM leaves the SA-1 5.1 MHz of 10.74, HDMA 8.5.
 static const uint16_t kDmaRomTime = 539, kHdmaRomTime = 323;
+
+static const int32_t kLongestTrailingStep = 512;
 
 QvlSA1Share SA1ShareBegin(uint32_t address, bool dma) {
   SSA1State &s = SA1State;
@@ -139,6 +154,8 @@ void SA1ExecuteRun() {
     SA1AdvanceCounters();
     return;
   }
+  s.RunStart = s.Cycles;
+  s.Running = 1;
   const bool taken = TakeInterrupt();
   const int32_t target = 3 * CpuState.Cycles;
   if (!(taken && (*control & 0x60))) {
@@ -146,13 +163,14 @@ void SA1ExecuteRun() {
     // time passes kSharedTime[bus] / 256 times as fast as the run's.
     uint32_t share = 0;
     if (s.ShareOverride) share = s.CodeBus == s.ShareBus ? s.ShareTime : 0;
-    else if (s.CodeBus && !CpuState.WaitingForInterrupt) {
+    else if (!CpuState.WaitingForInterrupt) {
       const uint32_t key = CpuRegisters.PBPC >> 11;
       if (key != s.ConsoleKey) {
         s.ConsoleKey = key;
-        s.ConsoleBus = QvlSA1BusOf(CpuRegisters.PBPC, false);
+        const uint8_t bus = QvlSA1BusOf(CpuRegisters.PBPC, false);
+        s.ConsoleShare = uint16_t(s.CodeBus && s.CodeBus == bus ? kSharedTime[s.CodeBus] : 0);
       }
-      if (s.CodeBus == s.ConsoleBus) share = kSharedTime[s.CodeBus];
+      share = s.ConsoleShare;
     }
     if (!share) {
       while (s.Cycles < target) {
@@ -161,15 +179,23 @@ void SA1ExecuteRun() {
       }
     } else if (s.Cycles < target) {
       const int32_t start = s.Cycles;
-      const int32_t limit = start + int32_t(int64_t(target - start) * 256 / share);
+      const int32_t limit = start + int32_t(uint64_t(uint32_t(target - start)) * 256 / share);
       while (s.Cycles < limit) {
         ExecuteOne();
         if (*control & 0x60) break;
       }
-      s.Cycles = start + int32_t(int64_t(s.Cycles - start) * share / 256);
+      s.Cycles = start + int32_t(uint64_t(uint32_t(s.Cycles - start)) * share / 256);
     }
   }
-  SA1AdvanceCounters();
+  s.Running = 0;
+  if (!s.CountersIdle) {
+    SA1AdvanceCounters();
+    return;
+  }
+  // An idle timer's counters trail; a long run (each step must stay under
+  // half a line to wrap at most once) or a halt settles them at once.
+  s.StepPending = 1;
+  if (s.Parked || s.Cycles - s.RunStart > kLongestTrailingStep) SA1CatchUpCounters();
 }
 
 void SA1Reset() {
@@ -181,6 +207,8 @@ void SA1Reset() {
   s.WaitingForInterrupt = 0;
   s.ShareOverride = s.ShareBus = 0;
   s.ConsoleKey = 0xFFFFFFFF;
+  s.StepPending = s.Running = 0;
+  s.RunStart = 0;
   memset(R + 0x2200, 0, 0x200);
   R[0x2200] = 0x20;
   R[0x2228] = 0x0F;
@@ -225,6 +253,9 @@ void SA1PostLoadState() {
   SCpuRegisters &r = SA1Registers;
   uint8_t *R = Memory.RegisterSpace;
   r.PBPC &= 0xFFFFFF;
+  s.ConsoleKey = 0xFFFFFFFF;
+  s.StepPending = s.Running = 0;
+  s.RunStart = s.Cycles;
   s.ShiftedDB = uint32_t(r.DB) << 16;
   s.ShiftedPB = r.PBPC & 0xFF0000;
   SA1SetCodePage(r.PBPC);
@@ -305,6 +336,10 @@ QvlFreezeBlockRegistrar SA1Block([] {
   b.name = "SA1", b.order = OrderSA1, b.present = SA1Present;
   b.record = &SA1State, b.record_size = sizeof SA1State;
   b.fields = SA1Fields, b.field_count = QVL_FIELD_COUNT(SA1Fields);
+  // Trailing counters are settled first, as every run used to leave them.
+  b.pre_save = [] {
+    if (SA1State.StepPending) SA1CatchUpCounters();
+  };
   b.post_load = [](int) { SA1PostLoadState(); };
   return b;
 }());

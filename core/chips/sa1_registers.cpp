@@ -73,7 +73,8 @@ void ResetProcessor() {
 
 void WriteControl(uint8_t v) {
   uint8_t *R = Reg();
-  if (R[0x2200] & 0x60) SA1CatchUpCounters();
+  // A run that halts itself settles its counters as it ends.
+  if ((R[0x2200] & 0x60) || (SA1State.StepPending && !SA1State.Running)) SA1CatchUpCounters();
   if ((R[0x2200] & 0x20) && !(v & 0x20)) {
     ResetProcessor();
     SA1SetProgramBase(uint32_t(R[0x2204]) << 8 | R[0x2203]);
@@ -402,17 +403,37 @@ static void StepCounters(int32_t delta) {
   }
 }
 
-// As many steps as the many calls would have made: none wraps twice.
-void SA1CatchUpCounters() {
-  SSA1State &s = SA1State;
-  int32_t delta = s.Cycles - s.PrevCycles;
-  s.PrevCycles = s.Cycles;
+// Chunks that wrap at most once each: as many steps as many short runs
+// would have made, ending on the same counts.
+static void StepChunked(int32_t delta) {
   const int32_t chunk = (Reg()[0x2210] & 0x80) ? 0x400 : (TimingState.H_Max_Master > 1 ? TimingState.H_Max_Master / 2 : 1);
   while (delta > chunk) {
     StepCounters(chunk);
     delta -= chunk;
   }
   if (delta) StepCounters(delta);
+}
+
+void SA1CatchUpCounters() {
+  SSA1State &s = SA1State;
+  if (s.Running) {
+    // Inside a run: the earlier runs' steps, then this run's part so far.
+    if (s.PrevCycles < s.RunStart) {
+      StepChunked(s.RunStart - s.PrevCycles);
+      s.PrevCycles = s.RunStart;
+    }
+    StepChunked(s.Cycles - s.PrevCycles);
+  } else if (s.StepPending) {
+    // Between runs: the earlier runs' steps, then the last run's own
+    // single step, which also leaves the previous count it left.
+    const int32_t from = s.RunStart > s.PrevCycles ? s.RunStart : s.PrevCycles;
+    StepChunked(from - s.PrevCycles);
+    StepCounters(s.Cycles - from);
+  } else {
+    StepChunked(s.Cycles - s.PrevCycles);
+  }
+  s.PrevCycles = s.Cycles;
+  s.StepPending = 0;
 }
 
 void SA1AdvanceCounters() {

@@ -206,6 +206,48 @@ TEST_F(SA1System, HaltedSA1StaysAtItsTarget) {
   EXPECT_LT(SA1State.Cycles, 30 + 24);
 }
 
+// With its timer idle the counters trail the runs; read between runs or by
+// the SA-1 itself they must match one step per run: at most one wrap per
+// step, and the previous count from the last run's own step.
+TEST_F(SA1System, TrailingCountersMatchOneStepPerRun) {
+  TimingState.H_Max = TimingState.H_Max_Master = 1364;
+  TimingState.V_Max_Master = 262;
+  Start({0xEA, 0xEA, 0xEA, 0x80, 0xFB});  // NOPs, BRA back
+  struct Model {
+    int h = 0, prev = 0, v = 0;
+    void Step(int d) {
+      prev = h;
+      h += d;
+      if (h >= 1364) h -= 1364, prev -= 1364, v = (v + 1) % 262;
+    }
+  } model;
+  // Short runs, one long enough to settle at once, runs across the wrap.
+  const int mainSteps[] = {7, 13, 40, 2, 250, 31, 8, 8, 300, 5, 120, 66, 190, 3};
+  int32_t main = 0;
+  for (int round = 0; round < 3; round++) {
+    for (int step : mainSteps) {
+      const int32_t before = SA1State.Cycles;
+      CpuState.Cycles = main += step;
+      SA1Execute();
+      model.Step(SA1State.Cycles - before);
+    }
+    R(0x2302);  // a read between runs
+    EXPECT_EQ(SA1State.HCounter, model.h) << round;
+    EXPECT_EQ(SA1State.PrevHCounter, model.prev) << round;
+    EXPECT_EQ(SA1State.VCounter, model.v) << round;
+    EXPECT_EQ(SA1State.HCounterLatch, model.h / 4) << round;
+  }
+  // A line end settles them too, and the count moves back by the line.
+  const int32_t before = SA1State.Cycles;
+  CpuState.Cycles = main += 9;
+  SA1Execute();
+  model.Step(SA1State.Cycles - before);
+  SA1EndLine(3 * 1364);
+  EXPECT_EQ(SA1State.HCounter, model.h);
+  EXPECT_EQ(SA1State.PrevHCounter, model.prev);
+  EXPECT_EQ(SA1State.PrevCycles, SA1State.Cycles);
+}
+
 TEST_F(SA1System, HeldSA1KeepsItsTimerRunning) {
   TimingState.H_Max_Master = 1364;
   TimingState.V_Max_Master = 262;
