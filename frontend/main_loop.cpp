@@ -129,6 +129,7 @@ static int OnDisplayLost(_XDisplay *) {
     code = stop ? 0 : 1;
     if (code) fprintf(stderr, "Lost the connection to the display.\n");
     if (!SaveGameFiles()) code = 1;
+    QvlUnmapAllControls();
     QvlShutdownSound();
     QvlCloseSoundDevice();
   }

@@ -59,7 +59,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 find_program(QVL_VALGRIND valgrind)
-if(TARGET quorvel-headless AND CA65 AND LD65 AND QVL_VALGRIND AND NOT CMAKE_CROSSCOMPILING)
+# valgrind cannot run a sanitizer build.
+if(TARGET quorvel-headless AND CA65 AND LD65 AND QVL_VALGRIND AND NOT CMAKE_CROSSCOMPILING AND NOT QVL_SANITIZE)
   add_test(NAME framebench.partial_set
     COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:quorvel-headless> -DROMS=${QVL_ROM_DIR}
       -DSCRIPT=${CMAKE_SOURCE_DIR}/tools/framebench/framebench.sh -DDIR=${CMAKE_CURRENT_BINARY_DIR}/framebench-partial
