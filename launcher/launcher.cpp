@@ -29,8 +29,9 @@ LauncherSettings ReadSettings(const platform::ToolTypes &icon) {
   if (icon.Has("CURRENTDIR")) s.currentDir = icon.Value("CURRENTDIR");
   if (icon.Has("SPLASHCMD")) s.splashCmd = icon.Value("SPLASHCMD");
   s.waitForPort = icon.Value("WAITFORPORT");
-  // A day is longer than any start; the clamp keeps the tick count in range.
-  s.timeout = std::min(icon.Number("TIMEOUT", s.timeout), kMaxTimeout);
+  // A day is longer than any start; the clamp keeps the tick count in range,
+  // and a wait below nothing is none.
+  s.timeout = std::clamp(icon.Number("TIMEOUT", s.timeout), 0L, kMaxTimeout);
   s.stackSize = icon.Number("STACKSIZE", s.stackSize);
   return s;
 }

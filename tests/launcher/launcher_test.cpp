@@ -47,6 +47,12 @@ TEST(LauncherSettings, ToolTypesOverTheDefaults) {
     ASSERT_TRUE(icon.Load(in.dir + "/icon"));
     EXPECT_EQ(launcher::ReadSettings(icon).timeout, 86400) << t;
   }
+  // One below nothing waits for nothing.
+  for (const char *t : {"-5", "-99999999999999999999999"}) {
+    WriteText(in.dir + "/icon.info.txt", std::string("TIMEOUT=") + t + "\n");
+    ASSERT_TRUE(icon.Load(in.dir + "/icon"));
+    EXPECT_EQ(launcher::ReadSettings(icon).timeout, 0) << t;
+  }
 }
 
 std::vector<std::string> Words(const std::string &tmpl, const std::string &arg, bool *ok = nullptr) {
