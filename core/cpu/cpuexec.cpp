@@ -176,7 +176,9 @@ PollArrival LastArrival;
 
 // Reads that give the same value turn after turn between line events: work
 // RAM, cartridge ROM and $4210/$4212 (whose changes come at line events, and
-// for the H-blank bit at HBlankEnd). Sets *hvbjoy for $4212.
+// for the H-blank bit at HBlankEnd), and the Super FX's registers and cache,
+// which change only when it runs, at line ends or on a console write. Sets
+// *hvbjoy for $4212.
 bool StableRead(uint32_t address, bool *hvbjoy) {
   const uint8_t bank = uint8_t(address >> 16);
   const uint16_t offset = uint16_t(address);
@@ -186,6 +188,13 @@ bool StableRead(uint32_t address, bool *hvbjoy) {
     if (offset == 0x4210) return true;
     if (offset == 0x4212) {
       *hvbjoy = true;
+      return true;
+    }
+    if (EmulatorSettings.HasSuperFX && offset >= 0x3000 && offset <= 0x32FF) {
+      // Reading SFR's high byte acknowledges the stop interrupt: a read that
+      // repeats is a no-op only once the flag and the line are clear.
+      if (offset == 0x3031)
+        return !(SuperFXInfo.pvRegisterWindow[0x31] & 0x80) && !CpuState.IRQExternal;
       return true;
     }
     return false;
