@@ -6,6 +6,29 @@
 
 tab=$(printf '\t')
 
+# The options both scripts take: PROG (for messages), HELP (the sed range of
+# the script's usage comment), SCRIPT, then the command line. Sets build,
+# frames and fxspeed (the caller's defaults stand) and nopts, the number of
+# arguments the options took (the caller shifts them away).
+bench_options() {
+  prog=$1 help=$2 script=$3
+  shift 3
+  nopts=0
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --build) build=$2; shift 2 ;;
+      --frames) frames=$2; shift 2 ;;
+      --superfx-speed) fxspeed=$2; shift 2 ;;
+      --help|-h) sed -n "$help" "$script" | sed 's/^# \{0,1\}//'; exit 0 ;;
+      --*) echo "$prog: unknown option $1" >&2; exit 2 ;;
+      *) break ;;
+    esac
+    nopts=$((nopts + 2))
+  done
+  case "$frames" in ''|*[!0-9]*|0) echo "$prog: --frames takes a positive whole number" >&2; exit 2 ;; esac
+  case "$fxspeed" in -) ;; ''|*[!0-9]*) echo "$prog: --superfx-speed takes a whole number" >&2; exit 2 ;; esac
+}
+
 # The default set from DIR/tests/roms, one "NAME<tab>SPEED<tab>ROM" a line:
 # SPEED is the Super FX speed in percent or -; 200 gives the Super FX's
 # 21 MHz budget.

@@ -19,25 +19,15 @@ here=$(dirname "$0")
 build=build
 frames=60
 fxspeed=-
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) build=$2; shift 2 ;;
-    --frames) frames=$2; shift 2 ;;
-    --superfx-speed) fxspeed=$2; shift 2 ;;
-    --help|-h) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    --*) echo "framebench: unknown option $1" >&2; exit 2 ;;
-    *) break ;;
-  esac
-done
-case "$frames" in ''|*[!0-9]*|0) echo "framebench: --frames takes a positive whole number" >&2; exit 2 ;; esac
-case "$fxspeed" in -) ;; ''|*[!0-9]*) echo "framebench: --superfx-speed takes a whole number" >&2; exit 2 ;; esac
+. "$here/benchset.sh"
+bench_options framebench 2,16p "$0" "$@"
+shift "$nopts"
 command -v valgrind >/dev/null || { echo "framebench: valgrind is not installed (Debian package valgrind)" >&2; exit 1; }
 tool=$build/bin/quorvel-headless
 [ -x "$tool" ] || { echo "framebench: $tool not found: build first" >&2; exit 1; }
 for rom in "$@"; do
   [ -f "$rom" ] || { echo "framebench: $rom not found" >&2; exit 1; }
 done
-. "$here/benchset.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

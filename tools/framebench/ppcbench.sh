@@ -17,18 +17,9 @@ root=$(cd "$here/../.." && pwd)
 build=$root/build-cross/ppc-release
 frames=60
 fxspeed=-
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) build=$2; shift 2 ;;
-    --frames) frames=$2; shift 2 ;;
-    --superfx-speed) fxspeed=$2; shift 2 ;;
-    --help|-h) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    --*) echo "ppcbench: unknown option $1" >&2; exit 2 ;;
-    *) break ;;
-  esac
-done
-case "$frames" in ''|*[!0-9]*|0) echo "ppcbench: --frames takes a positive whole number" >&2; exit 2 ;; esac
-case "$fxspeed" in -) ;; ''|*[!0-9]*) echo "ppcbench: --superfx-speed takes a whole number" >&2; exit 2 ;; esac
+. "$here/benchset.sh"
+bench_options ppcbench 2,13p "$0" "$@"
+shift "$nopts"
 for p in powerpc-linux-gnu-g++ qemu-ppc cc; do
   command -v $p >/dev/null ||
     { echo "ppcbench: $p not found (tools/cross-check.sh ppc installs g++-powerpc-linux-gnu and qemu-user)" >&2; exit 1; }
@@ -51,7 +42,6 @@ plugin=$build/insncount.so
 if [ ! -f "$plugin" ] || [ "$here/insncount.c" -nt "$plugin" ]; then
   cc -O2 -shared -fPIC -o "$plugin" "$here/insncount.c"
 fi
-. "$here/benchset.sh"
 
 # Guest instructions of one run of n frames.
 count() {
