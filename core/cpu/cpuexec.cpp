@@ -209,7 +209,7 @@ ReadKind ClassifyRead(uint32_t address) {
   if (bank == 0x7E || bank == 0x7F) return READ_PEEK;
   if ((bank & 0x40) == 0 && offset < 0x8000) {  // banks $00-$3F and $80-$BF
     if (offset < 0x2000) return READ_PEEK;       // the work RAM mirror
-    if (offset >= 0x2140 && offset <= 0x217F) return READ_CHANGES;  //PORTS
+    if (offset >= 0x2140 && offset <= 0x217F) return READ_PORT;
     if (offset == 0x4210) return READ_FIXED;
     if (offset == 0x4212) return READ_HVBJOY;
     if (EmulatorSettings.HasSuperFX && offset >= 0x3000 && offset <= 0x32FF) {
