@@ -176,7 +176,13 @@ inline void TakeState(PollState &p) {
   memcpy(p.flags, &CpuExecState.Carry, sizeof p.flags);
 }
 // Padding takes part: a difference there only costs a skip, never makes one.
-inline bool SameState(const PollState &a, const PollState &b) { return memcmp(&a, &b, sizeof a) == 0; }
+static_assert(sizeof(PollState) == 24, "three words");
+inline bool SameState(const PollState &a, const PollState &b) {
+  uint64_t x[3], y[3];
+  memcpy(x, &a, sizeof x);
+  memcpy(y, &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
 
 // The last arrival at the head of a short backward branch: the state, the
 // cycle and the event count then.
@@ -373,13 +379,29 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
   p->cycles = cycles + 2 * code + 6;
 }
 
+// n bytes (4 to 18) at a and b are the same; reads nothing outside them.
+inline bool SameCode(const uint8_t *a, const uint8_t *b, int n) {
+  uint64_t x, y, d;
+  if (n < 8) {
+    uint32_t u, v, e;
+    memcpy(&u, a, 4), memcpy(&v, b, 4), e = u ^ v;
+    memcpy(&u, a + n - 4, 4), memcpy(&v, b + n - 4, 4), e |= u ^ v;
+    return e == 0;
+  }
+  memcpy(&x, a, 8), memcpy(&y, b, 8), d = x ^ y;
+  memcpy(&x, a + n - 8, 8), memcpy(&y, b + n - 8, 8), d |= x ^ y;
+  if (n > 16) memcpy(&x, a + 8, 8), memcpy(&y, b + 8, 8), d |= x ^ y;
+  return d == 0;
+}
+
 // The decoding of p still stands for the loop at the current state.
-bool ShapeHolds(const PollShape &p, const PollState &now, uint16_t branch) {
+inline bool ShapeHolds(const PollShape &p, const PollState &now, uint16_t branch) {
   const SCpuState &s = CpuState;
   if (!p.valid || p.branch != branch || p.base != s.PCBase || p.speed != s.MemSpeed ||
       p.fastSpeed != s.FastROMSpeed || p.cart != CartKind() || !SameState(p.state, now))
     return false;
-  if (memcmp(p.code, reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(p.base) + CpuRegisters.PCw), p.length) != 0)
+  if (!SameCode(p.code, reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(p.base) + CpuRegisters.PCw),
+                p.length))
     return false;
   // Reads whose kind hangs on more than the address and the cartridge's
   // chips: ROM, and the Super FX's acknowledging read.
@@ -392,7 +414,7 @@ bool ShapeHolds(const PollShape &p, const PollState &now, uint16_t branch) {
 
 // Looks at every read of a peekable shape; true when each gives what it gave
 // in the verified turn (with store set, records what they give instead).
-bool PeekValues(PollShape &p, bool store) {
+inline bool PeekValues(PollShape &p, bool store) {
   for (int i = 0; i < p.reads; i++) {
     const int v = PeekRead(p.address[i]);
     if (v < 0) return false;
