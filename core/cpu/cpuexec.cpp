@@ -276,6 +276,13 @@ struct PollShape {
   uint8_t value[16];    // READ_PEEK values after the verified turn
   int32_t offset[16];   // master clocks from the head to the read
   uint8_t ports;        // sound-port reads among them, each port at most once
+  // A turn's charges in the order the instructions make them: a negative
+  // one is an opcode fetch, which runs no line events.
+  uint8_t charges;
+  int16_t charge[48];
+  // Line events that change none of the reads may fall within a turn: the
+  // reads can be looked at and each is one byte, charged in one piece.
+  uint8_t through;
   uint16_t recheck;     // a bit for each read classified again each time
   uint8_t cart;         // CartKind() when decoded
 };
@@ -298,6 +305,11 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
   p->reads = 0;
   p->ports = 0;
   p->recheck = 0;
+  p->charges = 0;
+  p->through = 1;
+  const int32_t code2 = s.MemSpeedx2;
+  auto fetch = [p](int32_t n) { p->charge[p->charges++] = int16_t(-n); };
+  auto charge = [p](int32_t n) { p->charge[p->charges++] = int16_t(n); };
   int32_t cycles = 0;
   uint8_t seenPorts = 0;
   uint16_t pc = head;
@@ -322,6 +334,8 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
         // A branch inside the loop leaves it, forward, not taken.
         const uint16_t target = uint16_t(pc + 2 + int8_t(lo));
         if (uint16_t(target - head) <= uint16_t(end - head)) return;
+        fetch(code);
+        charge(code);
         cycles += 2 * code;
         pc = uint16_t(pc + 2);
         continue;
@@ -330,6 +344,7 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
         return;
     }
     cycles += code;  // the opcode
+    fetch(code);
     const int low = op & 0x0F;
     const int mode = (low == 0x04 || low == 0x05 || low == 0x06) ? 1    // dp
                      : low == 0x0F                                ? 3    // long
@@ -338,20 +353,25 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
     if (mode == 0) {
       const int bytes = wide ? 2 : 1;
       cycles += bytes * code;
+      charge(wide ? code2 : code);
       pc = uint16_t(pc + 1 + bytes);
       continue;
     }
     uint32_t address;
     if (mode == 1) {
       cycles += code + ((r.D.W & 0xFF) ? 6 : 0);
+      charge(code);
+      if (r.D.W & 0xFF) charge(6);
       address = uint16_t(r.D.W + lo);
       pc = uint16_t(pc + 2);
     } else if (mode == 2) {
       cycles += 2 * code;
+      charge(code2);
       address = uint32_t(r.DB) << 16 | uint16_t(lo | hi << 8);
       pc = uint16_t(pc + 3);
     } else {
       cycles += 3 * code;
+      charge(code + code2);
       address = uint32_t(CodeByte(base, uint16_t(pc + 3))) << 16 | uint16_t(lo | hi << 8);
       pc = uint16_t(pc + 4);
     }
@@ -373,8 +393,15 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
       p->kind[n] = kind;
       p->offset[n] = cycles;
       cycles += QvlAccessTime(at);
+      charge(QvlAccessTime(at));
     }
+    // A word's two charges depend on the bus path taken.
+    if (wide) p->through = 0;
   }
+  if (!p->peekable) p->through = 0;
+  fetch(code);
+  charge(code);
+  charge(6);
   // The branch back: its two bytes and the taken cycle.
   p->cycles = cycles + 2 * code + 6;
 }
@@ -452,6 +479,44 @@ void RunPortPollTurns(const PollShape &p, int32_t turns) {
   }
 }
 
+// True when every line event due up to cycle end is one after which every
+// READ_PEEK place reads as before and no interrupt comes: H-blank start,
+// an HDMA point with nothing to transfer, an HDMA set-up past line 0, the
+// line's recording and the work RAM refresh. Follows the order in which
+// the event machine schedules them.
+bool QuietEventsUntil(int32_t end) {
+  const STimingState &t = TimingState;
+  int32_t at = CpuState.NextEvent;
+  uint8_t event = CpuState.WhichEvent;
+  while (at <= end) {
+    switch (event) {
+      case EVENT_HBLANK_START:
+        event = EVENT_HDMA, at = t.HDMAStart;
+        break;
+      case EVENT_HDMA:
+        if (PpuState.HDMA && CpuState.V_Counter <= PpuState.ScreenHeight) return false;
+        event = EVENT_END_LINE, at = t.H_Max;
+        break;
+      case EVENT_HDMA_INIT:
+        if (CpuState.V_Counter == 0) return false;
+        event = EVENT_RENDER, at = t.RenderPos;
+        break;
+      case EVENT_RENDER:
+        event = EVENT_WRAM_REFRESH, at = t.WRAMRefreshPos;
+        break;
+      case EVENT_WRAM_REFRESH:
+        event = EVENT_HBLANK_START, at = t.HBlankStart;
+        break;
+      default:  // the line's end, and anything else
+        return false;
+    }
+  }
+  return true;
+}
+
+// The longest a turn is stretched by the events within it (the refresh).
+const int32_t kEventStretch = 40;
+
 }  // namespace
 
 // A short loop that only reads places that stay fixed between line events
@@ -505,25 +570,47 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
     if (v.cycles != turn) return;
     if (v.peekable && !PeekValues(v, true)) v.peekable = 0;
   }
-  if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
-  if ((s.IRQLine || s.IRQExternal) && !(r.P.L & 0x04)) return;
   const int32_t turn = v.cycles;
-  int32_t limit = s.NextEvent;
-  if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
-  if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
-  if (v.hvbjoy) {
-    // The H-blank bit falls at HBlankEnd, with no event there.
-    if (start < t.HBlankEnd && s.Cycles >= t.HBlankEnd) return;
-    if (s.Cycles < t.HBlankEnd && t.HBlankEnd < limit) limit = t.HBlankEnd;
+  for (;;) {
+    if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
+    if ((s.IRQLine || s.IRQExternal) && !(r.P.L & 0x04)) return;
+    int32_t limit = s.NextEvent;
+    if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
+    if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+    if (v.hvbjoy) {
+      // The H-blank bit falls at HBlankEnd, with no event there.
+      if (start < t.HBlankEnd && s.Cycles >= t.HBlankEnd) return;
+      if (s.Cycles < t.HBlankEnd && t.HBlankEnd < limit) limit = t.HBlankEnd;
+    }
+    if (limit > kDeadlockCycles - 64) return;
+    const int32_t room = limit - 1 - s.Cycles;
+    if (room >= turn) {
+      if (v.ports) {
+        const int32_t before = s.Cycles;
+        RunPortPollTurns(v, room / turn);
+        l.cycles = s.Cycles;
+        if (s.Cycles - before != room / turn * turn) return;  // the wait is over
+      } else {
+        s.Cycles += room / turn * turn;
+        l.cycles = s.Cycles;
+      }
+    }
+    // The next turn reaches the limit. Where only quiet line events fall
+    // within it, its charges are made here, running those events where the
+    // instructions would, and it ends back at the same state.
+    if (!v.through) return;
+    const int32_t end = s.Cycles + turn + kEventStretch;
+    if ((s.NMIPending && t.NMITriggerPos <= end) || t.NextIRQTimer <= end || !QuietEventsUntil(end)) return;
+    for (int i = 0; i < v.charges; i++) {
+      const int32_t n = v.charge[i];
+      if (n < 0)
+        s.Cycles -= n;
+      else
+        QvlAddCycles(n);
+    }
+    l.cycles = s.Cycles;
+    l.events = QvlIdleEventCount;
   }
-  if (limit > kDeadlockCycles - 64) return;
-  const int32_t room = limit - 1 - s.Cycles;
-  if (room < turn) return;
-  if (v.ports)
-    RunPortPollTurns(v, room / turn);
-  else
-    s.Cycles += room / turn * turn;
-  l.cycles = s.Cycles;
 }
 
 void QvlRunFrame() {

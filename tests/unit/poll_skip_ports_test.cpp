@@ -35,6 +35,7 @@ int32_t SkippedAfterOneTurn(const std::vector<uint8_t> &loop, uint16_t branch, b
   TimingState.IRQFlagChanging = TimingState.IRQDmaHold = 0;
   TimingState.NextIRQTimer = 0x0FFFFFFF;
   CpuState.NextEvent = kEvent;
+  CpuState.WhichEvent = EVENT_END_LINE;
   QvlIdleEventCount++;  // forget any earlier arrival
   QvlSkipPollLoopTurns(branch);
   const int32_t head = CpuState.Cycles;
