@@ -215,7 +215,8 @@ ReadKind ClassifyRead(uint32_t address) {
   if (bank == 0x7E || bank == 0x7F) return READ_PEEK;
   if ((bank & 0x40) == 0 && offset < 0x8000) {  // banks $00-$3F and $80-$BF
     if (offset < 0x2000) return READ_PEEK;       // the work RAM mirror
-    if (offset >= 0x2140 && offset <= 0x217F) return READ_PORT;
+    if (offset >= 0x2140 && offset <= 0x217F)
+      return Memory.ReadMap[address >> 12] == BlockPpuRegisters ? READ_PORT : READ_CHANGES;
     if (offset == 0x4210) return READ_FIXED;
     if (offset == 0x4212) return READ_HVBJOY;
     if (EmulatorSettings.HasSuperFX && offset >= 0x3000 && offset <= 0x32FF) {
@@ -237,12 +238,13 @@ ReadKind ClassifyRead(uint32_t address) {
 inline uint8_t CartKind() { return uint8_t(EmulatorSettings.HasSuperFX | EmulatorSettings.HasSA1 << 1); }
 
 // A read whose kind may change while the cartridge stays: the Super FX's
-// acknowledging read (by its flag) and ROM (at a load).
+// acknowledging read (by its flag), and ROM and the sound ports (by the
+// memory map, at a load).
 bool KindMayChange(uint32_t address) {
   const uint16_t offset = uint16_t(address);
   const uint8_t bank = uint8_t(address >> 16);
   if (bank == 0x7E || bank == 0x7F) return false;
-  if ((bank & 0x40) == 0 && offset < 0x8000) return offset == 0x3031;
+  if ((bank & 0x40) == 0 && offset < 0x8000) return offset == 0x3031 || (offset >= 0x2140 && offset <= 0x217F);
   return true;
 }
 
