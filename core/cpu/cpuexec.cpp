@@ -285,11 +285,15 @@ struct PollShape {
   // Line events that change none of the reads may fall within a turn: the
   // reads can be looked at and each is one byte, charged in one piece.
   uint8_t through;
+  uint8_t flagged;  // reads the Super FX's SFR high, whose kind changes with its flag
   uint16_t recheck;     // a bit for each read classified again each time
   uint8_t cart;         // CartKind() when decoded
 };
 // The loop whose turn was last seen to repeat.
 PollShape Verified;
+// The last loop found to be no polling loop (and that only by its code, the
+// state and the memory map): not decoded again while it spins.
+PollShape Rejected;
 
 // Decodes a turn of the loop from head to the branch at end (its taken
 // backward branch included) into *p; p->cycles is 0 when the loop does
@@ -309,6 +313,7 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
   p->recheck = 0;
   p->charges = 0;
   p->through = 1;
+  p->flagged = 0;
   const int32_t code2 = s.MemSpeedx2;
   auto fetch = [p](int32_t n) { p->charge[p->charges++] = int16_t(-n); };
   auto charge = [p](int32_t n) { p->charge[p->charges++] = int16_t(n); };
@@ -380,6 +385,7 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
     for (int i = 0; i < (wide ? 2 : 1); i++) {
       const uint32_t at = mode == 1 ? uint16_t(address + i) : (address + i) & 0xFFFFFF;
       const ReadKind kind = ClassifyRead(at);
+      if (EmulatorSettings.HasSuperFX && (at & 0x408000) == 0 && uint16_t(at) == 0x3031) p->flagged = 1;
       if (kind == READ_CHANGES) return;
       if (kind == READ_PORT) {
         // A second read of a port in one turn would need its own reference.
@@ -556,18 +562,25 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
     const int32_t turn = s.Cycles - start;
     if (turn <= 0) return;
     if (!ShapeHolds(v, now, branch)) {
-      v.valid = 0;
-      DecodePollLoop(pc, branch, &v);
-      if (v.cycles != turn) return;  // also where it is no polling loop
-      v.valid = 1;
-      v.state = now;
-      v.base = s.PCBase;
-      v.branch = branch;
-      v.speed = s.MemSpeed;
-      v.fastSpeed = s.FastROMSpeed;
-      v.cart = CartKind();
-      v.length = uint8_t(branch - pc + 2);
-      for (int i = 0; i < v.length; i++) v.code[i] = CodeByte(s.PCBase, uint16_t(pc + i));
+      if (ShapeHolds(Rejected, now, branch)) return;
+      static PollShape d;
+      DecodePollLoop(pc, branch, &d);
+      d.valid = 1;
+      d.state = now;
+      d.base = s.PCBase;
+      d.branch = branch;
+      d.speed = s.MemSpeed;
+      d.fastSpeed = s.FastROMSpeed;
+      d.cart = CartKind();
+      d.length = uint8_t(branch - pc + 2);
+      for (int i = 0; i < d.length; i++) d.code[i] = CodeByte(s.PCBase, uint16_t(pc + i));
+      if (!d.cycles) {
+        // Kept only where nothing but a load can make it one.
+        if (!d.flagged) Rejected = d;
+        return;
+      }
+      if (d.cycles != turn) return;
+      v = d;
     }
     if (v.cycles != turn) return;
     if (v.peekable && !PeekValues(v, true)) v.peekable = 0;
