@@ -285,9 +285,9 @@ struct PollShape {
   // Line events that change none of the reads may fall within a turn: the
   // reads can be looked at and each is one byte, charged in one piece.
   uint8_t through;
-  uint8_t flagged;  // reads the Super FX's SFR high, whose kind changes with its flag
-  uint16_t recheck;     // a bit for each read classified again each time
-  uint8_t cart;         // CartKind() when decoded
+  uint8_t flagged;    // reads the Super FX's SFR high, whose kind changes with its flag
+  uint16_t recheck;   // a bit for each read classified again each time
+  uint8_t cart;       // CartKind() when decoded
 };
 // The loop whose turn was last seen to repeat.
 PollShape Verified;
@@ -439,7 +439,7 @@ inline bool ShapeHolds(const PollShape &p, const PollState &now, uint16_t branch
                 p.length))
     return false;
   // Reads whose kind hangs on more than the address and the cartridge's
-  // chips: ROM, and the Super FX's acknowledging read.
+  // chips (see KindMayChange).
   for (uint32_t m = p.recheck; m; m &= m - 1) {
     const int i = __builtin_ctz(m);
     if (ClassifyRead(p.address[i]) != p.kind[i]) return false;
@@ -532,11 +532,12 @@ const int32_t kEventStretch = 40;
 // interrupts went from one state back to the very same (and took the time
 // its instructions take, so that it was that turn and nothing else), every
 // further turn does the same until the next event. Those that end before it
-// are charged at once; the frame loop runs the one that reaches it. After
-// an event, a loop back at the verified state whose reads can be looked at
-// and still give the verified turn's values goes on at once. A loop on the
-// sound ports has its turns run read by read instead, up to the first turn
-// that sees a port change.
+// are charged at once; the frame loop runs the one that reaches it, unless
+// only quiet events fall within it (see QuietEventsUntil), when its charges
+// are made here. After an event, a loop back at the verified state whose
+// reads can be looked at and still give the verified turn's values goes on
+// at once. A loop on the sound ports has its turns run read by read
+// instead, up to the first turn that sees a port change.
 void QvlSkipPollLoopTurns(uint16_t branch) {
   const SCpuRegisters &r = CpuRegisters;
   SCpuState &s = CpuState;
