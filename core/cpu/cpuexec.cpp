@@ -616,7 +616,9 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
     // instructions would, and it ends back at the same state.
     if (!v.through) return;
     const int32_t end = s.Cycles + turn + kEventStretch;
-    if ((s.NMIPending && t.NMITriggerPos <= end) || t.NextIRQTimer <= end || !QuietEventsUntil(end)) return;
+    if (end > kDeadlockCycles || (s.NMIPending && t.NMITriggerPos <= end) || t.NextIRQTimer <= end ||
+        !QuietEventsUntil(end))
+      return;
     for (int i = 0; i < v.charges; i++) {
       const int32_t n = v.charge[i];
       if (n < 0)
