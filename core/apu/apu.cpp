@@ -78,7 +78,6 @@ void QvlWriteAPUPort(uint32_t address, uint8_t value) {
 void QvlSetAPUReferenceTime(int32_t cycles) { SoundCoupling.ReferenceCycle = uint32_t(cycles); }
 
 void QvlEndAPULine() {
-  ReplayNext = ReplayCount = 0;
   CatchUp();
   QvlCatchUpDsp();
   if (SoundCoupling.ReadyCallback && QvlResamplerAvailable(MainResampler) >= 48)

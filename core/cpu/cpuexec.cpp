@@ -183,6 +183,22 @@ inline bool SameState(const PollState &a, const PollState &b) {
   memcpy(y, &b, sizeof y);
   return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
 }
+// The same against the live registers, giving up at the first difference
+// (most arrivals are of loops whose registers change).
+inline bool StateIsNow(const PollState &a) {
+  static_assert(sizeof a.regs == 20, "two words and a half");
+  const uint8_t *r = reinterpret_cast<const uint8_t *>(&CpuRegisters);
+  uint64_t x, y;
+  uint32_t u, w;
+  memcpy(&x, &a.regs, 8), memcpy(&y, r, 8);
+  if (x != y) return false;
+  memcpy(&x, reinterpret_cast<const uint8_t *>(&a.regs) + 8, 8), memcpy(&y, r + 8, 8);
+  if (x != y) return false;
+  memcpy(&u, reinterpret_cast<const uint8_t *>(&a.regs) + 16, 4), memcpy(&w, r + 16, 4);
+  if (u != w) return false;
+  memcpy(&u, a.flags, 4), memcpy(&w, &CpuExecState.Carry, 4);
+  return u == w;
+}
 
 // The last arrival at the head of a short backward branch: the state, the
 // cycle and the event count then.
@@ -544,12 +560,11 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
   const STimingState &t = TimingState;
   if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase || (r.P.H & 1)) return;
   PollArrival &l = LastArrival;
-  PollState now;
-  TakeState(now);
-  const bool same = l.valid && l.events == QvlIdleEventCount && SameState(l.state, now);
+  const bool same = l.valid && l.events == QvlIdleEventCount && StateIsNow(l.state);
   const int32_t start = l.cycles;
   l.valid = 1;
-  l.state = now;
+  if (!same) TakeState(l.state);
+  const PollState &now = l.state;
   l.cycles = s.Cycles;
   l.events = QvlIdleEventCount;
   const uint16_t pc = r.PCw;
