@@ -38,12 +38,38 @@ static inline void CatchUp() {
   s.ReferenceCycle = now;
 }
 
+namespace {
+uint8_t LastPortRead[4];
+struct PortReplay {
+  int32_t cycle;
+  uint8_t port, value;
+};
+PortReplay Replays[4];
+uint8_t ReplayNext, ReplayCount;
+}  // namespace
+
 uint8_t QvlReadAPUPort(uint32_t address) {
+  if (__builtin_expect(ReplayCount != 0, 0)) {
+    const PortReplay &r = Replays[ReplayNext];
+    if (r.cycle == CpuState.Cycles && r.port == (address & 3)) {
+      if (++ReplayNext == ReplayCount) ReplayNext = ReplayCount = 0;
+      return LastPortRead[address & 3] = r.value;
+    }
+    ReplayNext = ReplayCount = 0;
+  }
   CatchUp();
-  return SoundCpu.ReadPort(address);
+  return LastPortRead[address & 3] = SoundCpu.ReadPort(address);
+}
+
+uint8_t QvlLastAPUPortRead(uint32_t address) { return LastPortRead[address & 3]; }
+
+void QvlReplayAPUPortRead(int32_t cycle, uint32_t address, uint8_t value) {
+  if (ReplayCount == 4) return;
+  Replays[ReplayCount++] = {cycle, uint8_t(address & 3), value};
 }
 
 void QvlWriteAPUPort(uint32_t address, uint8_t value) {
+  ReplayNext = ReplayCount = 0;
   CatchUp();
   if (SoundCoupling.InputPorts[address & 3] != value) SoundCpu.ForgetPollLoop();
   SoundCoupling.InputPorts[address & 3] = value;
@@ -72,6 +98,7 @@ void QvlSetAPUSpeedupHack(int32_t value) {
 }
 
 static void ResetCoupling() {
+  ReplayNext = ReplayCount = 0;
   for (uint8_t &p : SoundCoupling.InputPorts) p = 0;
   SoundCoupling.ReferenceCycle = 0;
   SoundCoupling.Remainder = 0;

@@ -32,6 +32,13 @@ enum { SOUND_SNAPSHOT_SIZE = 66560 };
 // Called by the main processor's bus for $2140-$217F (only address & 3 counts).
 uint8_t QvlReadAPUPort(uint32_t address);
 void QvlWriteAPUPort(uint32_t address, uint8_t value);
+// What the last QvlReadAPUPort of this port gave.
+uint8_t QvlLastAPUPortRead(uint32_t address);
+// For the main CPU's polling shortcut, which has brought the sound CPU past
+// reads the frame loop is still to make: the read of this port when Cycles
+// is `cycle` gives value, without a catch-up. Kept in order, at most four;
+// any other access drops them.
+void QvlReplayAPUPortRead(int32_t cycle, uint32_t address, uint8_t value);
 
 // Called by the line-event machine: the line end, then the rebased cycle mark.
 void QvlEndAPULine();

@@ -124,7 +124,8 @@ void QvlSkipIdleWaiTurns();
 // opcode fetch, then the charges a, b and c (0: none) that run line events.
 void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c);
 // After a short backward branch taken from `branch` (its opcode's address):
-// the quiet turns of a loop that only polls work RAM, ROM, $4210 or $4212.
+// the quiet turns of a loop that only polls work RAM, ROM, $4210, $4212, the
+// Super FX's registers or the sound ports.
 void QvlSkipPollLoopTurns(uint16_t branch);
 // Line events and interrupt entries so far (it only has to change).
 extern uint32_t QvlIdleEventCount;

@@ -1,8 +1,10 @@
 // The frame loop of the main processor: interrupts at instruction boundaries,
 // deferred I-flag changes, opcode fetch and dispatch, the SA-1 catch-up.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "apu/apu.h"
 #include "chips/chips.h"
 #include "cpu/cpu.h"
 #include "frontend.h"
@@ -162,60 +164,180 @@ uint32_t QvlIdleEventCount;
 
 namespace {
 
-// The last arrival at the head of a short backward branch: where, the
-// registers and flags, the cycle and the event count then.
+// What a turn of a polling loop starts from: the registers and the flags.
+struct PollState {
+  SCpuRegisters regs;
+  uint8_t flags[4];  // Carry, Zero, Negative, Overflow
+};
+static_assert(offsetof(SCpuExecState, Overflow) == offsetof(SCpuExecState, Carry) + 3, "flags side by side");
+
+inline void TakeState(PollState &p) {
+  memcpy(&p.regs, &CpuRegisters, sizeof p.regs);
+  memcpy(p.flags, &CpuExecState.Carry, sizeof p.flags);
+}
+// Padding takes part: a difference there only costs a skip, never makes one.
+static_assert(sizeof(PollState) == 24, "three words");
+inline bool SameState(const PollState &a, const PollState &b) {
+  uint64_t x[3], y[3];
+  memcpy(x, &a, sizeof x);
+  memcpy(y, &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+// The same against the live registers, giving up at the first difference
+// (most arrivals are of loops whose registers change).
+inline bool StateIsNow(const PollState &a) {
+  static_assert(sizeof a.regs == 20, "two words and a half");
+  const uint8_t *r = reinterpret_cast<const uint8_t *>(&CpuRegisters);
+  uint64_t x, y;
+  uint32_t u, w;
+  memcpy(&x, &a.regs, 8), memcpy(&y, r, 8);
+  if (x != y) return false;
+  memcpy(&x, reinterpret_cast<const uint8_t *>(&a.regs) + 8, 8), memcpy(&y, r + 8, 8);
+  if (x != y) return false;
+  memcpy(&u, reinterpret_cast<const uint8_t *>(&a.regs) + 16, 4), memcpy(&w, r + 16, 4);
+  if (u != w) return false;
+  memcpy(&u, a.flags, 4), memcpy(&w, &CpuExecState.Carry, 4);
+  return u == w;
+}
+
+// The last arrival at the head of a short backward branch: the state, the
+// cycle and the event count then.
 struct PollArrival {
   uint8_t valid;
-  uint32_t pbpc;
-  uint16_t a, x, y, s, d, p;
-  uint8_t db, carry, zero, negative, overflow;
+  PollState state;
   int32_t cycles;
   uint32_t events;
 };
 PollArrival LastArrival;
 
-// Reads that give the same value turn after turn between line events: work
-// RAM, cartridge ROM and $4210/$4212 (whose changes come at line events, and
-// for the H-blank bit at HBlankEnd), and the Super FX's registers and cache,
-// which change only when it runs, at line ends or on a console write. Sets
-// *hvbjoy for $4212.
-bool StableRead(uint32_t address, bool *hvbjoy) {
+// How a read behaves turn after turn between line events.
+enum ReadKind : uint8_t {
+  READ_CHANGES,  // may differ or act at any time
+  READ_PEEK,     // fixed between events, and can be looked at without a read
+  READ_FIXED,    // fixed between events, but only a read tells its value
+  READ_HVBJOY,   // $4212: its H-blank bit also falls at HBlankEnd
+  READ_PORT,     // a sound port: the sound CPU may change it at any time
+};
+
+// Work RAM, cartridge ROM and $4210/$4212 (whose changes come at line events,
+// and for the H-blank bit at HBlankEnd) give the same value turn after turn
+// between line events, as do the Super FX's registers and cache, which
+// change only when it runs, at line ends or on a console write. A sound port
+// gives what the sound CPU has put there by the time of the read, without
+// any other effect.
+ReadKind ClassifyRead(uint32_t address) {
   const uint8_t bank = uint8_t(address >> 16);
   const uint16_t offset = uint16_t(address);
-  if (bank == 0x7E || bank == 0x7F) return true;
+  if (bank == 0x7E || bank == 0x7F) return READ_PEEK;
   if ((bank & 0x40) == 0 && offset < 0x8000) {  // banks $00-$3F and $80-$BF
-    if (offset < 0x2000) return true;            // the work RAM mirror
-    if (offset == 0x4210) return true;
-    if (offset == 0x4212) {
-      *hvbjoy = true;
-      return true;
-    }
+    if (offset < 0x2000) return READ_PEEK;       // the work RAM mirror
+    if (offset >= 0x2140 && offset <= 0x217F)
+      return Memory.ReadMap[address >> 12] == BlockPpuRegisters ? READ_PORT : READ_CHANGES;
+    if (offset == 0x4210) return READ_FIXED;
+    if (offset == 0x4212) return READ_HVBJOY;
     if (EmulatorSettings.HasSuperFX && offset >= 0x3000 && offset <= 0x32FF) {
       // Reading SFR's high byte acknowledges the stop interrupt: a read that
       // repeats is a no-op only once the flag and the line are clear.
-      if (offset == 0x3031)
-        return !(SuperFXInfo.pvRegisterWindow[0x31] & 0x80) && !CpuState.IRQExternal;
-      return true;
+      if (offset == 0x3031 && ((SuperFXInfo.pvRegisterWindow[0x31] & 0x80) || CpuState.IRQExternal))
+        return READ_CHANGES;
+      return READ_PEEK;
     }
-    return false;
+    return READ_CHANGES;
   }
   // Cartridge ROM, where no coprocessor shares it.
-  return Memory.BlockIsROM[address >> 12] && !EmulatorSettings.HasSA1 && !EmulatorSettings.HasSuperFX;
+  if (Memory.BlockIsROM[address >> 12] && !EmulatorSettings.HasSA1 && !EmulatorSettings.HasSuperFX)
+    return READ_PEEK;
+  return READ_CHANGES;
 }
 
-// Master clocks of one turn of the loop from head to the branch at end (its
-// taken backward branch included), or 0 when the loop does anything but read
-// stable places into registers and flags. Native mode only.
-int32_t PollLoopCycles(uint16_t head, uint16_t end, bool *hvbjoy) {
+// The chips that decide how addresses read.
+inline uint8_t CartKind() { return uint8_t(EmulatorSettings.HasSuperFX | EmulatorSettings.HasSA1 << 1); }
+
+// A read whose kind may change while the cartridge stays: the Super FX's
+// acknowledging read (by its flag), and ROM and the sound ports (by the
+// memory map, at a load).
+bool KindMayChange(uint32_t address) {
+  const uint16_t offset = uint16_t(address);
+  const uint8_t bank = uint8_t(address >> 16);
+  if (bank == 0x7E || bank == 0x7F) return false;
+  if ((bank & 0x40) == 0 && offset < 0x8000) return offset == 0x3031 || (offset >= 0x2140 && offset <= 0x217F);
+  return true;
+}
+
+// The value a READ_PEEK address would give now, read without a bus access;
+// -1 where it cannot be looked at so.
+int PeekRead(uint32_t address) {
+  const uint16_t offset = uint16_t(address);
+  if (EmulatorSettings.HasSuperFX && (address & 0x408000) == 0 && offset >= 0x3000 && offset <= 0x32FF)
+    return SuperFXInfo.pvRegisterWindow[offset - 0x3000];
+  const MapEntry e = Memory.ReadMap[(address >> 12) & 0xFFF];
+  if (!QvlIsHostEntry(e)) return -1;
+  return *QvlEntryPointer(e, address);
+}
+
+// One turn of a polling loop, as decoded from its code: where it lies, what
+// that depends on, its length in master clocks and its data reads.
+struct PollShape {
+  uint8_t valid;
+  PollState state;  // P, D, DB and PBPC decide the decoding
+  const uint8_t *base;
+  uint16_t branch;
+  int32_t speed, fastSpeed;
+  uint8_t length;  // code bytes from the head through the branch
+  uint8_t code[20];
+  int32_t cycles;
+  uint8_t hvbjoy;    // reads $4212
+  uint8_t peekable;  // every read can be looked at without a bus access
+  uint8_t reads;
+  uint32_t address[16];
+  uint8_t kind[16];
+  uint8_t value[16];    // READ_PEEK values after the verified turn
+  int32_t offset[16];   // master clocks from the head to the read
+  uint8_t ports;        // sound-port reads among them, each port at most once
+  // A turn's charges in the order the instructions make them: a negative
+  // one is an opcode fetch, which runs no line events.
+  uint8_t charges;
+  int16_t charge[48];
+  // Line events that change none of the reads may fall within a turn: the
+  // reads can be looked at and each is one byte, charged in one piece.
+  uint8_t through;
+  uint8_t flagged;    // reads the Super FX's SFR high, whose kind changes with its flag
+  uint16_t recheck;   // a bit for each read classified again each time
+  uint8_t cart;       // CartKind() when decoded
+};
+// The loop whose turn was last seen to repeat.
+PollShape Verified;
+// The last loop found to be no polling loop (and that only by its code, the
+// state and the memory map): not decoded again while it spins.
+PollShape Rejected;
+
+// Decodes a turn of the loop from head to the branch at end (its taken
+// backward branch included) into *p; p->cycles is 0 when the loop does
+// anything but read into registers and flags from places with a ReadKind
+// other than READ_CHANGES. Native mode only.
+void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
   const SCpuRegisters &r = CpuRegisters;
   const SCpuState &s = CpuState;
   const bool m8 = r.P.L & 0x20, x8 = r.P.L & 0x10;
   const int32_t code = s.MemSpeed;
   const uint8_t *base = s.PCBase;
+  p->cycles = 0;
+  p->hvbjoy = 0;
+  p->peekable = 1;
+  p->reads = 0;
+  p->ports = 0;
+  p->recheck = 0;
+  p->charges = 0;
+  p->through = 1;
+  p->flagged = 0;
+  const int32_t code2 = s.MemSpeedx2;
+  auto fetch = [p](int32_t n) { p->charge[p->charges++] = int16_t(-n); };
+  auto charge = [p](int32_t n) { p->charge[p->charges++] = int16_t(n); };
   int32_t cycles = 0;
+  uint8_t seenPorts = 0;
   uint16_t pc = head;
   while (pc != end) {
-    if (uint16_t(pc - head) > 16) return 0;
+    if (uint16_t(pc - head) > 16) return;
     const uint8_t op = CodeByte(base, pc);
     const uint8_t lo = CodeByte(base, uint16_t(pc + 1)), hi = CodeByte(base, uint16_t(pc + 2));
     bool wide;  // a 16-bit operand or datum
@@ -234,15 +356,18 @@ int32_t PollLoopCycles(uint16_t head, uint16_t end, bool *hvbjoy) {
       case 0x10: case 0x30: case 0x50: case 0x70: case 0x90: case 0xB0: case 0xD0: case 0xF0: {
         // A branch inside the loop leaves it, forward, not taken.
         const uint16_t target = uint16_t(pc + 2 + int8_t(lo));
-        if (uint16_t(target - head) <= uint16_t(end - head)) return 0;
+        if (uint16_t(target - head) <= uint16_t(end - head)) return;
+        fetch(code);
+        charge(code);
         cycles += 2 * code;
         pc = uint16_t(pc + 2);
         continue;
       }
       default:
-        return 0;
+        return;
     }
     cycles += code;  // the opcode
+    fetch(code);
     const int low = op & 0x0F;
     const int mode = (low == 0x04 || low == 0x05 || low == 0x06) ? 1    // dp
                      : low == 0x0F                                ? 3    // long
@@ -251,76 +376,273 @@ int32_t PollLoopCycles(uint16_t head, uint16_t end, bool *hvbjoy) {
     if (mode == 0) {
       const int bytes = wide ? 2 : 1;
       cycles += bytes * code;
+      charge(wide ? code2 : code);
       pc = uint16_t(pc + 1 + bytes);
       continue;
     }
     uint32_t address;
     if (mode == 1) {
       cycles += code + ((r.D.W & 0xFF) ? 6 : 0);
+      charge(code);
+      if (r.D.W & 0xFF) charge(6);
       address = uint16_t(r.D.W + lo);
       pc = uint16_t(pc + 2);
     } else if (mode == 2) {
       cycles += 2 * code;
+      charge(code2);
       address = uint32_t(r.DB) << 16 | uint16_t(lo | hi << 8);
       pc = uint16_t(pc + 3);
     } else {
       cycles += 3 * code;
+      charge(code + code2);
       address = uint32_t(CodeByte(base, uint16_t(pc + 3))) << 16 | uint16_t(lo | hi << 8);
       pc = uint16_t(pc + 4);
     }
     for (int i = 0; i < (wide ? 2 : 1); i++) {
       const uint32_t at = mode == 1 ? uint16_t(address + i) : (address + i) & 0xFFFFFF;
-      if (!StableRead(at, hvbjoy)) return 0;
+      const ReadKind kind = ClassifyRead(at);
+      if (EmulatorSettings.HasSuperFX && (at & 0x408000) == 0 && uint16_t(at) == 0x3031) p->flagged = 1;
+      if (kind == READ_CHANGES) return;
+      if (kind == READ_PORT) {
+        // A second read of a port in one turn would need its own reference.
+        if (seenPorts & (1 << (at & 3))) return;
+        seenPorts |= uint8_t(1 << (at & 3));
+        p->ports++;
+      }
+      if (kind != READ_PEEK) p->peekable = 0;
+      if (kind == READ_HVBJOY) p->hvbjoy = 1;
+      const int n = p->reads++;  // at most eight reads fit in 17 bytes
+      if (KindMayChange(at)) p->recheck |= uint16_t(1 << n);
+      p->address[n] = at;
+      p->kind[n] = kind;
+      p->offset[n] = cycles;
       cycles += QvlAccessTime(at);
+      charge(QvlAccessTime(at));
+    }
+    // A word's two charges depend on the bus path taken.
+    if (wide) p->through = 0;
+  }
+  if (!p->peekable) p->through = 0;
+  fetch(code);
+  charge(code);
+  charge(6);
+  // The branch back: its two bytes and the taken cycle.
+  p->cycles = cycles + 2 * code + 6;
+}
+
+// n bytes (4 to 18) at a and b are the same; reads nothing outside them.
+inline bool SameCode(const uint8_t *a, const uint8_t *b, int n) {
+  uint64_t x, y, d;
+  if (n < 8) {
+    uint32_t u, v, e;
+    memcpy(&u, a, 4), memcpy(&v, b, 4), e = u ^ v;
+    memcpy(&u, a + n - 4, 4), memcpy(&v, b + n - 4, 4), e |= u ^ v;
+    return e == 0;
+  }
+  memcpy(&x, a, 8), memcpy(&y, b, 8), d = x ^ y;
+  memcpy(&x, a + n - 8, 8), memcpy(&y, b + n - 8, 8), d |= x ^ y;
+  if (n > 16) memcpy(&x, a + 8, 8), memcpy(&y, b + 8, 8), d |= x ^ y;
+  return d == 0;
+}
+
+// The decoding of p still stands for the loop at the current state.
+inline bool ShapeHolds(const PollShape &p, const PollState &now, uint16_t branch) {
+  const SCpuState &s = CpuState;
+  if (!p.valid || p.branch != branch || p.base != s.PCBase || p.speed != s.MemSpeed ||
+      p.fastSpeed != s.FastROMSpeed || p.cart != CartKind() || !SameState(p.state, now))
+    return false;
+  if (!SameCode(p.code, reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(p.base) + CpuRegisters.PCw),
+                p.length))
+    return false;
+  // Reads whose kind hangs on more than the address and the cartridge's
+  // chips (see KindMayChange).
+  for (uint32_t m = p.recheck; m; m &= m - 1) {
+    const int i = __builtin_ctz(m);
+    if (ClassifyRead(p.address[i]) != p.kind[i]) return false;
+  }
+  return true;
+}
+
+// Looks at every read of a peekable shape; true when each gives what it gave
+// in the verified turn (with store set, records what they give instead).
+inline bool PeekValues(PollShape &p, bool store) {
+  for (int i = 0; i < p.reads; i++) {
+    const int v = PeekRead(p.address[i]);
+    if (v < 0) return false;
+    if (store) p.value[i] = uint8_t(v);
+    else if (p.value[i] != v) return false;
+  }
+  return true;
+}
+
+// Runs whole turns of a loop that reads sound ports, the first of them
+// starting now, at most `turns` of them: each port read brings the sound CPU
+// to the read's clock and reads as the bus would. Stops at the head of the
+// first turn that reads a port value other than the last turn's; the reads
+// of that turn before the changed one are then handed to the port so that
+// the frame loop's run of the turn gets them as they were.
+void RunPortPollTurns(const PollShape &p, int32_t turns) {
+  SCpuState &s = CpuState;
+  uint8_t expect[16];
+  for (int i = 0; i < p.reads; i++)
+    if (p.kind[i] == READ_PORT) expect[i] = QvlLastAPUPortRead(p.address[i]);
+  for (int32_t k = 0; k < turns; k++) {
+    const int32_t head = s.Cycles;
+    for (int i = 0; i < p.reads; i++) {
+      if (p.kind[i] != READ_PORT) continue;
+      s.Cycles = head + p.offset[i];
+      const uint8_t v = QvlReadAPUPort(p.address[i]);
+      if (v != expect[i]) {
+        for (int j = 0; j < i; j++)
+          if (p.kind[j] == READ_PORT) QvlReplayAPUPortRead(head + p.offset[j], p.address[j], expect[j]);
+        s.Cycles = head;
+        return;
+      }
+    }
+    s.Cycles = head + p.cycles;
+  }
+}
+
+// True when every line event due up to cycle end is one after which every
+// READ_PEEK place reads as before and no interrupt comes: H-blank start,
+// an HDMA point with nothing to transfer, an HDMA set-up past line 0, the
+// line's recording and the work RAM refresh. Follows the order in which
+// the event machine schedules them.
+bool QuietEventsUntil(int32_t end) {
+  const STimingState &t = TimingState;
+  int32_t at = CpuState.NextEvent;
+  uint8_t event = CpuState.WhichEvent;
+  while (at <= end) {
+    switch (event) {
+      case EVENT_HBLANK_START:
+        event = EVENT_HDMA, at = t.HDMAStart;
+        break;
+      case EVENT_HDMA:
+        if (PpuState.HDMA && CpuState.V_Counter <= PpuState.ScreenHeight) return false;
+        event = EVENT_END_LINE, at = t.H_Max;
+        break;
+      case EVENT_HDMA_INIT:
+        if (CpuState.V_Counter == 0) return false;
+        event = EVENT_RENDER, at = t.RenderPos;
+        break;
+      case EVENT_RENDER:
+        event = EVENT_WRAM_REFRESH, at = t.WRAMRefreshPos;
+        break;
+      case EVENT_WRAM_REFRESH:
+        event = EVENT_HBLANK_START, at = t.HBlankStart;
+        break;
+      default:  // the line's end, and anything else
+        return false;
     }
   }
-  // The branch back: its two bytes and the taken cycle.
-  return cycles + 2 * code + 6;
+  return true;
 }
+
+// The longest a turn is stretched by the events within it (the refresh).
+const int32_t kEventStretch = 40;
 
 }  // namespace
 
-// A short loop that only reads stable places and ends in a branch back to
-// its head: when a turn without line events or interrupts went from one
-// state back to the very same (and took the time its instructions take, so
-// that it was that turn and nothing else), every further turn does the
-// same until the next event. Those that end before it are charged at once;
-// the frame loop runs the one that reaches it.
+// A short loop that only reads places that stay fixed between line events
+// and ends in a branch back to its head: when a turn without line events or
+// interrupts went from one state back to the very same (and took the time
+// its instructions take, so that it was that turn and nothing else), every
+// further turn does the same until the next event. Those that end before it
+// are charged at once; the frame loop runs the one that reaches it, unless
+// only quiet events fall within it (see QuietEventsUntil), when its charges
+// are made here. After an event, a loop back at the verified state whose
+// reads can be looked at and still give the verified turn's values goes on
+// at once. A loop on the sound ports has its turns run read by read
+// instead, up to the first turn that sees a port change.
 void QvlSkipPollLoopTurns(uint16_t branch) {
   const SCpuRegisters &r = CpuRegisters;
   SCpuState &s = CpuState;
   const STimingState &t = TimingState;
   if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase || (r.P.H & 1)) return;
   PollArrival &l = LastArrival;
-  const SCpuExecState &x = CpuExecState;
-  const bool same = l.valid && l.pbpc == r.PBPC && l.a == r.A.W && l.x == r.X.W && l.y == r.Y.W &&
-                    l.s == r.S.W && l.d == r.D.W && l.p == r.P.W && l.db == r.DB && l.carry == x.Carry &&
-                    l.zero == x.Zero && l.negative == x.Negative && l.overflow == x.Overflow &&
-                    l.events == QvlIdleEventCount;
+  const bool same = l.valid && l.events == QvlIdleEventCount && StateIsNow(l.state);
   const int32_t start = l.cycles;
-  l = {1, r.PBPC, r.A.W, r.X.W, r.Y.W, r.S.W, r.D.W, r.P.W, r.DB, x.Carry, x.Zero, x.Negative, x.Overflow,
-       s.Cycles, QvlIdleEventCount};
-  if (!same) return;
+  l.valid = 1;
+  if (!same) TakeState(l.state);
+  const PollState &now = l.state;
+  l.cycles = s.Cycles;
+  l.events = QvlIdleEventCount;
   const uint16_t pc = r.PCw;
-  if ((branch & 0xFFF) > 0xFFB || branch < pc || (branch & 0xF000) != (pc & 0xF000)) return;
-  if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
-  if ((s.IRQLine || s.IRQExternal) && !(r.P.L & 0x04)) return;
-  bool hvbjoy = false;
-  const int32_t turn = s.Cycles - start;
-  if (turn <= 0 || PollLoopCycles(pc, branch, &hvbjoy) != turn) return;
-  int32_t limit = s.NextEvent;
-  if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
-  if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
-  if (hvbjoy) {
-    // The H-blank bit falls at HBlankEnd, with no event there.
-    if (start < t.HBlankEnd && s.Cycles >= t.HBlankEnd) return;
-    if (s.Cycles < t.HBlankEnd && t.HBlankEnd < limit) limit = t.HBlankEnd;
+  PollShape &v = Verified;
+  if (!same) {
+    // Back at the verified loop's state after an event: its turn repeats
+    // when every read still gives what it gave then.
+    if (!v.valid || !v.peekable || !ShapeHolds(v, now, branch) || !PeekValues(v, false)) return;
+  } else {
+    if ((branch & 0xFFF) > 0xFFB || branch < pc || (branch & 0xF000) != (pc & 0xF000)) return;
+    const int32_t turn = s.Cycles - start;
+    if (turn <= 0) return;
+    if (!ShapeHolds(v, now, branch)) {
+      if (ShapeHolds(Rejected, now, branch)) return;
+      static PollShape d;
+      DecodePollLoop(pc, branch, &d);
+      d.valid = 1;
+      d.state = now;
+      d.base = s.PCBase;
+      d.branch = branch;
+      d.speed = s.MemSpeed;
+      d.fastSpeed = s.FastROMSpeed;
+      d.cart = CartKind();
+      d.length = uint8_t(branch - pc + 2);
+      for (int i = 0; i < d.length; i++) d.code[i] = CodeByte(s.PCBase, uint16_t(pc + i));
+      if (!d.cycles) {
+        // Kept only where nothing but a load can make it one.
+        if (!d.flagged) Rejected = d;
+        return;
+      }
+      if (d.cycles != turn) return;
+      v = d;
+    }
+    if (v.cycles != turn) return;
+    if (v.peekable && !PeekValues(v, true)) v.peekable = 0;
   }
-  if (limit > kDeadlockCycles - 64) return;
-  const int32_t room = limit - 1 - s.Cycles;
-  if (room >= turn) {
-    s.Cycles += room / turn * turn;
+  const int32_t turn = v.cycles;
+  for (;;) {
+    if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
+    if ((s.IRQLine || s.IRQExternal) && !(r.P.L & 0x04)) return;
+    int32_t limit = s.NextEvent;
+    if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
+    if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+    if (v.hvbjoy) {
+      // The H-blank bit falls at HBlankEnd, with no event there.
+      if (start < t.HBlankEnd && s.Cycles >= t.HBlankEnd) return;
+      if (s.Cycles < t.HBlankEnd && t.HBlankEnd < limit) limit = t.HBlankEnd;
+    }
+    if (limit > kDeadlockCycles - 64) return;
+    const int32_t room = limit - 1 - s.Cycles;
+    if (room >= turn) {
+      if (v.ports) {
+        const int32_t before = s.Cycles;
+        RunPortPollTurns(v, room / turn);
+        l.cycles = s.Cycles;
+        if (s.Cycles - before != room / turn * turn) return;  // the wait is over
+      } else {
+        s.Cycles += room / turn * turn;
+        l.cycles = s.Cycles;
+      }
+    }
+    // The next turn reaches the limit. Where only quiet line events fall
+    // within it, its charges are made here, running those events where the
+    // instructions would, and it ends back at the same state.
+    if (!v.through) return;
+    const int32_t end = s.Cycles + turn + kEventStretch;
+    if (end > kDeadlockCycles || (s.NMIPending && t.NMITriggerPos <= end) || t.NextIRQTimer <= end ||
+        !QuietEventsUntil(end))
+      return;
+    for (int i = 0; i < v.charges; i++) {
+      const int32_t n = v.charge[i];
+      if (n < 0)
+        s.Cycles -= n;
+      else
+        QvlAddCycles(n);
+    }
     l.cycles = s.Cycles;
+    l.events = QvlIdleEventCount;
   }
 }
 

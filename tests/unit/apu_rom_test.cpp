@@ -51,3 +51,15 @@ TEST(ApuRom, EchoDelayAndPageChangesWhileEchoRuns) {
   ASSERT_TRUE(run.loaded);
   EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
 }
+
+// The main CPU's waits on the sound ports in several loop shapes end once the
+// answer is there; the counted wait ran out once. (Whether the polling
+// shortcut ends each on the right turn is the with-and-without comparison's.)
+TEST(ApuRom, PortWaitsInSeveralLoopShapes) {
+  RomRun run = RunRom(RomPath("apu_port_wait"), 60);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_NE(run.wram[0x80], 0) << "the short answer came before the count ran out";
+  EXPECT_EQ(run.wram[0x81], 0) << "the long one did not";
+  EXPECT_EQ(SoundCpu.ReadPort(0), 0x44);
+}

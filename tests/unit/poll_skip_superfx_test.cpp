@@ -24,6 +24,7 @@ int32_t SkippedAfterOneTurn(uint16_t addr) {
   TimingState.NextIRQTimer = 0x0FFFFFFF;
   CpuState.Cycles = 20;
   CpuState.NextEvent = 1300;
+  CpuState.WhichEvent = EVENT_END_LINE;  // an event the shortcut does not run through
   QvlIdleEventCount++;  // forget any earlier arrival
   QvlSkipPollLoopTurns(0x0105);
   // Opcode, operand and a 6-clock register read; AND #; BNE taken.
