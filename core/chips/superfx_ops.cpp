@@ -597,32 +597,366 @@ bool UsesRom(uint32_t alt, uint8_t op) { return op == 0xEF || (op == 0xDF && alt
 
 }  // namespace
 
+namespace {
+
+// Labels of the run with the program's bus, by ALT state and opcode: the
+// common instructions have their own, every other one goes through the table.
+enum Label : uint8_t {
+  kLCold, kLNop, kLAlt1, kLAlt2, kLAlt3, kLTo, kLWith, kLFrom, kLLoop, kLBranch, kLIbt = kLBranch + 11, kLIwt,
+  kLInc, kLDec, kLAdd, kLSub = kLAdd + 4, kLAnd = kLSub + 4, kLOr = kLAnd + 4, kLColor = kLOr + 4, kLPlot,
+  kLabelCount
+};
+constexpr std::array<uint8_t, 1024> MakeLabels() {
+  std::array<uint8_t, 1024> t{};
+  for (uint32_t alt = 0; alt < 4; alt++) {
+    uint8_t *row = &t[alt * 256];
+    row[0x01] = kLNop;
+    for (uint32_t c = 0; c < 11; c++) row[0x05 + c] = uint8_t(kLBranch + c);
+    for (uint32_t n = 0; n < 16; n++) {
+      row[0x10 + n] = kLTo;
+      row[0x20 + n] = kLWith;
+      row[0xB0 + n] = kLFrom;
+      row[0x50 + n] = uint8_t(kLAdd + alt);
+      row[0x60 + n] = uint8_t(kLSub + alt);
+      if (n) row[0x70 + n] = uint8_t(kLAnd + alt);
+      if (n) row[0xC0 + n] = uint8_t(kLOr + alt);
+      if (n < 15) row[0xD0 + n] = kLInc;
+      if (n < 15) row[0xE0 + n] = kLDec;
+      if (alt == 0) row[0xA0 + n] = kLIbt;
+      if (alt == 0) row[0xF0 + n] = kLIwt;
+    }
+    row[0x3C] = kLLoop;
+    row[0x3D] = kLAlt1;
+    row[0x3E] = kLAlt2;
+    row[0x3F] = kLAlt3;
+    if (!(alt & 1)) row[0x4C] = kLPlot;
+    if (!(alt & 1)) row[0x4E] = kLColor;
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 1024> kLabels = MakeLabels();
+static_assert(kLabelCount == 42, "one target per label");
+
+// The jump target of each ALT state and opcode, from the targets by label.
+std::array<const void *, 1024> Targets(const void *const *byLabel) {
+  std::array<const void *, 1024> t{};
+  for (uint32_t i = 0; i < 1024; i++) t[i] = byLabel[kLabels[i]];
+  return t;
+}
+
+}  // namespace
+
+// The prefix state (ALT bits, B, the S and D choice), the pipe and R15 live
+// in locals here and are written back before a routine of the table runs and
+// at the end; the rest of the state stays in SuperFXState, so each labelled
+// instruction does what its routine in the table does. R15 is also stored at
+// each instruction's start, where the routines read it as a register.
 uint32_t SuperFXExecute(uint32_t count) {
   g.vCounter = count;
   if (!(g.vStatusReg & SFR_GO)) return count - g.vInstCount;
   g.vCounter = count - 1;
   if (count == 0) return 0;
   Pixels.key = kNoPixelGroup;
-  const SuperFXRoutine *table = SuperFXOpcodeTable.data();
-  // One instruction; false when it was STOP.
-  auto step = [table] {
-    SuperFXRoutine op = table[(g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | g.vPipe];
-    g.vPipe = Fetch(g.avReg[15]);
-    op();
-    return (g.vStatusReg & SFR_GO) != 0;
-  };
-  // The count is tested once per four instructions; STOP ends the run
-  // through GO at once.
-  uint32_t left = count;
+
+  static const void *const kByLabel[kLabelCount] = {
+      &&cold, &&nop, &&alt1, &&alt2, &&alt3, &&to, &&with, &&from, &&loop, &&bra, &&bge, &&blt, &&bne, &&beq,
+      &&bpl, &&bmi, &&bcc, &&bcs, &&bvc, &&bvs, &&ibt, &&iwt, &&inc, &&dec, &&add, &&adc, &&addi, &&adci, &&sub,
+      &&sbc, &&subi, &&cmp, &&and_, &&bic, &&andi, &&bici, &&or_, &&xor_, &&ori, &&xori, &&color, &&plot};
+  static const std::array<const void *, 1024> kTargets = Targets(kByLabel);
+  uint32_t *const r = g.avReg;
+  const SuperFXRoutine *const table = SuperFXOpcodeTable.data();
+  uint32_t alt, b, pipe, pc, i, left = count;
+  uint32_t *sp, *dp;
+  const uint8_t *bank;
   bool going = true;
-  while (going && left >= 4) {
-    left -= 4;
-    going = step() && step() && step() && step();
+
+#define GSU_LOAD()                          \
+  alt = g.vStatusReg & (SFR_ALT1 | SFR_ALT2); \
+  b = g.vStatusReg & SFR_B;                 \
+  sp = g.pvSreg;                            \
+  dp = g.pvDreg;                            \
+  pipe = g.vPipe;                           \
+  pc = r[15];                               \
+  bank = g.pvPrgBank
+#define GSU_SAVE()                                                        \
+  g.vStatusReg = (g.vStatusReg & ~(SFR_ALT1 | SFR_ALT2 | SFR_B)) | alt | b; \
+  g.pvSreg = sp;                                                          \
+  g.pvDreg = dp;                                                          \
+  g.vPipe = uint8_t(pipe);                                                \
+  r[15] = pc
+#define GSU_NEXT()                    \
+  do {                                \
+    if (!left) goto out;              \
+    left--;                           \
+    r[15] = pc;                       \
+    i = alt | pipe;                   \
+    pipe = bank[pc & 0xFFFF];         \
+    goto *kTargets[i];                \
+  } while (0)
+#define GSU_CLEAR() \
+  alt = b = 0;      \
+  sp = dp = r
+#define GSU_TAKE(v)             \
+  v = pipe;                     \
+  pc++;                         \
+  pipe = bank[pc & 0xFFFF]
+  // D written; R14 reloads the ROM buffer, R15 jumps.
+#define GSU_DEST(v)                    \
+  *dp = (v) & 0xFFFF;                  \
+  if (dp >= &r[14]) {                  \
+    if (dp == &r[14])                  \
+      ReloadRomBuffer();               \
+    else                               \
+      pc = r[15];                      \
   }
-  while (going && left) {
-    left--;
-    going = step();
+  // Register n written by number.
+#define GSU_SETREG(n, v)               \
+  SetReg(n, v);                        \
+  if ((n) == 15) pc = r[15]
+#define GSU_RESULT(v)       \
+  do {                      \
+    uint32_t res_ = (v);    \
+    pc++;                \
+    GSU_DEST(res_);         \
+    SetSZ(res_ & 0xFFFF);   \
+    GSU_CLEAR();            \
+    GSU_NEXT();             \
+  } while (0)
+#define GSU_BRANCH(cond)                         \
+  do {                                           \
+    uint32_t e_;                                 \
+    GSU_TAKE(e_);                                \
+    if (cond)                                    \
+      pc = (pc + uint32_t(int32_t(int8_t(e_)))) & 0xFFFF; \
+    else                                         \
+      pc++;                                   \
+    GSU_NEXT();                                  \
+  } while (0)
+
+  GSU_LOAD();
+  GSU_NEXT();
+
+cold:
+  GSU_SAVE();
+  table[i]();
+  GSU_LOAD();
+  if (g.vStatusReg & SFR_GO) GSU_NEXT();
+  going = false;
+  goto out;
+
+nop:
+  pc++;
+  GSU_CLEAR();
+  GSU_NEXT();
+alt1:
+  alt |= SFR_ALT1;
+  b = 0;
+  pc++;
+  GSU_NEXT();
+alt2:
+  alt |= SFR_ALT2;
+  b = 0;
+  pc++;
+  GSU_NEXT();
+alt3:
+  alt = SFR_ALT1 | SFR_ALT2;
+  b = 0;
+  pc++;
+  GSU_NEXT();
+to:
+  if (b) {
+    uint32_t v = *sp & 0xFFFF, n = i & 15;
+    pc++;
+    GSU_SETREG(n, v);
+    GSU_CLEAR();
+  } else {
+    dp = &r[i & 15];
+    pc++;
   }
+  GSU_NEXT();
+with:
+  b = SFR_B;
+  sp = dp = &r[i & 15];
+  pc++;
+  GSU_NEXT();
+from:
+  if (b) {
+    uint32_t v = r[i & 15] & 0xFFFF;
+    pc++;
+    GSU_DEST(v);
+    SetSZ(v);
+    g.vOverflow = OVWord(v & 0x80);
+    GSU_CLEAR();
+  } else {
+    sp = &r[i & 15];
+    pc++;
+  }
+  GSU_NEXT();
+loop: {
+  uint32_t c = (r[12] - 1) & 0xFFFF;
+  r[12] = c;
+  SetSZ(c);
+  pc++;
+  if (c) pc = r[13] & 0xFFFF;
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+bra:
+  GSU_BRANCH(true);
+bge:
+  GSU_BRANCH(bool(g.vSign & 0x8000) == OV());
+blt:
+  GSU_BRANCH(bool(g.vSign & 0x8000) != OV());
+bne:
+  GSU_BRANCH((g.vZero & 0xFFFF) != 0);
+beq:
+  GSU_BRANCH((g.vZero & 0xFFFF) == 0);
+bpl:
+  GSU_BRANCH(!(g.vSign & 0x8000));
+bmi:
+  GSU_BRANCH(g.vSign & 0x8000);
+bcc:
+  GSU_BRANCH(!g.vCarry);
+bcs:
+  GSU_BRANCH(g.vCarry);
+bvc:
+  GSU_BRANCH(!OV());
+bvs:
+  GSU_BRANCH(OV());
+ibt: {
+  uint32_t v;
+  GSU_TAKE(v);
+  pc++;
+  GSU_SETREG(i & 15, uint32_t(int32_t(int8_t(v))));
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+iwt: {
+  uint32_t lo, hi;
+  GSU_TAKE(lo);
+  GSU_TAKE(hi);
+  pc++;
+  GSU_SETREG(i & 15, lo | hi << 8);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+inc: {
+  const uint32_t n = i & 15, v = (r[n] + 1) & 0xFFFF;
+  pc++;
+  GSU_SETREG(n, v);
+  SetSZ(v);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+dec: {
+  const uint32_t n = i & 15, v = (r[n] + 0xFFFF) & 0xFFFF;
+  pc++;
+  GSU_SETREG(n, v);
+  SetSZ(v);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+#define GSU_ADD(V, CARRY)                                   \
+  do {                                                      \
+    const uint32_t v = (V), s = *sp & 0xFFFF;               \
+    const uint32_t res = s + v + ((CARRY) && g.vCarry ? 1 : 0); \
+    g.vCarry = res >= 0x10000;                              \
+    g.vOverflow = OVWord(~(v ^ s) & (v ^ res) & 0x8000);    \
+    GSU_RESULT(res);                                        \
+  } while (0)
+add:
+  GSU_ADD(r[i & 15] & 0xFFFF, false);
+adc:
+  GSU_ADD(r[i & 15] & 0xFFFF, true);
+addi:
+  GSU_ADD(i & 15, false);
+adci:
+  GSU_ADD(i & 15, true);
+#define GSU_SUB(V, BORROW, WRITE)                                        \
+  do {                                                                   \
+    const uint32_t v = (V), s = *sp & 0xFFFF;                            \
+    const int32_t res = int32_t(s) - int32_t(v) - ((BORROW) && !g.vCarry ? 1 : 0); \
+    const uint32_t u = uint32_t(res);                                    \
+    g.vCarry = res >= 0;                                                 \
+    g.vOverflow = OVWord((v ^ s) & (s ^ u) & 0x8000);                    \
+    if (WRITE) GSU_RESULT(u);                                            \
+    SetSZ(u & 0xFFFF);                                                   \
+    pc++;                                                             \
+    GSU_CLEAR();                                                         \
+    GSU_NEXT();                                                          \
+  } while (0)
+sub:
+  GSU_SUB(r[i & 15] & 0xFFFF, false, true);
+sbc:
+  GSU_SUB(r[i & 15] & 0xFFFF, true, true);
+subi:
+  GSU_SUB(i & 15, false, true);
+cmp:
+  GSU_SUB(r[i & 15] & 0xFFFF, false, false);
+and_:
+  GSU_RESULT(*sp & r[i & 15] & 0xFFFF);
+bic:
+  GSU_RESULT(*sp & ~r[i & 15] & 0xFFFF);
+andi:
+  GSU_RESULT(*sp & (i & 15));
+bici:
+  GSU_RESULT(*sp & ~(i & 15) & 0xFFFF);
+or_:
+  GSU_RESULT((*sp | r[i & 15]) & 0xFFFF);
+xor_:
+  GSU_RESULT((*sp ^ r[i & 15]) & 0xFFFF);
+ori:
+  GSU_RESULT((*sp | (i & 15)) & 0xFFFF);
+xori:
+  GSU_RESULT((*sp ^ (i & 15)) & 0xFFFF);
+color: {
+  uint32_t c = *sp & 0xFF;
+  const uint32_t por = g.vPlotOptionReg;
+  if (por & 4) c = (c & 0xF0) | (c >> 4);
+  if (por & 8) c = (g.vColorReg & 0xF0) | (c & 0x0F);
+  g.vColorReg = c;
+  pc++;
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+plot: {
+  // PLOT of every colour mode but 4 bits of 3.
+  const uint32_t x = r[1] & 0xFFFF, y = r[2] & 0xFFFF;
+  pc++;
+  GSU_CLEAR();
+  r[1] = (x + 1) & 0xFFFF;
+  if ((y & 0xFF) >= g.vScreenHeight) GSU_NEXT();
+  const uint32_t colour = g.vColorReg & 0xFF, por = g.vPlotOptionReg;
+  uint32_t c = colour;
+  if (g.vMode == 3) {
+    if (!(por & 1) && (colour == 0 || (!(por & 0x10) && (por & 8) && !(colour & 0x0F)))) GSU_NEXT();
+  } else {
+    if (!(por & 1) && !(colour & 0x0F)) GSU_NEXT();
+    if ((por & 2) && ((x ^ y) & 1)) c = colour >> 4;
+  }
+  const uint32_t key = ((y << 16) | x) & 0xFF00F8;
+  if (key == Pixels.key) {
+    Pixels.colour[x & 7] = uint8_t(c);
+    Pixels.mask |= 0x80u >> (x & 7);
+  } else {
+    PlotOutsideGroup(x, y, key, c);
+  }
+  GSU_NEXT();
+}
+
+out:
+  GSU_SAVE();
+#undef GSU_ADD
+#undef GSU_SUB
+#undef GSU_BRANCH
+#undef GSU_RESULT
+#undef GSU_SETREG
+#undef GSU_DEST
+#undef GSU_TAKE
+#undef GSU_CLEAR
+#undef GSU_NEXT
+#undef GSU_SAVE
+#undef GSU_LOAD
   g.vCounter = going ? 0xFFFFFFFF : 0;  // as a count run out, or as STOP leaves it
   g.avReg[15] &= 0xFFFF;
   SyncPixels();

@@ -140,6 +140,12 @@ void gsu::FlushPixels() {
   else WriteGroup<4>();
 }
 
+void gsu::PlotOutsideGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c) {
+  if (g.vMode == 0) PlotNewGroup<2>(x, y, key, c);
+  else if (g.vMode == 3) PlotNewGroup<8>(x, y, key, c);
+  else PlotNewGroup<4>(x, y, key, c);
+}
+
 void SuperFXColor() { SetColour(Source()); }
 void SuperFXGetc() { SetColour(g.vRomBuffer); }
 
