@@ -599,23 +599,27 @@ bool UsesRom(uint32_t alt, uint8_t op) { return op == 0xEF || (op == 0xDF && alt
 
 namespace {
 
-// Labels of the run with the program's bus, by ALT state and opcode: the
-// common instructions have their own, every other one goes through the table.
+// Labels of the run with the program's bus, by B, ALT state and opcode (B at
+// bit 10): the common instructions have their own, every other one goes
+// through the table.
+enum : uint32_t { kPrefixB = 0x400 };
 enum Label : uint8_t {
-  kLCold, kLNop, kLAlt1, kLAlt2, kLAlt3, kLTo, kLWith, kLFrom, kLLoop, kLBranch, kLIbt = kLBranch + 11, kLIwt,
+  kLCold, kLNop, kLAlt1, kLAlt2, kLAlt3, kLTo, kLMove, kLWith, kLFrom, kLMoves, kLLoop, kLBranch, kLIbt = kLBranch + 11, kLIwt,
   kLInc, kLDec, kLAdd, kLSub = kLAdd + 4, kLAnd = kLSub + 4, kLOr = kLAnd + 4, kLColor = kLOr + 4, kLPlot,
   kLabelCount
 };
-constexpr std::array<uint8_t, 1024> MakeLabels() {
-  std::array<uint8_t, 1024> t{};
-  for (uint32_t alt = 0; alt < 4; alt++) {
-    uint8_t *row = &t[alt * 256];
+constexpr std::array<uint8_t, 2048> MakeLabels() {
+  std::array<uint8_t, 2048> t{};
+  for (uint32_t row8 = 0; row8 < 8; row8++) {
+    const uint32_t alt = row8 & 3;
+    const bool withB = row8 & 4;
+    uint8_t *row = &t[row8 * 256];
     row[0x01] = kLNop;
     for (uint32_t c = 0; c < 11; c++) row[0x05 + c] = uint8_t(kLBranch + c);
     for (uint32_t n = 0; n < 16; n++) {
-      row[0x10 + n] = kLTo;
+      row[0x10 + n] = withB ? kLMove : kLTo;
       row[0x20 + n] = kLWith;
-      row[0xB0 + n] = kLFrom;
+      row[0xB0 + n] = withB ? kLMoves : kLFrom;
       row[0x50 + n] = uint8_t(kLAdd + alt);
       row[0x60 + n] = uint8_t(kLSub + alt);
       if (n) row[0x70 + n] = uint8_t(kLAnd + alt);
@@ -634,23 +638,28 @@ constexpr std::array<uint8_t, 1024> MakeLabels() {
   }
   return t;
 }
-constexpr std::array<uint8_t, 1024> kLabels = MakeLabels();
-static_assert(kLabelCount == 42, "one target per label");
+constexpr std::array<uint8_t, 2048> kLabels = MakeLabels();
+static_assert(kLabelCount == 44, "one target per label");
 
-// The jump target of each ALT state and opcode, from the targets by label.
-std::array<const void *, 1024> Targets(const void *const *byLabel) {
-  std::array<const void *, 1024> t{};
-  for (uint32_t i = 0; i < 1024; i++) t[i] = byLabel[kLabels[i]];
+// The jump target of each B, ALT state and opcode, from the targets by label.
+std::array<const void *, 2048> Targets(const void *const *byLabel) {
+  std::array<const void *, 2048> t{};
+  for (uint32_t i = 0; i < 2048; i++) t[i] = byLabel[kLabels[i]];
   return t;
 }
 
 }  // namespace
 
-// The prefix state (ALT bits, B, the S and D choice), the pipe and R15 live
-// in locals here and are written back before a routine of the table runs and
-// at the end; the rest of the state stays in SuperFXState, so each labelled
-// instruction does what its routine in the table does. R15 is also stored at
-// each instruction's start, where the routines read it as a register.
+// The prefix state (ALT bits and B in one word, the S and D choice), the pipe
+// and R15 live in locals here and are written back before a routine of the
+// table runs and at the end; the rest of the state stays in SuperFXState, so
+// each labelled instruction does what its routine in the table does. R15 is
+// also stored before an instruction that may read it as a register.
+// (GCC's pairing of neighbouring stores into vector moves only adds
+// instructions here.)
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-slp-vectorize")))
+#endif
 uint32_t SuperFXExecute(uint32_t count) {
   g.vCounter = count;
   if (!(g.vStatusReg & SFR_GO)) return count - g.vInstCount;
@@ -659,27 +668,26 @@ uint32_t SuperFXExecute(uint32_t count) {
   Pixels.key = kNoPixelGroup;
 
   static const void *const kByLabel[kLabelCount] = {
-      &&cold, &&nop, &&alt1, &&alt2, &&alt3, &&to, &&with, &&from, &&loop, &&bra, &&bge, &&blt, &&bne, &&beq,
+      &&cold, &&nop, &&alt1, &&alt2, &&alt3, &&to, &&move, &&with, &&from, &&moves, &&loop, &&bra, &&bge, &&blt, &&bne, &&beq,
       &&bpl, &&bmi, &&bcc, &&bcs, &&bvc, &&bvs, &&ibt, &&iwt, &&inc, &&dec, &&add, &&adc, &&addi, &&adci, &&sub,
       &&sbc, &&subi, &&cmp, &&and_, &&bic, &&andi, &&bici, &&or_, &&xor_, &&ori, &&xori, &&color, &&plot};
-  static const std::array<const void *, 1024> kTargets = Targets(kByLabel);
+  static const std::array<const void *, 2048> kTargets = Targets(kByLabel);
   uint32_t *const r = g.avReg;
   const SuperFXRoutine *const table = SuperFXOpcodeTable.data();
-  uint32_t alt, b, pipe, pc, i, left = count;
+  uint32_t pre, pipe, pc, i, left = count;
   uint32_t *sp, *dp;
   const uint8_t *bank;
   bool going = true;
 
-#define GSU_LOAD()                          \
-  alt = g.vStatusReg & (SFR_ALT1 | SFR_ALT2); \
-  b = g.vStatusReg & SFR_B;                 \
+#define GSU_LOAD()                                                            \
+  pre = (g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | (g.vStatusReg & SFR_B) >> 2; \
   sp = g.pvSreg;                            \
   dp = g.pvDreg;                            \
   pipe = g.vPipe;                           \
   pc = r[15];                               \
   bank = g.pvPrgBank
 #define GSU_SAVE()                                                        \
-  g.vStatusReg = (g.vStatusReg & ~(SFR_ALT1 | SFR_ALT2 | SFR_B)) | alt | b; \
+  g.vStatusReg = (g.vStatusReg & ~(SFR_ALT1 | SFR_ALT2 | SFR_B)) | (pre & 0x300) | (pre & kPrefixB) << 2; \
   g.pvSreg = sp;                                                          \
   g.pvDreg = dp;                                                          \
   g.vPipe = uint8_t(pipe);                                                \
@@ -688,13 +696,14 @@ uint32_t SuperFXExecute(uint32_t count) {
   do {                                \
     if (!left) goto out;              \
     left--;                           \
-    r[15] = pc;                       \
-    i = alt | pipe;                   \
+    i = pre | pipe;                   \
     pipe = bank[pc & 0xFFFF];         \
     goto *kTargets[i];                \
   } while (0)
+// R15 as a register, for an instruction that reads registers by number or S.
+#define GSU_PC() r[15] = pc
 #define GSU_CLEAR() \
-  alt = b = 0;      \
+  pre = 0;          \
   sp = dp = r
 #define GSU_TAKE(v)             \
   v = pipe;                     \
@@ -738,7 +747,7 @@ uint32_t SuperFXExecute(uint32_t count) {
 
 cold:
   GSU_SAVE();
-  table[i]();
+  table[i & 0x3FF]();
   GSU_LOAD();
   if (g.vStatusReg & SFR_GO) GSU_NEXT();
   going = false;
@@ -749,49 +758,48 @@ nop:
   GSU_CLEAR();
   GSU_NEXT();
 alt1:
-  alt |= SFR_ALT1;
-  b = 0;
+  pre = (pre & 0x300) | SFR_ALT1;
   pc++;
   GSU_NEXT();
 alt2:
-  alt |= SFR_ALT2;
-  b = 0;
+  pre = (pre & 0x300) | SFR_ALT2;
   pc++;
   GSU_NEXT();
 alt3:
-  alt = SFR_ALT1 | SFR_ALT2;
-  b = 0;
+  pre = SFR_ALT1 | SFR_ALT2;
   pc++;
   GSU_NEXT();
 to:
-  if (b) {
-    uint32_t v = *sp & 0xFFFF, n = i & 15;
-    pc++;
-    GSU_SETREG(n, v);
-    GSU_CLEAR();
-  } else {
-    dp = &r[i & 15];
-    pc++;
-  }
+  dp = &r[i & 15];
+  pc++;
   GSU_NEXT();
+move: {
+  GSU_PC();
+  const uint32_t v = *sp & 0xFFFF, n = i & 15;
+  pc++;
+  GSU_SETREG(n, v);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
 with:
-  b = SFR_B;
+  pre |= kPrefixB;
   sp = dp = &r[i & 15];
   pc++;
   GSU_NEXT();
 from:
-  if (b) {
-    uint32_t v = r[i & 15] & 0xFFFF;
-    pc++;
-    GSU_DEST(v);
-    SetSZ(v);
-    g.vOverflow = OVWord(v & 0x80);
-    GSU_CLEAR();
-  } else {
-    sp = &r[i & 15];
-    pc++;
-  }
+  sp = &r[i & 15];
+  pc++;
   GSU_NEXT();
+moves: {
+  GSU_PC();
+  const uint32_t v = r[i & 15] & 0xFFFF;
+  pc++;
+  GSU_DEST(v);
+  SetSZ(v);
+  g.vOverflow = OVWord(v & 0x80);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
 loop: {
   uint32_t c = (r[12] - 1) & 0xFFFF;
   r[12] = c;
@@ -858,6 +866,7 @@ dec: {
 }
 #define GSU_ADD(V, CARRY)                                   \
   do {                                                      \
+    GSU_PC();                                               \
     const uint32_t v = (V), s = *sp & 0xFFFF;               \
     const uint32_t res = s + v + ((CARRY) && g.vCarry ? 1 : 0); \
     g.vCarry = res >= 0x10000;                              \
@@ -874,6 +883,7 @@ adci:
   GSU_ADD(i & 15, true);
 #define GSU_SUB(V, BORROW, WRITE)                                        \
   do {                                                                   \
+    GSU_PC();                                                            \
     const uint32_t v = (V), s = *sp & 0xFFFF;                            \
     const int32_t res = int32_t(s) - int32_t(v) - ((BORROW) && !g.vCarry ? 1 : 0); \
     const uint32_t u = uint32_t(res);                                    \
@@ -894,22 +904,31 @@ subi:
 cmp:
   GSU_SUB(r[i & 15] & 0xFFFF, false, false);
 and_:
+  GSU_PC();
   GSU_RESULT(*sp & r[i & 15] & 0xFFFF);
 bic:
+  GSU_PC();
   GSU_RESULT(*sp & ~r[i & 15] & 0xFFFF);
 andi:
+  GSU_PC();
   GSU_RESULT(*sp & (i & 15));
 bici:
+  GSU_PC();
   GSU_RESULT(*sp & ~(i & 15) & 0xFFFF);
 or_:
+  GSU_PC();
   GSU_RESULT((*sp | r[i & 15]) & 0xFFFF);
 xor_:
+  GSU_PC();
   GSU_RESULT((*sp ^ r[i & 15]) & 0xFFFF);
 ori:
+  GSU_PC();
   GSU_RESULT((*sp | (i & 15)) & 0xFFFF);
 xori:
+  GSU_PC();
   GSU_RESULT((*sp ^ (i & 15)) & 0xFFFF);
 color: {
+  GSU_PC();
   uint32_t c = *sp & 0xFF;
   const uint32_t por = g.vPlotOptionReg;
   if (por & 4) c = (c & 0xF0) | (c >> 4);
@@ -954,6 +973,7 @@ out:
 #undef GSU_DEST
 #undef GSU_TAKE
 #undef GSU_CLEAR
+#undef GSU_PC
 #undef GSU_NEXT
 #undef GSU_SAVE
 #undef GSU_LOAD
