@@ -655,10 +655,11 @@ std::array<const void *, 2048> Targets(const void *const *byLabel) {
 // table runs and at the end; the rest of the state stays in SuperFXState, so
 // each labelled instruction does what its routine in the table does. R15 is
 // also stored before an instruction that may read it as a register.
-// (GCC's pairing of neighbouring stores into vector moves only adds
-// instructions here.)
+// For GCC: no pairing of neighbouring stores into vector moves, and no
+// common subexpression or tail merging across the targets, which only add
+// moves and jumps to each instruction here.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-tree-slp-vectorize")))
+__attribute__((optimize("no-tree-slp-vectorize", "no-gcse", "no-crossjumping")))
 #endif
 uint32_t SuperFXExecute(uint32_t count) {
   g.vCounter = count;
@@ -939,7 +940,6 @@ color: {
   GSU_NEXT();
 }
 plot: {
-  // PLOT of every colour mode but 4 bits of 3.
   const uint32_t x = r[1] & 0xFFFF, y = r[2] & 0xFFFF;
   pc++;
   GSU_CLEAR();
