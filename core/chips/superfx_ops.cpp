@@ -656,10 +656,10 @@ std::array<const void *, 2048> Targets(const void *const *byLabel) {
 // each labelled instruction does what its routine in the table does. R15 is
 // also stored before an instruction that may read it as a register.
 // For GCC: no pairing of neighbouring stores into vector moves, and no
-// common subexpression or tail merging across the targets, which only add
-// moves and jumps to each instruction here.
+// common subexpressions, hoisting or tail merging across the targets, which
+// only add moves, spills and jumps to each instruction here.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-tree-slp-vectorize", "no-gcse", "no-crossjumping")))
+__attribute__((optimize("no-tree-slp-vectorize", "no-gcse", "no-crossjumping", "no-tree-pre", "no-code-hoisting")))
 #endif
 uint32_t SuperFXExecute(uint32_t count) {
   g.vCounter = count;
