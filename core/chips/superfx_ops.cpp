@@ -713,7 +713,7 @@ uint32_t SuperFXExecute(uint32_t count) {
   // D written; R14 reloads the ROM buffer, R15 jumps.
 #define GSU_DEST(v)                    \
   *dp = (v) & 0xFFFF;                  \
-  if (dp >= &r[14]) {                  \
+  if (__builtin_expect(dp >= &r[14], 0)) { \
     if (dp == &r[14])                  \
       ReloadRomBuffer();               \
     else                               \
@@ -806,7 +806,7 @@ loop: {
   r[12] = c;
   SetSZ(c);
   pc++;
-  if (c) pc = r[13] & 0xFFFF;
+  if (__builtin_expect(c != 0, 1)) pc = r[13] & 0xFFFF;
   GSU_CLEAR();
   GSU_NEXT();
 }
