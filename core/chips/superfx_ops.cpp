@@ -604,9 +604,9 @@ namespace {
 // through the table.
 enum : uint32_t { kPrefixB = 0x400 };
 enum Label : uint8_t {
-  kLCold, kLNop, kLAlt1, kLAlt2, kLAlt3, kLTo, kLMove, kLWith, kLFrom, kLMoves, kLLoop, kLBranch, kLIbt = kLBranch + 11, kLIwt,
-  kLInc, kLDec, kLAdd, kLSub = kLAdd + 4, kLAnd = kLSub + 4, kLOr = kLAnd + 4, kLColor = kLOr + 4, kLPlot,
-  kLabelCount
+  kLCold, kLNop, kLAlt1, kLAlt2, kLAlt3, kLTo, kLMove, kLWith, kLFrom, kLMoves, kLLoop, kLBranch,
+  kLIbt = kLBranch + 11, kLIwt, kLInc, kLDec, kLAdd, kLSub = kLAdd + 4, kLAnd = kLSub + 4, kLOr = kLAnd + 4,
+  kLColor = kLOr + 4, kLPlot, kLabelCount
 };
 constexpr std::array<uint8_t, 2048> MakeLabels() {
   std::array<uint8_t, 2048> t{};
@@ -669,9 +669,10 @@ uint32_t SuperFXExecute(uint32_t count) {
   Pixels.key = kNoPixelGroup;
 
   static const void *const kByLabel[kLabelCount] = {
-      &&cold, &&nop, &&alt1, &&alt2, &&alt3, &&to, &&move, &&with, &&from, &&moves, &&loop, &&bra, &&bge, &&blt, &&bne, &&beq,
-      &&bpl, &&bmi, &&bcc, &&bcs, &&bvc, &&bvs, &&ibt, &&iwt, &&inc, &&dec, &&add, &&adc, &&addi, &&adci, &&sub,
-      &&sbc, &&subi, &&cmp, &&and_, &&bic, &&andi, &&bici, &&or_, &&xor_, &&ori, &&xori, &&color, &&plot};
+      &&cold, &&nop,  &&alt1, &&alt2, &&alt3, &&to,   &&move, &&with, &&from, &&moves, &&loop,
+      &&bra,  &&bge,  &&blt,  &&bne,  &&beq,  &&bpl,  &&bmi,  &&bcc,  &&bcs,  &&bvc,   &&bvs,
+      &&ibt,  &&iwt,  &&inc,  &&dec,  &&add,  &&adc,  &&addi, &&adci, &&sub,  &&sbc,   &&subi,
+      &&cmp,  &&and_, &&bic,  &&andi, &&bici, &&or_,  &&xor_, &&ori,  &&xori, &&color, &&plot};
   static const std::array<const void *, 2048> kTargets = Targets(kByLabel);
   uint32_t *const r = g.avReg;
   const SuperFXRoutine *const table = SuperFXOpcodeTable.data();
@@ -682,65 +683,66 @@ uint32_t SuperFXExecute(uint32_t count) {
 
 #define GSU_LOAD()                                                            \
   pre = (g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | (g.vStatusReg & SFR_B) >> 2; \
-  sp = g.pvSreg;                            \
-  dp = g.pvDreg;                            \
-  pipe = g.vPipe;                           \
-  pc = r[15];                               \
+  sp = g.pvSreg;                                                              \
+  dp = g.pvDreg;                                                              \
+  pipe = g.vPipe;                                                             \
+  pc = r[15];                                                                 \
   bank = g.pvPrgBank
-#define GSU_SAVE()                                                        \
-  g.vStatusReg = (g.vStatusReg & ~(SFR_ALT1 | SFR_ALT2 | SFR_B)) | (pre & 0x300) | (pre & kPrefixB) << 2; \
-  g.pvSreg = sp;                                                          \
-  g.pvDreg = dp;                                                          \
-  g.vPipe = uint8_t(pipe);                                                \
+#define GSU_SAVE()                                                            \
+  g.vStatusReg = (g.vStatusReg & ~(SFR_ALT1 | SFR_ALT2 | SFR_B)) |          \
+                 (pre & 0x300) | (pre & kPrefixB) << 2;                       \
+  g.pvSreg = sp;                                                              \
+  g.pvDreg = dp;                                                              \
+  g.vPipe = uint8_t(pipe);                                                    \
   r[15] = pc
-#define GSU_NEXT()                    \
-  do {                                \
-    if (!left) goto out;              \
-    left--;                           \
-    i = pre | pipe;                   \
-    pipe = bank[pc & 0xFFFF];         \
-    goto *kTargets[i];                \
+#define GSU_NEXT()                                                            \
+  do {                                                                        \
+    if (!left) goto out;                                                      \
+    left--;                                                                   \
+    i = pre | pipe;                                                           \
+    pipe = bank[pc & 0xFFFF];                                                 \
+    goto *kTargets[i];                                                        \
   } while (0)
 // R15 as a register, for an instruction that reads registers by number or S.
 #define GSU_PC() r[15] = pc
-#define GSU_CLEAR() \
-  pre = 0;          \
+#define GSU_CLEAR()                                                           \
+  pre = 0;                                                                    \
   sp = dp = r
-#define GSU_TAKE(v)             \
-  v = pipe;                     \
-  pc++;                         \
+#define GSU_TAKE(v)                                                           \
+  v = pipe;                                                                   \
+  pc++;                                                                       \
   pipe = bank[pc & 0xFFFF]
-  // D written; R14 reloads the ROM buffer, R15 jumps.
-#define GSU_DEST(v)                    \
-  *dp = (v) & 0xFFFF;                  \
-  if (__builtin_expect(dp >= &r[14], 0)) { \
-    if (dp == &r[14])                  \
-      ReloadRomBuffer();               \
-    else                               \
-      pc = r[15];                      \
+// D written; R14 reloads the ROM buffer, R15 jumps.
+#define GSU_DEST(v)                                                           \
+  *dp = (v) & 0xFFFF;                                                         \
+  if (__builtin_expect(dp >= &r[14], 0)) {                                    \
+    if (dp == &r[14])                                                         \
+      ReloadRomBuffer();                                                      \
+    else                                                                      \
+      pc = r[15];                                                             \
   }
-  // Register n written by number.
-#define GSU_SETREG(n, v)               \
-  SetReg(n, v);                        \
+// Register n written by number.
+#define GSU_SETREG(n, v)                                                      \
+  SetReg(n, v);                                                               \
   if ((n) == 15) pc = r[15]
-#define GSU_RESULT(v)       \
-  do {                      \
-    uint32_t res_ = (v);    \
-    pc++;                \
-    GSU_DEST(res_);         \
-    SetSZ(res_ & 0xFFFF);   \
-    GSU_CLEAR();            \
-    GSU_NEXT();             \
+#define GSU_RESULT(v)                                                         \
+  do {                                                                        \
+    uint32_t res_ = (v);                                                      \
+    pc++;                                                                     \
+    GSU_DEST(res_);                                                           \
+    SetSZ(res_ & 0xFFFF);                                                     \
+    GSU_CLEAR();                                                              \
+    GSU_NEXT();                                                               \
   } while (0)
-#define GSU_BRANCH(cond)                         \
-  do {                                           \
-    uint32_t e_;                                 \
-    GSU_TAKE(e_);                                \
-    if (cond)                                    \
-      pc = (pc + uint32_t(int32_t(int8_t(e_)))) & 0xFFFF; \
-    else                                         \
-      pc++;                                   \
-    GSU_NEXT();                                  \
+#define GSU_BRANCH(cond)                                                      \
+  do {                                                                        \
+    uint32_t e_;                                                              \
+    GSU_TAKE(e_);                                                             \
+    if (cond)                                                                 \
+      pc = (pc + uint32_t(int32_t(int8_t(e_)))) & 0xFFFF;                     \
+    else                                                                      \
+      pc++;                                                                   \
+    GSU_NEXT();                                                               \
   } while (0)
 
   GSU_LOAD();
@@ -865,14 +867,14 @@ dec: {
   GSU_CLEAR();
   GSU_NEXT();
 }
-#define GSU_ADD(V, CARRY)                                   \
-  do {                                                      \
-    GSU_PC();                                               \
-    const uint32_t v = (V), s = *sp & 0xFFFF;               \
-    const uint32_t res = s + v + ((CARRY) && g.vCarry ? 1 : 0); \
-    g.vCarry = res >= 0x10000;                              \
-    g.vOverflow = OVWord(~(v ^ s) & (v ^ res) & 0x8000);    \
-    GSU_RESULT(res);                                        \
+#define GSU_ADD(V, CARRY)                                                     \
+  do {                                                                        \
+    GSU_PC();                                                                 \
+    const uint32_t v = (V), s = *sp & 0xFFFF;                                 \
+    const uint32_t res = s + v + ((CARRY) && g.vCarry ? 1 : 0);               \
+    g.vCarry = res >= 0x10000;                                                \
+    g.vOverflow = OVWord(~(v ^ s) & (v ^ res) & 0x8000);                      \
+    GSU_RESULT(res);                                                          \
   } while (0)
 add:
   GSU_ADD(r[i & 15] & 0xFFFF, false);
@@ -882,19 +884,19 @@ addi:
   GSU_ADD(i & 15, false);
 adci:
   GSU_ADD(i & 15, true);
-#define GSU_SUB(V, BORROW, WRITE)                                        \
-  do {                                                                   \
-    GSU_PC();                                                            \
-    const uint32_t v = (V), s = *sp & 0xFFFF;                            \
+#define GSU_SUB(V, BORROW, WRITE)                                             \
+  do {                                                                        \
+    GSU_PC();                                                                 \
+    const uint32_t v = (V), s = *sp & 0xFFFF;                                 \
     const int32_t res = int32_t(s) - int32_t(v) - ((BORROW) && !g.vCarry ? 1 : 0); \
-    const uint32_t u = uint32_t(res);                                    \
-    g.vCarry = res >= 0;                                                 \
-    g.vOverflow = OVWord((v ^ s) & (s ^ u) & 0x8000);                    \
-    if (WRITE) GSU_RESULT(u);                                            \
-    SetSZ(u & 0xFFFF);                                                   \
-    pc++;                                                             \
-    GSU_CLEAR();                                                         \
-    GSU_NEXT();                                                          \
+    const uint32_t u = uint32_t(res);                                         \
+    g.vCarry = res >= 0;                                                      \
+    g.vOverflow = OVWord((v ^ s) & (s ^ u) & 0x8000);                         \
+    if (WRITE) GSU_RESULT(u);                                                 \
+    SetSZ(u & 0xFFFF);                                                        \
+    pc++;                                                                     \
+    GSU_CLEAR();                                                              \
+    GSU_NEXT();                                                               \
   } while (0)
 sub:
   GSU_SUB(r[i & 15] & 0xFFFF, false, true);
@@ -939,7 +941,7 @@ color: {
   GSU_CLEAR();
   GSU_NEXT();
 }
-plot: {
+plot: {  // the plotting routines' PLOT, with the common case of the pixel group in line
   const uint32_t x = r[1] & 0xFFFF, y = r[2] & 0xFFFF;
   pc++;
   GSU_CLEAR();
