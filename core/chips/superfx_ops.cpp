@@ -648,6 +648,12 @@ std::array<const void *, 2048> Targets(const void *const *byLabel) {
   return t;
 }
 
+// Set while PLOT needs neither dither nor the 8-bit colour rules (POR bits
+// 0 and 1 clear, colour mode 0-2): only a colour of 0 in its low 4 bits is
+// left out. Kept for the run by SuperFXExecute.
+bool plotPlain;
+inline bool PlotIsPlain() { return !(g.vPlotOptionReg & 3) && g.vMode != 3; }
+
 }  // namespace
 
 // The prefix state (ALT bits and B in one word, the S and D choice), the pipe
@@ -745,12 +751,14 @@ uint32_t SuperFXExecute(uint32_t count) {
     GSU_NEXT();                                                               \
   } while (0)
 
+  plotPlain = PlotIsPlain();
   GSU_LOAD();
   GSU_NEXT();
 
 cold:
   GSU_SAVE();
   table[i & 0x3FF]();
+  if ((i & 0xFF) == 0x4E) plotPlain = PlotIsPlain();  // CMODE
   GSU_LOAD();
   if (g.vStatusReg & SFR_GO) GSU_NEXT();
   going = false;
@@ -942,14 +950,16 @@ color: {
   GSU_NEXT();
 }
 plot: {  // the plotting routines' PLOT, with the common case of the pixel group in line
-  const uint32_t x = r[1] & 0xFFFF, y = r[2] & 0xFFFF;
+  const uint32_t x = r[1], y = r[2];  // each use below takes only their low bits
   pc++;
   GSU_CLEAR();
   r[1] = (x + 1) & 0xFFFF;
   if ((y & 0xFF) >= g.vScreenHeight) GSU_NEXT();
-  const uint32_t colour = g.vColorReg & 0xFF, por = g.vPlotOptionReg;
+  const uint32_t colour = g.vColorReg & 0xFF;
   uint32_t c = colour;
-  if (g.vMode == 3) {
+  if (plotPlain) {
+    if (!(colour & 0x0F)) GSU_NEXT();
+  } else if (const uint32_t por = g.vPlotOptionReg; g.vMode == 3) {
     if (!(por & 1) && (colour == 0 || (!(por & 0x10) && (por & 8) && !(colour & 0x0F)))) GSU_NEXT();
   } else {
     if (!(por & 1) && !(colour & 0x0F)) GSU_NEXT();
