@@ -597,32 +597,398 @@ bool UsesRom(uint32_t alt, uint8_t op) { return op == 0xEF || (op == 0xDF && alt
 
 }  // namespace
 
+namespace {
+
+// Labels of the run with the program's bus, by B, ALT state and opcode (B at
+// bit 10): the common instructions have their own, every other one goes
+// through the table.
+enum : uint32_t { kPrefixB = 0x400 };
+enum Label : uint8_t {
+  kLCold, kLNop, kLAlt1, kLAlt2, kLAlt3, kLTo, kLMove, kLWith, kLFrom, kLMoves, kLLoop, kLBranch,
+  kLIbt = kLBranch + 11, kLIwt, kLInc, kLDec, kLAdd, kLSub = kLAdd + 4, kLAnd = kLSub + 4, kLOr = kLAnd + 4,
+  kLColor = kLOr + 4, kLPlot, kLabelCount
+};
+constexpr std::array<uint8_t, 2048> MakeLabels() {
+  std::array<uint8_t, 2048> t{};
+  for (uint32_t row8 = 0; row8 < 8; row8++) {
+    const uint32_t alt = row8 & 3;
+    const bool withB = row8 & 4;
+    uint8_t *row = &t[row8 * 256];
+    row[0x01] = kLNop;
+    for (uint32_t c = 0; c < 11; c++) row[0x05 + c] = uint8_t(kLBranch + c);
+    for (uint32_t n = 0; n < 16; n++) {
+      row[0x10 + n] = withB ? kLMove : kLTo;
+      row[0x20 + n] = kLWith;
+      row[0xB0 + n] = withB ? kLMoves : kLFrom;
+      row[0x50 + n] = uint8_t(kLAdd + alt);
+      row[0x60 + n] = uint8_t(kLSub + alt);
+      if (n) row[0x70 + n] = uint8_t(kLAnd + alt);
+      if (n) row[0xC0 + n] = uint8_t(kLOr + alt);
+      if (n < 15) row[0xD0 + n] = kLInc;
+      if (n < 15) row[0xE0 + n] = kLDec;
+      if (alt == 0) row[0xA0 + n] = kLIbt;
+      if (alt == 0) row[0xF0 + n] = kLIwt;
+    }
+    row[0x3C] = kLLoop;
+    row[0x3D] = kLAlt1;
+    row[0x3E] = kLAlt2;
+    row[0x3F] = kLAlt3;
+    if (!(alt & 1)) row[0x4C] = kLPlot;
+    if (!(alt & 1)) row[0x4E] = kLColor;
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 2048> kLabels = MakeLabels();
+static_assert(kLabelCount == 44, "one target per label");
+
+// The jump target of each B, ALT state and opcode, from the targets by label.
+std::array<const void *, 2048> Targets(const void *const *byLabel) {
+  std::array<const void *, 2048> t{};
+  for (uint32_t i = 0; i < 2048; i++) t[i] = byLabel[kLabels[i]];
+  return t;
+}
+
+// Set while PLOT needs neither dither nor the 8-bit colour rules (POR bits
+// 0 and 1 clear, colour mode 0-2): only a colour of 0 in its low 4 bits is
+// left out. Kept for the run by SuperFXExecute.
+bool plotPlain;
+inline bool PlotIsPlain() { return !(g.vPlotOptionReg & 3) && g.vMode != 3; }
+
+}  // namespace
+
+// The prefix state (ALT bits and B in one word, the S and D choice), the pipe
+// and R15 live in locals here and are written back before a routine of the
+// table runs and at the end; the rest of the state stays in SuperFXState, so
+// each labelled instruction does what its routine in the table does. R15 is
+// also stored before an instruction that may read it as a register.
+// For GCC: no pairing of neighbouring stores into vector moves, and no
+// common subexpressions, hoisting or tail merging across the targets, which
+// only add moves, spills and jumps to each instruction here.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-slp-vectorize", "no-gcse", "no-crossjumping", "no-tree-pre", "no-code-hoisting")))
+#endif
 uint32_t SuperFXExecute(uint32_t count) {
   g.vCounter = count;
   if (!(g.vStatusReg & SFR_GO)) return count - g.vInstCount;
   g.vCounter = count - 1;
   if (count == 0) return 0;
   Pixels.key = kNoPixelGroup;
-  const SuperFXRoutine *table = SuperFXOpcodeTable.data();
-  // One instruction; false when it was STOP.
-  auto step = [table] {
-    SuperFXRoutine op = table[(g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | g.vPipe];
-    g.vPipe = Fetch(g.avReg[15]);
-    op();
-    return (g.vStatusReg & SFR_GO) != 0;
-  };
-  // The count is tested once per four instructions; STOP ends the run
-  // through GO at once.
-  uint32_t left = count;
+
+  static const void *const kByLabel[kLabelCount] = {
+      &&cold, &&nop,  &&alt1, &&alt2, &&alt3, &&to,   &&move, &&with, &&from, &&moves, &&loop,
+      &&bra,  &&bge,  &&blt,  &&bne,  &&beq,  &&bpl,  &&bmi,  &&bcc,  &&bcs,  &&bvc,   &&bvs,
+      &&ibt,  &&iwt,  &&inc,  &&dec,  &&add,  &&adc,  &&addi, &&adci, &&sub,  &&sbc,   &&subi,
+      &&cmp,  &&and_, &&bic,  &&andi, &&bici, &&or_,  &&xor_, &&ori,  &&xori, &&color, &&plot};
+  static const std::array<const void *, 2048> kTargets = Targets(kByLabel);
+  uint32_t *const r = g.avReg;
+  const SuperFXRoutine *const table = SuperFXOpcodeTable.data();
+  uint32_t pre, pipe, pc, i, left = count;
+  uint32_t *sp, *dp;
+  const uint8_t *bank;
   bool going = true;
-  while (going && left >= 4) {
-    left -= 4;
-    going = step() && step() && step() && step();
+
+#define GSU_LOAD()                                                            \
+  pre = (g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | (g.vStatusReg & SFR_B) >> 2; \
+  sp = g.pvSreg;                                                              \
+  dp = g.pvDreg;                                                              \
+  pipe = g.vPipe;                                                             \
+  pc = r[15];                                                                 \
+  bank = g.pvPrgBank
+#define GSU_SAVE()                                                            \
+  g.vStatusReg = (g.vStatusReg & ~(SFR_ALT1 | SFR_ALT2 | SFR_B)) |          \
+                 (pre & 0x300) | (pre & kPrefixB) << 2;                       \
+  g.pvSreg = sp;                                                              \
+  g.pvDreg = dp;                                                              \
+  g.vPipe = uint8_t(pipe);                                                    \
+  r[15] = pc
+#define GSU_NEXT()                                                            \
+  do {                                                                        \
+    if (!left) goto out;                                                      \
+    left--;                                                                   \
+    i = pre | pipe;                                                           \
+    pipe = bank[pc & 0xFFFF];                                                 \
+    goto *kTargets[i];                                                        \
+  } while (0)
+// R15 as a register, for an instruction that reads registers by number or S.
+#define GSU_PC() r[15] = pc
+#define GSU_CLEAR()                                                           \
+  pre = 0;                                                                    \
+  sp = dp = r
+#define GSU_TAKE(v)                                                           \
+  v = pipe;                                                                   \
+  pc++;                                                                       \
+  pipe = bank[pc & 0xFFFF]
+// D written; R14 reloads the ROM buffer, R15 jumps.
+#define GSU_DEST(v)                                                           \
+  *dp = (v) & 0xFFFF;                                                         \
+  if (__builtin_expect(dp >= &r[14], 0)) {                                    \
+    if (dp == &r[14])                                                         \
+      ReloadRomBuffer();                                                      \
+    else                                                                      \
+      pc = r[15];                                                             \
   }
-  while (going && left) {
-    left--;
-    going = step();
+// Register n written by number.
+#define GSU_SETREG(n, v)                                                      \
+  SetReg(n, v);                                                               \
+  if ((n) == 15) pc = r[15]
+#define GSU_RESULT(v)                                                         \
+  do {                                                                        \
+    uint32_t res_ = (v);                                                      \
+    pc++;                                                                     \
+    GSU_DEST(res_);                                                           \
+    SetSZ(res_ & 0xFFFF);                                                     \
+    GSU_CLEAR();                                                              \
+    GSU_NEXT();                                                               \
+  } while (0)
+#define GSU_BRANCH(cond)                                                      \
+  do {                                                                        \
+    uint32_t e_;                                                              \
+    GSU_TAKE(e_);                                                             \
+    if (cond)                                                                 \
+      pc = (pc + uint32_t(int32_t(int8_t(e_)))) & 0xFFFF;                     \
+    else                                                                      \
+      pc++;                                                                   \
+    GSU_NEXT();                                                               \
+  } while (0)
+
+  plotPlain = PlotIsPlain();
+  GSU_LOAD();
+  GSU_NEXT();
+
+cold:
+  GSU_SAVE();
+  table[i & 0x3FF]();
+  if ((i & 0xFF) == 0x4E) plotPlain = PlotIsPlain();  // CMODE
+  GSU_LOAD();
+  if (g.vStatusReg & SFR_GO) GSU_NEXT();
+  going = false;
+  goto out;
+
+nop:
+  pc++;
+  GSU_CLEAR();
+  GSU_NEXT();
+alt1:
+  pre = (pre & 0x300) | SFR_ALT1;
+  pc++;
+  GSU_NEXT();
+alt2:
+  pre = (pre & 0x300) | SFR_ALT2;
+  pc++;
+  GSU_NEXT();
+alt3:
+  pre = SFR_ALT1 | SFR_ALT2;
+  pc++;
+  GSU_NEXT();
+to:
+  dp = &r[i & 15];
+  pc++;
+  GSU_NEXT();
+move: {
+  GSU_PC();
+  const uint32_t v = *sp & 0xFFFF, n = i & 15;
+  pc++;
+  GSU_SETREG(n, v);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+with:
+  pre |= kPrefixB;
+  sp = dp = &r[i & 15];
+  pc++;
+  GSU_NEXT();
+from:
+  sp = &r[i & 15];
+  pc++;
+  GSU_NEXT();
+moves: {
+  GSU_PC();
+  const uint32_t v = r[i & 15] & 0xFFFF;
+  pc++;
+  GSU_DEST(v);
+  SetSZ(v);
+  g.vOverflow = OVWord(v & 0x80);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+loop: {
+  uint32_t c = (r[12] - 1) & 0xFFFF;
+  r[12] = c;
+  SetSZ(c);
+  pc++;
+  if (__builtin_expect(c != 0, 1)) pc = r[13] & 0xFFFF;
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+bra:
+  GSU_BRANCH(true);
+bge:
+  GSU_BRANCH(bool(g.vSign & 0x8000) == OV());
+blt:
+  GSU_BRANCH(bool(g.vSign & 0x8000) != OV());
+bne:
+  GSU_BRANCH((g.vZero & 0xFFFF) != 0);
+beq:
+  GSU_BRANCH((g.vZero & 0xFFFF) == 0);
+bpl:
+  GSU_BRANCH(!(g.vSign & 0x8000));
+bmi:
+  GSU_BRANCH(g.vSign & 0x8000);
+bcc:
+  GSU_BRANCH(!g.vCarry);
+bcs:
+  GSU_BRANCH(g.vCarry);
+bvc:
+  GSU_BRANCH(!OV());
+bvs:
+  GSU_BRANCH(OV());
+ibt: {
+  uint32_t v;
+  GSU_TAKE(v);
+  pc++;
+  GSU_SETREG(i & 15, uint32_t(int32_t(int8_t(v))));
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+iwt: {
+  uint32_t lo, hi;
+  GSU_TAKE(lo);
+  GSU_TAKE(hi);
+  pc++;
+  GSU_SETREG(i & 15, lo | hi << 8);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+inc: {
+  const uint32_t n = i & 15, v = (r[n] + 1) & 0xFFFF;
+  pc++;
+  GSU_SETREG(n, v);
+  SetSZ(v);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+dec: {
+  const uint32_t n = i & 15, v = (r[n] + 0xFFFF) & 0xFFFF;
+  pc++;
+  GSU_SETREG(n, v);
+  SetSZ(v);
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+#define GSU_ADD(V, CARRY)                                                     \
+  do {                                                                        \
+    GSU_PC();                                                                 \
+    const uint32_t v = (V), s = *sp & 0xFFFF;                                 \
+    const uint32_t res = s + v + ((CARRY) && g.vCarry ? 1 : 0);               \
+    g.vCarry = res >= 0x10000;                                                \
+    g.vOverflow = OVWord(~(v ^ s) & (v ^ res) & 0x8000);                      \
+    GSU_RESULT(res);                                                          \
+  } while (0)
+add:
+  GSU_ADD(r[i & 15] & 0xFFFF, false);
+adc:
+  GSU_ADD(r[i & 15] & 0xFFFF, true);
+addi:
+  GSU_ADD(i & 15, false);
+adci:
+  GSU_ADD(i & 15, true);
+#define GSU_SUB(V, BORROW, WRITE)                                             \
+  do {                                                                        \
+    GSU_PC();                                                                 \
+    const uint32_t v = (V), s = *sp & 0xFFFF;                                 \
+    const int32_t res = int32_t(s) - int32_t(v) - ((BORROW) && !g.vCarry ? 1 : 0); \
+    const uint32_t u = uint32_t(res);                                         \
+    g.vCarry = res >= 0;                                                      \
+    g.vOverflow = OVWord((v ^ s) & (s ^ u) & 0x8000);                         \
+    if (WRITE) GSU_RESULT(u);                                                 \
+    SetSZ(u & 0xFFFF);                                                        \
+    pc++;                                                                     \
+    GSU_CLEAR();                                                              \
+    GSU_NEXT();                                                               \
+  } while (0)
+sub:
+  GSU_SUB(r[i & 15] & 0xFFFF, false, true);
+sbc:
+  GSU_SUB(r[i & 15] & 0xFFFF, true, true);
+subi:
+  GSU_SUB(i & 15, false, true);
+cmp:
+  GSU_SUB(r[i & 15] & 0xFFFF, false, false);
+and_:
+  GSU_PC();
+  GSU_RESULT(*sp & r[i & 15] & 0xFFFF);
+bic:
+  GSU_PC();
+  GSU_RESULT(*sp & ~r[i & 15] & 0xFFFF);
+andi:
+  GSU_PC();
+  GSU_RESULT(*sp & (i & 15));
+bici:
+  GSU_PC();
+  GSU_RESULT(*sp & ~(i & 15) & 0xFFFF);
+or_:
+  GSU_PC();
+  GSU_RESULT((*sp | r[i & 15]) & 0xFFFF);
+xor_:
+  GSU_PC();
+  GSU_RESULT((*sp ^ r[i & 15]) & 0xFFFF);
+ori:
+  GSU_PC();
+  GSU_RESULT((*sp | (i & 15)) & 0xFFFF);
+xori:
+  GSU_PC();
+  GSU_RESULT((*sp ^ (i & 15)) & 0xFFFF);
+color: {
+  GSU_PC();
+  uint32_t c = *sp & 0xFF;
+  const uint32_t por = g.vPlotOptionReg;
+  if (por & 4) c = (c & 0xF0) | (c >> 4);
+  if (por & 8) c = (g.vColorReg & 0xF0) | (c & 0x0F);
+  g.vColorReg = c;
+  pc++;
+  GSU_CLEAR();
+  GSU_NEXT();
+}
+plot: {  // the plotting routines' PLOT, with the common case of the pixel group in line
+  const uint32_t x = r[1], y = r[2];  // each use below takes only their low bits
+  pc++;
+  GSU_CLEAR();
+  r[1] = (x + 1) & 0xFFFF;
+  if ((y & 0xFF) >= g.vScreenHeight) GSU_NEXT();
+  const uint32_t colour = g.vColorReg & 0xFF;
+  uint32_t c = colour;
+  if (plotPlain) {
+    if (!(colour & 0x0F)) GSU_NEXT();
+  } else if (const uint32_t por = g.vPlotOptionReg; g.vMode == 3) {
+    if (!(por & 1) && (colour == 0 || (!(por & 0x10) && (por & 8) && !(colour & 0x0F)))) GSU_NEXT();
+  } else {
+    if (!(por & 1) && !(colour & 0x0F)) GSU_NEXT();
+    if ((por & 2) && ((x ^ y) & 1)) c = colour >> 4;
   }
+  const uint32_t key = ((y << 16) | x) & 0xFF00F8;
+  if (key == Pixels.key) {
+    Pixels.colour[x & 7] = uint8_t(c);
+    Pixels.mask |= 0x80u >> (x & 7);
+  } else {
+    PlotOutsideGroup(x, y, key, c);
+  }
+  GSU_NEXT();
+}
+
+out:
+  GSU_SAVE();
+#undef GSU_ADD
+#undef GSU_SUB
+#undef GSU_BRANCH
+#undef GSU_RESULT
+#undef GSU_SETREG
+#undef GSU_DEST
+#undef GSU_TAKE
+#undef GSU_CLEAR
+#undef GSU_PC
+#undef GSU_NEXT
+#undef GSU_SAVE
+#undef GSU_LOAD
   g.vCounter = going ? 0xFFFFFFFF : 0;  // as a count run out, or as STOP leaves it
   g.avReg[15] &= 0xFFFF;
   SyncPixels();

@@ -39,6 +39,14 @@ QVL_INLINE void PutPlanes(uint8_t *row, uint64_t p, uint32_t m) {
     PutPlanes<K + 1, Planes>(row, p, m);
   }
 }
+// All 8 pixels of the group: the planes are replaced whole.
+template <uint32_t K, uint32_t Planes>
+QVL_INLINE void SetPlanes(uint8_t *row, uint64_t p) {
+  if constexpr (K < Planes) {
+    row[PlaneOffset(K)] = uint8_t(p >> (8 * K));
+    SetPlanes<K + 1, Planes>(row, p);
+  }
+}
 
 template <uint32_t Planes>
 QVL_NOINLINE void WriteGroup() {
@@ -47,7 +55,10 @@ QVL_NOINLINE void WriteGroup() {
   const uint8_t *c = Pixels.colour;
   uint64_t p = kSpread[c[0]] | kSpread[c[1]] >> 1 | kSpread[c[2]] >> 2 | kSpread[c[3]] >> 3 | kSpread[c[4]] >> 4 |
                kSpread[c[5]] >> 5 | kSpread[c[6]] >> 6 | kSpread[c[7]] >> 7;
-  PutPlanes<0, Planes>(Pixels.row, p, m);
+  if (m == 0xFF)
+    SetPlanes<0, Planes>(Pixels.row, p);
+  else
+    PutPlanes<0, Planes>(Pixels.row, p, m);
 }
 
 // The 64 bytes from a would be read by the program fetch or the ROM buffer.
@@ -138,6 +149,12 @@ void gsu::FlushPixels() {
   if (g.vMode == 0) WriteGroup<2>();
   else if (g.vMode == 3) WriteGroup<8>();
   else WriteGroup<4>();
+}
+
+void gsu::PlotOutsideGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c) {
+  if (g.vMode == 0) PlotNewGroup<2>(x, y, key, c);
+  else if (g.vMode == 3) PlotNewGroup<8>(x, y, key, c);
+  else PlotNewGroup<4>(x, y, key, c);
 }
 
 void SuperFXColor() { SetColour(Source()); }

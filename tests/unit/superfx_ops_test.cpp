@@ -488,3 +488,113 @@ TEST_F(GsuOps, SnapshotRoundTripRebuildsPointers) {
   EXPECT_EQ(Reg(5), expectR5);
   EXPECT_TRUE(std::equal(expectRam.begin(), expectRam.end(), Memory.SRAM));
 }
+
+namespace {
+
+// The machine state a run leaves, for comparing two ways of running.
+struct GsuOutcome {
+  std::vector<uint32_t> regs;
+  uint32_t status, pipe, sign, zero, carry, overflow, colour, por, prg, rom, ram, s, d, romBuffer;
+  std::vector<uint8_t> sram;
+  bool operator==(const GsuOutcome &o) const {
+    return regs == o.regs && status == o.status && pipe == o.pipe && (sign & 0x8000) == (o.sign & 0x8000) &&
+           (zero & 0xFFFF) == (o.zero & 0xFFFF) && carry == o.carry && overflow == o.overflow &&
+           colour == o.colour && por == o.por && prg == o.prg && rom == o.rom && ram == o.ram && s == o.s &&
+           d == o.d && romBuffer == o.romBuffer && sram == o.sram;
+  }
+};
+GsuOutcome Outcome() {
+  SSuperFXState &g = SuperFXState;
+  return {std::vector<uint32_t>(g.avReg, g.avReg + 16),
+          g.vStatusReg,
+          g.vPipe,
+          g.vSign,
+          g.vZero,
+          g.vCarry,
+          uint32_t(g.vOverflow),
+          g.vColorReg,
+          g.vPlotOptionReg,
+          g.vPrgBankReg,
+          g.vRomBankReg,
+          g.vRamBankReg,
+          uint32_t(g.pvSreg - g.avReg),
+          uint32_t(g.pvDreg - g.avReg),
+          g.vRomBuffer,
+          std::vector<uint8_t>(Memory.SRAM, Memory.SRAM + 0x20000)};
+}
+
+// One routine of the instruction table per instruction, as the run did before
+// it had its own dispatch.
+uint32_t RunByTable(uint32_t count) {
+  SSuperFXState &g = SuperFXState;
+  gsu::Pixels.key = gsu::kNoPixelGroup;
+  uint32_t k = 0;
+  for (; k < count; k++) {
+    SuperFXRoutine op = SuperFXOpcodeTable[(g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | g.vPipe];
+    g.vPipe = gsu::Fetch(g.avReg[15]);
+    op();
+    if (!(g.vStatusReg & SFR_GO)) break;
+  }
+  g.avReg[15] &= 0xFFFF;
+  gsu::SyncPixels();
+  return k;
+}
+
+}  // namespace
+
+TEST_F(GsuOps, RunAgreesWithTheTableOnRandomPrograms) {
+  // Random code, mostly the instructions the run handles itself (prefixes,
+  // moves, arithmetic, branches, LOOP, COLOR, PLOT, and CMODE between them),
+  // the rest of every kind, over the whole bank so that jumps land in code;
+  // random registers, flags, colour mode and plot options.
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  static const uint8_t kCommon[] = {0x3D, 0x3E, 0x3F, 0x10, 0x2E, 0xB0, 0xBF, 0x11, 0x2F, 0xB1, 0x1F, 0xBE,
+                                    0x5F, 0x6F, 0x7F, 0xCF, 0x52, 0x63, 0x74, 0xC5, 0xD1, 0xEE, 0x3C, 0x4C,
+                                    0x4E, 0x05, 0x08, 0x0A, 0xA1, 0xAE, 0xFE, 0xF3, 0x1E, 0x01, 0x2D, 0xD0};
+  uint32_t ran = 0;
+  for (int program = 0; program < 200; program++) {
+    SuperFXReset();
+    Asm a;
+    while (a.here() < 0x8000) {
+      uint32_t v = next();
+      if ((v & 15) == 0) {
+        a.cmode();
+        continue;
+      }
+      uint8_t byte = (v & 3) ? kCommon[(v >> 4) % sizeof kCommon] : uint8_t(v >> 4);
+      if (byte == 0x00 && (v & 0x3000)) byte = 0x01;  // STOP only now and then
+      a.op({byte});
+    }
+    LoadRom(a);
+    for (int n = 0; n < 16; n++) SetReg(n, next() & 0xFFFF);
+    SetReg(1, next() & 0xFF);  // X and Y mostly on the screen
+    SetReg(2, next() & 0x7F);
+    SuperFXInfo.bRanThisLine = 1;  // set GO without a run
+    Write(0x303A, uint8_t(0x18 | (next() & 0x27)));
+    Write(0x3030, uint8_t(SFR_GO | (next() & (SFR_Z | SFR_CY | SFR_S | SFR_OV))));
+    Write(0x3031, uint8_t(next() & 3));  // ALT1, ALT2
+    SetReg(15, next() & 0x3FF);
+    SuperFXLoadRegisters();
+    SuperFXState.vColorReg = next() & 0xFF;
+    SuperFXState.vPlotOptionReg = next() & 0x1F;
+    SuperFXState.vPipe = uint8_t(next());
+    if (next() & 1) SuperFXState.pvSreg = &SuperFXState.avReg[next() & 15];
+    if (next() & 1) SuperFXState.pvDreg = &SuperFXState.avReg[next() & 15];
+    if (next() & 1) SuperFXState.vStatusReg |= SFR_B;
+    const uint32_t count = 1 + next() % 6000;
+
+    const SSuperFXState start = SuperFXState;
+    std::vector<uint8_t> ram(Memory.SRAM, Memory.SRAM + 0x20000);
+    SuperFXExecute(count);
+    const GsuOutcome run = Outcome();
+    SuperFXState = start;
+    memcpy(Memory.SRAM, ram.data(), ram.size());
+    ran += RunByTable(count);
+    ASSERT_TRUE(run == Outcome()) << "program " << program;
+  }
+  EXPECT_GT(ran, 200u * 1000u) << "the programs ran mostly to their counts";
+}
