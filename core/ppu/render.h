@@ -113,6 +113,12 @@ extern const RendererCell RendererTable[RENDERER_ROWS * COLOUR_MATH_VARIANTS];
 // The draw slots of the current band (filled by QvlSelectDrawFunctions).
 extern SDrawFunctions DrawFunctions;
 
+// The clip layer of console line y on the screen being drawn.
+inline const SClipLayer &ClipLayerOfLine(uint32_t y, int layer) {
+  const SGraphicsState &g = GraphicsState;
+  return g.PerLineClips ? LineWindows[y]->Clip[g.ClipScreen].Layers[layer] : g.CurrentClip->Layers[layer];
+}
+
 // ---------------------------------------------------------------------------
 // Entry points of the renderer.
 void QvlSelectTileConverter(uint32_t bitsPerPixel, uint32_t hires, uint32_t sub, uint32_t mosaic);

@@ -171,12 +171,17 @@ void QvlDrawSprites(uint32_t depthBase) {
   g.DepthToBeat = 2;
   const int32_t w = PpuInternalState.DoubleWidth ? 2 : 1;
   const Limits lim = CurrentLimits();
-  const SClipLayer &clip = g.CurrentClip->Layers[CLIP_OBJ];
   const SDrawFunctions &f = DrawFunctions;
-  const bool wholeLine = clip.Count == 1 && clip.Left[0] == 0 && clip.Right[0] >= 256;
-  const bool wholeMath = wholeLine && ctx.ColourMathOn && (clip.SpanFlags[0] & SPAN_MATH_ALLOWED);
-  if (wholeLine) g.ClipToBlack = (clip.SpanFlags[0] & SPAN_COLOUR_SHOWN) ? 0 : 1;
+  const SClipLayer *lastClip = nullptr;
+  bool wholeLine = false, wholeMath = false;
   for (uint32_t y = g.StartLine; y <= g.EndLine && y < OBJ_LINES; y++) {
+    const SClipLayer &clip = ClipLayerOfLine(y, CLIP_OBJ);
+    if (&clip != lastClip) {
+      lastClip = &clip;
+      wholeLine = clip.Count == 1 && clip.Left[0] == 0 && clip.Right[0] >= 256;
+      wholeMath = wholeLine && ctx.ColourMathOn && (clip.SpanFlags[0] & SPAN_MATH_ALLOWED);
+    }
+    if (wholeLine) g.ClipToBlack = (clip.SpanFlags[0] & SPAN_COLOUR_SHOWN) ? 0 : 1;
     const SObjLine &ol = g.ObjLines[y];
     int32_t budget = ol.TilesLeft;
     g.PlotLine = y;
