@@ -83,19 +83,27 @@ inline uint32_t ScaleW() { return PpuInternalState.DoubleWidth ? 2 : 1; }
 
 namespace {
 
+// How lines show a piece of a layer: the span's flags and, where it takes
+// colour math, the line's colour-math column; or HIDDEN.
+inline uint8_t PieceState(uint8_t flags, uint8_t column) {
+  return uint8_t(flags & SPAN_MATH_ALLOWED ? flags | column << 4 : flags);
+}
+constexpr uint8_t HIDDEN = 0xFF;  // a line that does not show the piece
+
 // Draws columns left .. right - 1 of `lines` lines from line y on, all in one
-// tile row of the map, with the flags of one clip span.
+// tile row of the map, as the piece state says (clip sets by line).
 struct TileRowSpan {
   Screens s;
   uint32_t hOffset, mapRow, depthHigh, depthLow, stride, w, xMask;
   bool tall, wide;
 
-  void Draw(uint32_t left, uint32_t right, uint32_t y, uint32_t lines, uint32_t row, uint8_t flags) const {
+  void Draw(uint32_t left, uint32_t right, uint32_t y, uint32_t lines, uint32_t row, uint8_t state) const {
     SGraphicsState &g = GraphicsState;
-    g.ClipToBlack = (flags & SPAN_COLOUR_SHOWN) ? 0 : 1;
-    const bool math = LayerDrawContext.ColourMathOn && (flags & SPAN_MATH_ALLOWED);
-    const QvlDrawTileFn drawTile = math ? DrawFunctions.DrawTileMath : DrawFunctions.DrawTile;
-    const QvlDrawClippedTileFn drawClipped = math ? DrawFunctions.DrawClippedTileMath : DrawFunctions.DrawClippedTile;
+    const SDrawFunctions &f = DrawFunctions;
+    g.ClipToBlack = (state & SPAN_COLOUR_SHOWN) ? 0 : 1;
+    const bool math = LayerDrawContext.ColourMathOn && (state & SPAN_MATH_ALLOWED);
+    const QvlDrawTileFn drawTile = math ? f.TileByColumn[state >> 4] : f.DrawTile;
+    const QvlDrawClippedTileFn drawClipped = math ? f.ClippedTileByColumn[state >> 4] : f.DrawClippedTile;
     const uint32_t R = (row & 7) * 8;
     uint32_t x = (hOffset + left) & xMask;
     uint32_t c = x >> 3;
@@ -125,8 +133,6 @@ struct TileRowSpan {
     }
   }
 };
-
-constexpr uint8_t HIDDEN = 0xFF;  // a line that does not show the piece
 
 inline bool SameSpans(const SClipLayer &a, const SClipLayer &b) {
   if (&a == &b) return true;
@@ -164,17 +170,23 @@ void DrawLayerByTilesPerLine(uint32_t bg, uint32_t depthHigh, uint32_t depthLow)
     uint32_t group = 1;
     bool sameClip = true;
     const SClipLayer *clips[8];
+    uint8_t columns[8];
+    // A layer without colour math draws every line alike whatever its column.
+    const bool math = ctx.ColourMathOn != 0;
     clips[0] = &ClipLayerOfLine(y, int(bg));
+    columns[0] = math ? LineWindows[y]->MathColumn : 0;
     while (group < linesLeft && group < 8 && y + group <= g.EndLine &&
            BgLines[y + group].BG[bg].VOffsetPlus1 == vPlus1 && BgLines[y + group].BG[bg].HOffset == t.hOffset) {
       clips[group] = &ClipLayerOfLine(y + group, int(bg));
-      if (sameClip && !SameSpans(*clips[group], *clips[0])) sameClip = false;
+      columns[group] = math ? LineWindows[y + group]->MathColumn : 0;
+      if (sameClip && (columns[group] != columns[0] || !SameSpans(*clips[group], *clips[0]))) sameClip = false;
       group++;
     }
     t.mapRow = MapRow(ri.row, t.tall);
     if (sameClip) {
       const SClipLayer &clip = *clips[0];
-      for (int i = 0; i < clip.Count; i++) t.Draw(clip.Left[i], clip.Right[i], y, group, ri.row, clip.SpanFlags[i]);
+      for (int i = 0; i < clip.Count; i++)
+        t.Draw(clip.Left[i], clip.Right[i], y, group, ri.row, PieceState(clip.SpanFlags[i], columns[0]));
       y += group;
       continue;
     }
@@ -216,7 +228,9 @@ void DrawLayerByTilesPerLine(uint32_t bg, uint32_t depthHigh, uint32_t depthLow)
       for (uint32_t j = 0; j < group; j++) {
         const SClipLayer &clip = *clips[j];
         while (cursor[j] < clip.Count && clip.Right[cursor[j]] <= left) cursor[j]++;
-        flags[j] = cursor[j] < clip.Count && clip.Left[cursor[j]] <= left ? clip.SpanFlags[cursor[j]] : HIDDEN;
+        flags[j] = cursor[j] < clip.Count && clip.Left[cursor[j]] <= left
+                       ? PieceState(clip.SpanFlags[cursor[j]], columns[j])
+                       : HIDDEN;
       }
       if (havePending && memcmp(flags, pending, group) == 0) continue;
       if (havePending) flush(left);
@@ -488,7 +502,9 @@ void QvlDrawOffsetBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow,
       g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
       const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
       const QvlDrawClippedTileFn drawClipped =
-          math ? DrawFunctions.DrawClippedTileMath : DrawFunctions.DrawClippedTile;
+          !math              ? DrawFunctions.DrawClippedTile
+          : g.PerLineClips ? DrawFunctions.ClippedTileByColumn[LineWindows[y]->MathColumn]
+                           : DrawFunctions.DrawClippedTileMath;
       const uint32_t left = clip.Left[i], right = clip.Right[i];
       const OffsetLine o = OffsetLineSetup(bg, y, rowStep, s3);
       const uint32_t h3 = BgLines[y].BG[2].HOffset;

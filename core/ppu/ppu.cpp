@@ -581,7 +581,7 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
       break;
     case 0x2131:
       if (changed) {
-        FlushPending();
+        QvlSealLineWindows();
         PpuState.RecomputeClipWindows = 1;  // the spans carry the layers' math flags
       }
       break;

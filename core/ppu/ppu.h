@@ -283,13 +283,16 @@ void QvlSealLineColours();
 void QvlFreezeLinePalettes();
 void QvlResetLineColours();
 
-// The clip sets of a run of lines over which the window registers and the
-// colour-window selection ($2123-$212B, $212E, $212F, $2130 bits 4-7) stayed
-// the same. Like the colour runs, a change of these seals the lines recorded
-// before it into a run instead of cutting the frame into a new band.
+// The clip sets and colour math of a run of lines over which the window
+// registers, the colour-window selection and the colour-math control
+// ($2123-$212B, $212E, $212F, $2130 bits 4-7, $2131) stayed the same. Like
+// the colour runs, a change of these seals the lines recorded before it into
+// a run instead of cutting the frame into a new band.
 struct SLineWindows {
   SClipSet Clip[2];       // main, sub
   uint8_t ColourWindows;  // $2130 of the run
+  uint8_t MathControl;    // $2131 of the run
+  uint8_t MathColumn;     // its colour-math variant, set as the band is drawn
   uint16_t First, End;    // lines First .. End - 1
 };
 // The run of each line of the band being drawn, while

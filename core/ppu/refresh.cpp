@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include "ppu/ppu.h"
+#include "ppu/render.h"
 #include "cpu/cpu.h"
 #include "frontend.h"
 #include "mem/memmap.h"
@@ -40,6 +41,8 @@ uint32_t WindowRunCount;
 uint32_t WindowsSealedTo;  // first line not in a run
 // Some run of the band lets colour math through its colour window.
 bool RunsAllowMath;
+// The math layers of all runs of the band.
+uint8_t RunsMathLayers;
 
 void CurrentWindows(SLineWindows &w) {
   if (PpuState.RecomputeClipWindows) {
@@ -49,6 +52,7 @@ void CurrentWindows(SLineWindows &w) {
   w.Clip[0] = PpuInternalState.MainClip;
   w.Clip[1] = PpuInternalState.SubClip;
   w.ColourWindows = Memory.RegisterSpace[0x2130];
+  w.MathControl = Memory.RegisterSpace[0x2131];
 }
 
 uint32_t FixedColourOf(const uint8_t *row) {
@@ -363,15 +367,21 @@ void QvlRenderPendingLines() {
     for (uint32_t k = 0; k < ColourRunCount; k++)
       for (uint32_t y = ColourRuns[k].First; y < ColourRuns[k].End; y++) LineColours[y] = &ColourRuns[k];
   RunsAllowMath = false;
+  RunsMathLayers = 0;
   if (windowRuns)
     for (uint32_t k = 0; k < WindowRunCount; k++) {
       if ((WindowRuns[k].ColourWindows & 0x30) != 0x30) RunsAllowMath = true;
+      RunsMathLayers |= WindowRuns[k].MathControl & 0x3F;
       if (windowLines)
         for (uint32_t y = WindowRuns[k].First; y < WindowRuns[k].End; y++) LineWindows[y] = &WindowRuns[k];
     }
 
   // One band, cut where the colours or the windows change and cannot be
-  // drawn line by line.
+  // drawn line by line. While it is drawn $2131 holds the colour math of the
+  // band: that of its window run, or with windows by line every math layer
+  // of the runs (each line's spans and variant then decide).
+  uint8_t *R = Memory.RegisterSpace;
+  const uint8_t liveMath = R[0x2131];
   const uint32_t end = I.RecordedToLine;
   uint32_t c = 0, w = 0;
   G.PerLineColours = colourLines ? 1 : 0;
@@ -390,12 +400,20 @@ void QvlRenderPendingLines() {
       while (WindowRuns[w].End <= from) w++;
       windows = &WindowRuns[w];
       if (!windowLines && windows->End < to) to = windows->End;
+      if (windowLines) {
+        for (uint32_t k = w; k < WindowRunCount && WindowRuns[k].First < to; k++)
+          WindowRuns[k].MathColumn = uint8_t(QvlColourMathColumn(WindowRuns[k].MathControl));
+        R[0x2131] = RunsMathLayers;
+      } else {
+        R[0x2131] = windows->MathControl;
+      }
     }
     I.RenderFromLine = from;
     I.RecordedToLine = to;
     RenderBand(colours, windows);
     from = to;
   }
+  R[0x2131] = liveMath;
   G.PerLineColours = G.PerLineClips = 0;
   I.RenderFromLine = I.RecordedToLine = end;
   if (colourRuns) ApplyColours(live);

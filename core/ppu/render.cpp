@@ -141,8 +141,9 @@ void QvlRenderScreen(int sub) {
     g.StartLine = y;
     g.EndLine = last;
     const int32_t offset = int32_t(y * g.LineStride);
+    const QvlDrawBackdropFn drawMath = f.BackdropByColumn[run->MathColumn];
     ForEachSpan(run->Clip[sub ? 1 : 0].Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
-      (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
+      (math ? drawMath : f.DrawBackdrop)(offset, l, r);
     });
     y = last + 1;
   }

@@ -174,12 +174,18 @@ void QvlDrawSprites(uint32_t depthBase) {
   const SDrawFunctions &f = DrawFunctions;
   const SClipLayer *lastClip = nullptr;
   bool wholeLine = false, wholeMath = false;
+  QvlDrawTileFn tileMath = f.DrawTileMath;
+  QvlDrawClippedTileFn clippedMath = f.DrawClippedTileMath;
   for (uint32_t y = g.StartLine; y <= g.EndLine && y < OBJ_LINES; y++) {
     const SClipLayer &clip = ClipLayerOfLine(y, CLIP_OBJ);
     if (&clip != lastClip) {
       lastClip = &clip;
       wholeLine = clip.Count == 1 && clip.Left[0] == 0 && clip.Right[0] >= 256;
       wholeMath = wholeLine && ctx.ColourMathOn && (clip.SpanFlags[0] & SPAN_MATH_ALLOWED);
+      if (g.PerLineClips) {  // the line's own colour-math variant
+        tileMath = f.TileByColumn[LineWindows[y]->MathColumn];
+        clippedMath = f.ClippedTileByColumn[LineWindows[y]->MathColumn];
+      }
     }
     if (wholeLine) g.ClipToBlack = (clip.SpanFlags[0] & SPAN_COLOUR_SHOWN) ? 0 : 1;
     const SObjLine &ol = g.ObjLines[y];
@@ -213,7 +219,7 @@ void QvlDrawSprites(uint32_t depthBase) {
         const uint32_t tile = word | uint32_t(col & 0xF);
         const int32_t offset = int32_t(y * g.LineStride) + start * w;
         if (wholeLine && start >= 0 && start <= 248) {  // one span over the whole line: no clipping to work out
-          (wholeMath && mathPalette ? f.DrawTileMath : f.DrawTile)(tile, offset, rowArg, 1);
+          (wholeMath && mathPalette ? tileMath : f.DrawTile)(tile, offset, rowArg, 1);
           continue;
         }
         for (int i = 0; i < clip.Count; i++) {
@@ -224,10 +230,9 @@ void QvlDrawSprites(uint32_t depthBase) {
           g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
           const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED) && mathPalette;
           if (l <= start && r >= start + 8)
-            (math ? f.DrawTileMath : f.DrawTile)(tile, offset, rowArg, 1);
+            (math ? tileMath : f.DrawTile)(tile, offset, rowArg, 1);
           else
-            (math ? f.DrawClippedTileMath : f.DrawClippedTile)(tile, offset, uint32_t(k - start), uint32_t(end - k),
-                                                               rowArg, 1);
+            (math ? clippedMath : f.DrawClippedTile)(tile, offset, uint32_t(k - start), uint32_t(end - k), rowArg, 1);
         }
       }
     }

@@ -1,7 +1,8 @@
-// Window registers written between lines (edges, enables, mask logic, the
-// window masks of both screens, the colour-window regions) leave the band
-// whole: each line keeps its own clip sets, and the picture is the one a band
-// per line would draw.
+// Window and colour-math registers written between lines (edges, enables,
+// mask logic, the window masks of both screens, the colour-window regions,
+// the math layers and kind) leave the band whole: each line keeps its own
+// clip sets and colour math, and the picture is the one a band per line would
+// draw.
 #include "render_fixture.h"
 
 namespace {
@@ -53,10 +54,10 @@ class LineWindows : public RenderTest {
     W(0x2131, s.cgadsub);
   }
 
-  // The window writes of line y: window 1 a circle, window 2 sliding (and
-  // empty where its left edge passes its right), the enables, the mask logic,
-  // the screens' masks and the colour-window regions every few lines; none
-  // on some lines.
+  // The writes of line y: window 1 a circle, window 2 sliding (and empty
+  // where its left edge passes its right), the enables, the mask logic, the
+  // screens' masks, the colour-window regions and the colour math every few
+  // lines; none on some lines.
   static void LineWrites(const Scene &s, int y) {
     if (y % 6 == 5) return;
     const int dy = y - 112, r2 = 90 * 90 - dy * dy;
@@ -81,6 +82,8 @@ class LineWindows : public RenderTest {
       W(0x212F, uint8_t(0x13 & ~(y / 13 * 3)));
     }
     if (y % 5 == 2) W(0x2130, uint8_t((s.cgwsel & 0x0F) | ((y * 0x50) & 0xF0)));
+    static const uint8_t maths[] = {0x00, 0x40, 0x80, 0xC0};  // add, half, subtract, half
+    if (y % 8 == 4) W(0x2131, uint8_t((s.cgadsub & 0x3F) ^ ((y / 8) & 0x13) ^ maths[(y / 8) % 4]));
     if (s.colours && y % 4 == 1) {
       W(0x2132, uint8_t(0xE0 | (y & 31)));
       W(0x2100, uint8_t(15 - (y / 4) % 3));
@@ -113,7 +116,8 @@ TEST_F(LineWindows, WindowWritesLeaveTheBandWhole) {
       {"sub-screen masks", 0x212F, 0x02, false},
       {"colour-window regions", 0x2130, 0x50, false},
       {"sub-screen addend", 0x2130, 0x02, true},
-      {"math layers", 0x2131, 0x21, true},
+      {"math layers", 0x2131, 0x21, false},
+      {"subtract", 0x2131, 0x80, false},
       {"main screen", 0x212C, 0x01, true},
   };
   for (const Case &c : cases) {
