@@ -190,20 +190,17 @@ void DrawLayerByTilesPerLine(uint32_t bg, uint32_t depthHigh, uint32_t depthLow)
       y += group;
       continue;
     }
-    // Every span edge of the group's lines, in order.
-    uint16_t edges[8 * 12 + 2];
-    uint32_t count = 0;
+    // Every span edge of the group's lines (0-256), in order, by a bit set.
+    uint64_t edgeBits[5] = {};
     for (uint32_t j = 0; j < group; j++)
       for (int i = 0; i < clips[j]->Count; i++) {
-        for (uint16_t e : {clips[j]->Left[i], clips[j]->Right[i]}) {
-          uint32_t k = count++;
-          while (k > 0 && edges[k - 1] > e) {
-            edges[k] = edges[k - 1];
-            k--;
-          }
-          edges[k] = e;
-        }
+        edgeBits[clips[j]->Left[i] >> 6] |= 1ull << (clips[j]->Left[i] & 63);
+        edgeBits[clips[j]->Right[i] >> 6] |= 1ull << (clips[j]->Right[i] & 63);
       }
+    uint16_t edges[8 * 12 + 2];
+    uint32_t count = 0;
+    for (uint32_t word = 0; word < 5; word++)
+      for (uint64_t b = edgeBits[word]; b; b &= b - 1) edges[count++] = uint16_t(word * 64 + __builtin_ctzll(b));
     // Walk the pieces between edges, keeping each line's span and the piece's
     // flags per line; neighbouring pieces with the same flags join.
     int cursor[8] = {};
@@ -223,8 +220,7 @@ void DrawLayerByTilesPerLine(uint32_t bg, uint32_t depthHigh, uint32_t depthLow)
       }
     };
     for (uint32_t e = 0; e + 1 < count; e++) {
-      const uint32_t left = edges[e], right = edges[e + 1];
-      if (left == right) continue;
+      const uint32_t left = edges[e];
       for (uint32_t j = 0; j < group; j++) {
         const SClipLayer &clip = *clips[j];
         while (cursor[j] < clip.Count && clip.Right[cursor[j]] <= left) cursor[j]++;
