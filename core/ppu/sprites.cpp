@@ -164,30 +164,21 @@ void QvlBuildSpriteLists() {
   PpuInternalState.ObjListsDirty = 0;
 }
 
-void QvlDrawSprites(uint32_t depthBase) {
+namespace {
+
+void DrawSpriteLines(uint32_t depthBase) {
   SGraphicsState &g = GraphicsState;
   SLayerDrawContext &ctx = LayerDrawContext;
   ctx.FieldRowOffset = (Memory.RegisterSpace[0x213F] & 0x80) ? 8 : 0;
   g.DepthToBeat = 2;
   const int32_t w = PpuInternalState.DoubleWidth ? 2 : 1;
   const Limits lim = CurrentLimits();
+  const SClipLayer &clip = g.CurrentClip->Layers[CLIP_OBJ];
   const SDrawFunctions &f = DrawFunctions;
-  const SClipLayer *lastClip = nullptr;
-  bool wholeLine = false, wholeMath = false;
-  QvlDrawTileFn tileMath = f.DrawTileMath;
-  QvlDrawClippedTileFn clippedMath = f.DrawClippedTileMath;
+  const bool wholeLine = clip.Count == 1 && clip.Left[0] == 0 && clip.Right[0] >= 256;
+  const bool wholeMath = wholeLine && ctx.ColourMathOn && (clip.SpanFlags[0] & SPAN_MATH_ALLOWED);
+  if (wholeLine) g.ClipToBlack = (clip.SpanFlags[0] & SPAN_COLOUR_SHOWN) ? 0 : 1;
   for (uint32_t y = g.StartLine; y <= g.EndLine && y < OBJ_LINES; y++) {
-    const SClipLayer &clip = ClipLayerOfLine(y, CLIP_OBJ);
-    if (&clip != lastClip) {
-      lastClip = &clip;
-      wholeLine = clip.Count == 1 && clip.Left[0] == 0 && clip.Right[0] >= 256;
-      wholeMath = wholeLine && ctx.ColourMathOn && (clip.SpanFlags[0] & SPAN_MATH_ALLOWED);
-      if (g.PerLineClips) {  // the line's own colour-math variant
-        tileMath = f.TileByColumn[LineWindows[y]->MathColumn];
-        clippedMath = f.ClippedTileByColumn[LineWindows[y]->MathColumn];
-      }
-    }
-    if (wholeLine) g.ClipToBlack = (clip.SpanFlags[0] & SPAN_COLOUR_SHOWN) ? 0 : 1;
     const SObjLine &ol = g.ObjLines[y];
     int32_t budget = ol.TilesLeft;
     g.PlotLine = y;
@@ -219,7 +210,7 @@ void QvlDrawSprites(uint32_t depthBase) {
         const uint32_t tile = word | uint32_t(col & 0xF);
         const int32_t offset = int32_t(y * g.LineStride) + start * w;
         if (wholeLine && start >= 0 && start <= 248) {  // one span over the whole line: no clipping to work out
-          (wholeMath && mathPalette ? tileMath : f.DrawTile)(tile, offset, rowArg, 1);
+          (wholeMath && mathPalette ? f.DrawTileMath : f.DrawTile)(tile, offset, rowArg, 1);
           continue;
         }
         for (int i = 0; i < clip.Count; i++) {
@@ -230,11 +221,46 @@ void QvlDrawSprites(uint32_t depthBase) {
           g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
           const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED) && mathPalette;
           if (l <= start && r >= start + 8)
-            (math ? tileMath : f.DrawTile)(tile, offset, rowArg, 1);
+            (math ? f.DrawTileMath : f.DrawTile)(tile, offset, rowArg, 1);
           else
-            (math ? clippedMath : f.DrawClippedTile)(tile, offset, uint32_t(k - start), uint32_t(end - k), rowArg, 1);
+            (math ? f.DrawClippedTileMath : f.DrawClippedTile)(tile, offset, uint32_t(k - start), uint32_t(end - k),
+                                                               rowArg, 1);
         }
       }
     }
   }
+}
+
+}  // namespace
+
+void QvlDrawSprites(uint32_t depthBase) {
+  SGraphicsState &g = GraphicsState;
+  if (!g.PerLineClips) {
+    DrawSpriteLines(depthBase);
+    return;
+  }
+  // Clip sets by line: the lines of one window run at a time, with the run's
+  // clip set and colour-math variant.
+  SDrawFunctions &f = DrawFunctions;
+  const uint32_t start = g.StartLine, end = g.EndLine;
+  const SClipSet *clip = g.CurrentClip;
+  const QvlDrawTileFn tileMath = f.DrawTileMath;
+  const QvlDrawClippedTileFn clippedMath = f.DrawClippedTileMath;
+  for (uint32_t y = start; y <= end;) {
+    const SLineWindows *run = LineWindows[y];
+    uint32_t last = y;
+    while (last < end && LineWindows[last + 1] == run) last++;
+    g.StartLine = y;
+    g.EndLine = last;
+    g.CurrentClip = &run->Clip[g.ClipScreen];
+    f.DrawTileMath = f.TileByColumn[run->MathColumn];
+    f.DrawClippedTileMath = f.ClippedTileByColumn[run->MathColumn];
+    DrawSpriteLines(depthBase);
+    y = last + 1;
+  }
+  g.StartLine = start;
+  g.EndLine = end;
+  g.CurrentClip = clip;
+  f.DrawTileMath = tileMath;
+  f.DrawClippedTileMath = clippedMath;
 }
