@@ -320,13 +320,13 @@ bool PerLineColoursDrawable() {
 }
 
 // Whether the band is drawn with clip sets line by line: the plain and
-// offset-per-tile layers, sprites and the backdrop can take them; a band of
-// another kind is drawn run by run, as separate bands.
+// offset-per-tile layers (hires too), sprites and the backdrop can take them;
+// a band of another kind is drawn run by run, as separate bands.
 bool PerLineWindowsDrawable() {
   const SPpuState &p = PpuState;
   const SPpuInternalState &I = PpuInternalState;
-  if (I.DoubleWidth || I.Interlace || I.InterlaceObj || HiresMode()) return false;
-  if (p.BGMode > 4) return false;
+  if (I.Interlace || I.InterlaceObj) return false;
+  if (p.BGMode == 7) return false;
   if (p.Mosaic >= 2)
     for (unsigned n = 0; n < 4; n++)
       if (p.BGMosaic[n]) return false;

@@ -13,12 +13,14 @@ class LineWindows : public RenderTest {
     const char *name;
     uint8_t mode, cgwsel, cgadsub, mosaic;
     bool colours;  // brightness and fixed colour change between lines too
+    uint8_t setini = 0;
   };
 
   // Two patterned layers on both screens, sprites, colour math.
   static void SetUpScene(const Scene &s) {
     W(0x2105, s.mode);
     W(0x2106, s.mosaic);
+    W(0x2133, s.setini);
     W(0x2107, 0x10);  // BG1 map at word $1000
     W(0x2108, 0x14);  // BG2 map at word $1400
     W(0x210B, 0x00);  // tiles at word 0
@@ -143,6 +145,9 @@ TEST_F(LineWindows, PictureMatchesABandPerLine) {
       {"mode 3, direct colour", 3, 0x03, 0x21, 0x00, true},
       {"mode 1, mosaic", 1, 0x02, 0x33, 0x31, false},
       {"mode 5, hires", 5, 0x02, 0x33, 0x00, false},
+      {"mode 5, one-pixel mosaic", 5, 0x02, 0x73, 0x03, true},
+      {"mode 6, hires offset per tile", 6, 0x02, 0x31, 0x00, false},
+      {"mode 1, pseudo-hires", 1, 0x02, 0x33, 0x00, true, 0x08},
       {"mode 7", 7, 0x02, 0x33, 0x00, true},
   };
   for (const Scene &s : scenes) {
