@@ -47,6 +47,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
       "superfx_draw +[0-9]+\\.[0-9][0-9] M +<= 5\\.00 M +(yes|no)"
       "superfx_draw@21MHz +[0-9]+\\.[0-9][0-9] M +<= 8\\.00 M +(yes|no)"
       "bench_bright_dma +not built +<= 12\\.00 M +-"
+      "bench_window_hdma +not built +<= 5\\.50 M +-"
       "bench_text_idle +not built +<= 1\\.50 M +-")
     string(REGEX MATCH "\n${row}\n" found "${table}")
     string(FIND "${table}" "${found}" pos)

@@ -83,11 +83,171 @@ inline uint32_t ScaleW() { return PpuInternalState.DoubleWidth ? 2 : 1; }
 
 namespace {
 
+// How lines show a piece of a layer: the span's flags and, where it takes
+// colour math, the line's colour-math column; or HIDDEN.
+inline uint8_t PieceState(uint8_t flags, uint8_t column) {
+  return uint8_t(flags & SPAN_MATH_ALLOWED ? flags | column << 4 : flags);
+}
+constexpr uint8_t HIDDEN = 0xFF;  // a line that does not show the piece
+
+// Draws columns left .. right - 1 of `lines` lines from line y on, all in one
+// tile row of the map, as the piece state says (clip sets by line).
+struct TileRowSpan {
+  Screens s;
+  uint32_t hOffset, mapRow, depthHigh, depthLow, stride, w, xMask;
+  bool tall, wide;
+
+  void Draw(uint32_t left, uint32_t right, uint32_t y, uint32_t lines, uint32_t row, uint8_t state) const {
+    SGraphicsState &g = GraphicsState;
+    const SDrawFunctions &f = DrawFunctions;
+    g.ClipToBlack = (state & SPAN_COLOUR_SHOWN) ? 0 : 1;
+    const bool math = LayerDrawContext.ColourMathOn && (state & SPAN_MATH_ALLOWED);
+    const QvlDrawTileFn drawTile = math ? f.TileByColumn[state >> 4] : f.DrawTile;
+    const QvlDrawClippedTileFn drawClipped = math ? f.ClippedTileByColumn[state >> 4] : f.DrawClippedTile;
+    const uint32_t R = (row & 7) * 8;
+    uint32_t x = (hOffset + left) & xMask;
+    uint32_t c = x >> 3;
+    int32_t offset = int32_t(y * stride + left * w);
+    g.PlotLine = y;
+    uint32_t n = right - left;
+    const uint32_t p = x & 7;
+    if (p) {
+      const uint32_t k = 8 - p < n ? 8 - p : n;
+      const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+      SetDepths(entry, depthHigh, depthLow);
+      offset -= int32_t(p * w);
+      drawClipped(SubTile(entry, row, c, tall, wide), offset, p, k, R, int32_t(lines));
+      offset += int32_t(8 * w);
+      n -= k;
+      c++;
+    }
+    for (; n >= 8; n -= 8, c++, offset += int32_t(8 * w)) {
+      const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+      SetDepths(entry, depthHigh, depthLow);
+      drawTile(SubTile(entry, row, c, tall, wide), offset, R, int32_t(lines));
+    }
+    if (n) {
+      const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
+      SetDepths(entry, depthHigh, depthLow);
+      drawClipped(SubTile(entry, row, c, tall, wide), offset, 0, n, R, int32_t(lines));
+    }
+  }
+};
+
+inline bool SameSpans(const SClipLayer &a, const SClipLayer &b) {
+  if (&a == &b) return true;
+  if (a.Count != b.Count) return false;
+  for (int i = 0; i < a.Count; i++)
+    if (a.Left[i] != b.Left[i] || a.Right[i] != b.Right[i] || a.SpanFlags[i] != b.SpanFlags[i]) return false;
+  return true;
+}
+
+// The layer with a clip set per line (never interlaced): the lines of a tile
+// row that share their offsets still take each tile once where their spans
+// agree. Where they differ, the columns are cut at every span edge of the
+// lines and each piece is drawn for the runs of lines that show it alike.
+void DrawLayerByTilesPerLine(uint32_t bg, uint32_t depthHigh, uint32_t depthLow) {
+  SGraphicsState &g = GraphicsState;
+  SLayerDrawContext &ctx = LayerDrawContext;
+  TileRowSpan t;
+  t.s = ScreensOf(int(bg));
+  ctx.NameBase = (uint32_t(PpuState.BG[bg].NameBase) * 2) & 0xFFFF;
+  t.tall = ctx.TileHeight == 16;
+  t.wide = ctx.TileWidth == 16;
+  t.xMask = t.wide ? 0x3FF : 0x1FF;
+  t.w = ScaleW();
+  t.stride = g.LineStride;
+  t.depthHigh = depthHigh;
+  t.depthLow = depthLow;
+  const uint32_t tileLines = g.TileLinesOnScreen;
+  for (uint32_t y = g.StartLine; y <= g.EndLine;) {
+    const SBgLine &line = BgLines[y];
+    const uint32_t vPlus1 = line.BG[bg].VOffsetPlus1;
+    t.hOffset = line.BG[bg].HOffset;
+    const RowInfo ri = SourceRow(vPlus1, y, false, 0);
+    const uint32_t rowInTile = ri.row & 7;
+    const uint32_t linesLeft = tileLines > rowInTile ? tileLines - rowInTile : 1;
+    uint32_t group = 1;
+    bool sameClip = true;
+    const SClipLayer *clips[8];
+    uint8_t columns[8];
+    // A layer without colour math draws every line alike whatever its column.
+    const bool math = ctx.ColourMathOn != 0;
+    clips[0] = &ClipLayerOfLine(y, int(bg));
+    columns[0] = math ? LineWindows[y]->MathColumn : 0;
+    while (group < linesLeft && group < 8 && y + group <= g.EndLine &&
+           BgLines[y + group].BG[bg].VOffsetPlus1 == vPlus1 && BgLines[y + group].BG[bg].HOffset == t.hOffset) {
+      clips[group] = &ClipLayerOfLine(y + group, int(bg));
+      columns[group] = math ? LineWindows[y + group]->MathColumn : 0;
+      if (sameClip && (columns[group] != columns[0] || !SameSpans(*clips[group], *clips[0]))) sameClip = false;
+      group++;
+    }
+    t.mapRow = MapRow(ri.row, t.tall);
+    if (sameClip) {
+      const SClipLayer &clip = *clips[0];
+      for (int i = 0; i < clip.Count; i++)
+        t.Draw(clip.Left[i], clip.Right[i], y, group, ri.row, PieceState(clip.SpanFlags[i], columns[0]));
+      y += group;
+      continue;
+    }
+    // Every span edge of the group's lines (0-256), in order, by a bit set.
+    uint64_t edgeBits[5] = {};
+    for (uint32_t j = 0; j < group; j++)
+      for (int i = 0; i < clips[j]->Count; i++) {
+        edgeBits[clips[j]->Left[i] >> 6] |= 1ull << (clips[j]->Left[i] & 63);
+        edgeBits[clips[j]->Right[i] >> 6] |= 1ull << (clips[j]->Right[i] & 63);
+      }
+    uint16_t edges[8 * 12 + 2];
+    uint32_t count = 0;
+    for (uint32_t word = 0; word < 5; word++)
+      for (uint64_t b = edgeBits[word]; b; b &= b - 1) edges[count++] = uint16_t(word * 64 + __builtin_ctzll(b));
+    // Walk the pieces between edges, keeping each line's span and the piece's
+    // flags per line; neighbouring pieces with the same flags join.
+    int cursor[8] = {};
+    uint8_t flags[8], pending[8];
+    uint32_t pendingLeft = 0;
+    bool havePending = false;
+    auto flush = [&](uint32_t right) {
+      for (uint32_t j = 0; j < group;) {
+        if (pending[j] == HIDDEN) {
+          j++;
+          continue;
+        }
+        uint32_t k = j + 1;
+        while (k < group && pending[k] == pending[j]) k++;
+        t.Draw(pendingLeft, right, y + j, k - j, ri.row + j, pending[j]);
+        j = k;
+      }
+    };
+    for (uint32_t e = 0; e + 1 < count; e++) {
+      const uint32_t left = edges[e];
+      for (uint32_t j = 0; j < group; j++) {
+        const SClipLayer &clip = *clips[j];
+        while (cursor[j] < clip.Count && clip.Right[cursor[j]] <= left) cursor[j]++;
+        flags[j] = cursor[j] < clip.Count && clip.Left[cursor[j]] <= left
+                       ? PieceState(clip.SpanFlags[cursor[j]], columns[j])
+                       : HIDDEN;
+      }
+      if (havePending && memcmp(flags, pending, group) == 0) continue;
+      if (havePending) flush(left);
+      memcpy(pending, flags, group);
+      pendingLeft = left;
+      havePending = true;
+    }
+    if (havePending) flush(edges[count - 1]);
+    y += group;
+  }
+}
+
 // Whole tiles per call, the lines of a tile row that share their offsets in
 // one call; interlaced rows come from the given field.
 void DrawLayerByTiles(uint32_t bg, uint32_t depthHigh, uint32_t depthLow, uint32_t field) {
   SGraphicsState &g = GraphicsState;
   SLayerDrawContext &ctx = LayerDrawContext;
+  if (g.PerLineClips) {
+    DrawLayerByTilesPerLine(bg, depthHigh, depthLow);
+    return;
+  }
   const SClipLayer &clip = g.CurrentClip->Layers[bg];
   if (!clip.Count) return;
   const Screens s = ScreensOf(int(bg));
@@ -321,9 +481,8 @@ inline OffsetPair ChooseOffsets(const OffsetLine &o, uint32_t x, uint32_t c) {
 void QvlDrawOffsetBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow, uint32_t rowStep) {
   SGraphicsState &g = GraphicsState;
   SLayerDrawContext &ctx = LayerDrawContext;
-  const SClipLayer &clip = g.CurrentClip->Layers[bg];
   ctx.NameBase = (uint32_t(PpuState.BG[bg].NameBase) * 2) & 0xFFFF;
-  if (!clip.Count) return;
+  if (!g.PerLineClips && !g.CurrentClip->Layers[bg].Count) return;
   const Screens s = ScreensOf(int(bg)), s3 = ScreensOf(2);
   const bool tall = ctx.TileHeight == 16, wide = ctx.TileWidth == 16;
   const uint32_t xMask = wide ? 0x3FF : 0x1FF;
@@ -332,12 +491,17 @@ void QvlDrawOffsetBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow,
   const uint32_t field = Field();
   const uint32_t w = ScaleW();
   const uint32_t stride = g.LineStride;
-  for (int i = 0; i < clip.Count; i++) {
-    g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
-    const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
-    const QvlDrawClippedTileFn drawClipped = math ? DrawFunctions.DrawClippedTileMath : DrawFunctions.DrawClippedTile;
-    const uint32_t left = clip.Left[i], right = clip.Right[i];
-    for (uint32_t y = g.StartLine; y <= g.EndLine; y++) {
+  // Line by line, each line with its own spans.
+  for (uint32_t y = g.StartLine; y <= g.EndLine; y++) {
+    const SClipLayer &clip = ClipLayerOfLine(y, int(bg));
+    for (int i = 0; i < clip.Count; i++) {
+      g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
+      const bool math = ctx.ColourMathOn && (clip.SpanFlags[i] & SPAN_MATH_ALLOWED);
+      const QvlDrawClippedTileFn drawClipped =
+          !math              ? DrawFunctions.DrawClippedTile
+          : g.PerLineClips ? DrawFunctions.ClippedTileByColumn[LineWindows[y]->MathColumn]
+                           : DrawFunctions.DrawClippedTileMath;
+      const uint32_t left = clip.Left[i], right = clip.Right[i];
       const OffsetLine o = OffsetLineSetup(bg, y, rowStep, s3);
       const uint32_t h3 = BgLines[y].BG[2].HOffset;
       uint32_t x = left;

@@ -97,6 +97,9 @@ void QvlComputeClipWindows() {
     flags[k] = uint8_t(((blackRegions >> k) & 1 ? 0 : SPAN_COLOUR_SHOWN) |
                        ((noMathRegions >> k) & 1 ? 0 : SPAN_MATH_ALLOWED));
 
+  // The math flag only where the layer takes part in colour math (only the
+  // main screen does), so that spans differing in it alone join.
+  const uint8_t mathLayers = regs[0x2131];
   SClipSet &mainClip = PpuInternalState.MainClip;
   SClipSet &subClip = PpuInternalState.SubClip;
   for (int l = 0; l < CLIP_LAYERS; l++) {
@@ -106,16 +109,17 @@ void QvlComputeClipWindows() {
     const uint8_t mask = l == CLIP_COLOUR ? 0 : LayerMask(r, l, layerWindows);
     const bool mainMasked = l != CLIP_COLOUR && ((mainWin >> l) & 1);
     const bool subMasked = l != CLIP_COLOUR && ((subWin >> l) & 1);
+    const uint8_t kept = (mathLayers >> l) & 1 ? 0xFF : uint8_t(~SPAN_MATH_ALLOWED);
     for (int k = 0; k < regions; k++) {
       const uint32_t left = r.points[k], right = r.points[k + 1];
       const bool hidden = (mask >> k) & 1;
       if (l == CLIP_COLOUR) {
-        AddSpan(mc, left, right, flags[k]);
-        AddSpan(sc, left, right, flags[k] | SPAN_COLOUR_SHOWN);
+        AddSpan(mc, left, right, flags[k] & kept);
+        AddSpan(sc, left, right, SPAN_COLOUR_SHOWN);
         continue;
       }
-      if (flags[k] != 0 && !(mainMasked && hidden)) AddSpan(mc, left, right, flags[k]);
-      if (!(subMasked && hidden)) AddSpan(sc, left, right, flags[k] | SPAN_COLOUR_SHOWN);
+      if (flags[k] != 0 && !(mainMasked && hidden)) AddSpan(mc, left, right, flags[k] & kept);
+      if (!(subMasked && hidden)) AddSpan(sc, left, right, SPAN_COLOUR_SHOWN);
     }
   }
 }

@@ -524,7 +524,7 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
     case 0x2124:
     case 0x2125:
       if (changed) {
-        FlushPending();
+        QvlSealLineWindows();
         WindowEnables((address - 0x2123) * 2, value);
       }
       break;
@@ -533,7 +533,7 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
     case 0x2128:
     case 0x2129:
       if (changed) {
-        FlushPending();
+        QvlSealLineWindows();
         switch (address) {
           case 0x2126: PpuState.Window1Left = value; break;
           case 0x2127: PpuState.Window1Right = value; break;
@@ -545,14 +545,14 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
       break;
     case 0x212A:
       if (changed) {
-        FlushPending();
+        QvlSealLineWindows();
         for (unsigned n = 0; n < 4; n++) PpuState.ClipWindowOverlapLogic[n] = (value >> (2 * n)) & 3;
         PpuState.RecomputeClipWindows = 1;
       }
       break;
     case 0x212B:
       if (changed) {
-        FlushPending();
+        QvlSealLineWindows();
         PpuState.ClipWindowOverlapLogic[4] = value & 3;
         PpuState.ClipWindowOverlapLogic[5] = (value >> 2) & 3;
         PpuState.RecomputeClipWindows = 1;
@@ -560,16 +560,30 @@ void WriteOtherRegister(uint8_t value, uint16_t address) {
       break;
     case 0x212C:
     case 0x212D:
-    case 0x212E:
-    case 0x212F:
-    case 0x2130:
       if (changed) {
         FlushPending();
         PpuState.RecomputeClipWindows = 1;
       }
       break;
+    case 0x212E:
+    case 0x212F:
+    case 0x2130:
+      if (changed) {
+        // Window masks and the colour-window regions only move the spans of
+        // the lines after them; the sub-screen addend and direct colour
+        // ($2130 bits 0-1) change how the band is drawn.
+        if (address == 0x2130 && ((value ^ old) & 0x0F))
+          FlushPending();
+        else
+          QvlSealLineWindows();
+        PpuState.RecomputeClipWindows = 1;
+      }
+      break;
     case 0x2131:
-      if (changed) FlushPending();
+      if (changed) {
+        QvlSealLineWindows();
+        PpuState.RecomputeClipWindows = 1;  // the spans carry the layers' math flags
+      }
       break;
     case 0x2132:
       if (changed) {
@@ -703,6 +717,7 @@ void QvlSoftResetPPUState() {
   I.Interlace = I.InterlaceObj = I.DoubleWidth = I.DoubleHeight = 0;
   I.RecordedToLine = I.RenderFromLine = 0;
   QvlResetLineColours();
+  QvlResetLineWindows();
   GraphicsState.InterlaceOutput = 0;
   I.RenderedWidth = 256;
   I.RenderedHeight = 224;

@@ -283,6 +283,26 @@ void QvlSealLineColours();
 void QvlFreezeLinePalettes();
 void QvlResetLineColours();
 
+// The clip sets and colour math of a run of lines over which the window
+// registers, the colour-window selection and the colour-math control
+// ($2123-$212B, $212E, $212F, $2130 bits 4-7, $2131) stayed the same. Like
+// the colour runs, a change of these seals the lines recorded before it into
+// a run instead of cutting the frame into a new band.
+struct SLineWindows {
+  SClipSet Clip[2];       // main, sub
+  uint8_t ColourWindows;  // $2130 of the run
+  uint8_t MathControl;    // $2131 of the run
+  uint8_t MathColumn;     // its colour-math variant, set as the band is drawn
+  uint16_t First, End;    // lines First .. End - 1
+};
+// The run of each line of the band being drawn, while
+// GraphicsState.PerLineClips is set.
+extern const SLineWindows *LineWindows[PPU_LINE_RECORDS];
+// Seals the recorded lines not yet in a run with the current windows: called
+// before a window register changes.
+void QvlSealLineWindows();
+void QvlResetLineWindows();
+
 // ---------------------------------------------------------------------------
 // Output frame and renderer state.
 
@@ -322,6 +342,8 @@ struct SGraphicsState {
   uint8_t ObjWidth[128];
   uint8_t ObjVisibleTiles[128];
   const SClipSet *CurrentClip;
+  uint8_t PerLineClips;  // the band's lines take their clip sets from LineWindows
+  uint8_t ClipScreen;    // the screen being drawn: 0 main, 1 sub
   SObjLine ObjLines[239];
 
   // The on-screen message: a copy of the caller's text, or null.

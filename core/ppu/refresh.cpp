@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include "ppu/ppu.h"
+#include "ppu/render.h"
 #include "cpu/cpu.h"
 #include "frontend.h"
 #include "mem/memmap.h"
@@ -21,6 +22,7 @@ SGraphicsState GraphicsState = [] {
 SBgLine BgLines[PPU_LINE_RECORDS];
 SMode7Line Mode7Lines[PPU_LINE_RECORDS];
 const SLineColours *LineColours[PPU_LINE_RECORDS];
+const SLineWindows *LineWindows[PPU_LINE_RECORDS];
 
 namespace {
 
@@ -31,6 +33,27 @@ uint32_t ColourRunCount;
 uint32_t FrozenRuns;      // runs before this one have their own palettes
 uint32_t ColourSealedTo;  // first line not in a run
 uint16_t PaletteCopies[PPU_LINE_RECORDS][256];
+
+// Runs of lines with their clip sets, from RenderFromLine on, as the colour
+// runs are kept.
+SLineWindows WindowRuns[PPU_LINE_RECORDS];
+uint32_t WindowRunCount;
+uint32_t WindowsSealedTo;  // first line not in a run
+// Some run of the band lets colour math through its colour window.
+bool RunsAllowMath;
+// The math layers of all runs of the band.
+uint8_t RunsMathLayers;
+
+void CurrentWindows(SLineWindows &w) {
+  if (PpuState.RecomputeClipWindows) {
+    QvlComputeClipWindows();
+    PpuState.RecomputeClipWindows = 0;
+  }
+  w.Clip[0] = PpuInternalState.MainClip;
+  w.Clip[1] = PpuInternalState.SubClip;
+  w.ColourWindows = Memory.RegisterSpace[0x2130];
+  w.MathControl = Memory.RegisterSpace[0x2131];
+}
 
 uint32_t FixedColourOf(const uint8_t *row) {
   const uint32_t g = row[PpuState.FixedColourGreen & 0x1F];
@@ -102,6 +125,7 @@ void ResetRenderLines() {
   PpuState.RecomputeClipWindows = 1;
   PpuInternalState.RecordedToLine = PpuInternalState.RenderFromLine = 0;
   QvlResetLineColours();
+  QvlResetLineWindows();
 }
 
 // Sets the depth of the band's rows back to zero, over the width drawn.
@@ -241,6 +265,22 @@ void QvlSealLineColours() {
   ColourSealedTo = I.RecordedToLine;
 }
 
+void QvlResetLineWindows() {
+  WindowRunCount = 0;
+  WindowsSealedTo = PpuInternalState.RecordedToLine;
+}
+
+void QvlSealLineWindows() {
+  const SPpuInternalState &I = PpuInternalState;
+  const uint32_t from = WindowsSealedTo > I.RenderFromLine ? WindowsSealedTo : I.RenderFromLine;
+  if (from >= I.RecordedToLine || WindowRunCount >= PPU_LINE_RECORDS) return;
+  SLineWindows &w = WindowRuns[WindowRunCount++];
+  CurrentWindows(w);
+  w.First = uint16_t(from);
+  w.End = uint16_t(I.RecordedToLine);
+  WindowsSealedTo = I.RecordedToLine;
+}
+
 void QvlFreezeLinePalettes() {
   const uint16_t *source = nullptr;
   const uint16_t *copy = nullptr;
@@ -279,7 +319,21 @@ bool PerLineColoursDrawable() {
   return true;
 }
 
-void RenderBand(const SLineColours *colours);
+// Whether the band is drawn with clip sets line by line: the plain and
+// offset-per-tile layers (hires too), sprites and the backdrop can take them;
+// a band of another kind is drawn run by run, as separate bands.
+bool PerLineWindowsDrawable() {
+  const SPpuState &p = PpuState;
+  const SPpuInternalState &I = PpuInternalState;
+  if (I.Interlace || I.InterlaceObj) return false;
+  if (p.BGMode == 7) return false;
+  if (p.Mosaic >= 2)
+    for (unsigned n = 0; n < 4; n++)
+      if (p.BGMosaic[n]) return false;
+  return true;
+}
+
+void RenderBand(const SLineColours *colours, const SLineWindows *windows);
 
 }  // namespace
 
@@ -291,41 +345,86 @@ void QvlRenderPendingLines() {
   if (!BuffersReady()) {  // no frame to draw into: drop the lines
     I.RenderFromLine = I.RecordedToLine;
     QvlResetLineColours();
+    QvlResetLineWindows();
     return;
   }
-  if (!ColourRunCount) {
-    RenderBand(nullptr);
+  const bool colourRuns = ColourRunCount != 0, windowRuns = WindowRunCount != 0;
+  if (!colourRuns && !windowRuns) {
+    RenderBand(nullptr, nullptr);
     QvlResetLineColours();
+    QvlResetLineWindows();
     return;
   }
 
-  QvlSealLineColours();  // the last run: the colours now
+  // The last runs: the colours and windows now.
+  if (colourRuns) QvlSealLineColours();
+  if (windowRuns) QvlSealLineWindows();
   SLineColours live;
   CurrentColours(live);
-  if (PerLineColoursDrawable()) {
+  const bool colourLines = colourRuns && PerLineColoursDrawable();
+  const bool windowLines = windowRuns && PerLineWindowsDrawable();
+  if (colourLines)
     for (uint32_t k = 0; k < ColourRunCount; k++)
       for (uint32_t y = ColourRuns[k].First; y < ColourRuns[k].End; y++) LineColours[y] = &ColourRuns[k];
-    ApplyColours(ColourRuns[0]);
-    G.PerLineColours = 1;
-    RenderBand(&ColourRuns[0]);
-    G.PerLineColours = 0;
-  } else {
-    const uint32_t end = I.RecordedToLine;
-    for (uint32_t k = 0; k < ColourRunCount; k++) {
-      I.RenderFromLine = ColourRuns[k].First;
-      I.RecordedToLine = ColourRuns[k].End;
-      ApplyColours(ColourRuns[k]);
-      RenderBand(&ColourRuns[k]);
+  RunsAllowMath = false;
+  RunsMathLayers = 0;
+  if (windowRuns)
+    for (uint32_t k = 0; k < WindowRunCount; k++) {
+      if ((WindowRuns[k].ColourWindows & 0x30) != 0x30) RunsAllowMath = true;
+      RunsMathLayers |= WindowRuns[k].MathControl & 0x3F;
+      if (windowLines)
+        for (uint32_t y = WindowRuns[k].First; y < WindowRuns[k].End; y++) LineWindows[y] = &WindowRuns[k];
     }
-    I.RenderFromLine = I.RecordedToLine = end;
+
+  // One band, cut where the colours or the windows change and cannot be
+  // drawn line by line. While it is drawn $2131 holds the colour math of the
+  // band: that of its window run, or with windows by line every math layer
+  // of the runs (each line's spans and variant then decide).
+  uint8_t *R = Memory.RegisterSpace;
+  const uint8_t liveMath = R[0x2131];
+  const uint32_t end = I.RecordedToLine;
+  uint32_t c = 0, w = 0;
+  G.PerLineColours = colourLines ? 1 : 0;
+  G.PerLineClips = windowLines ? 1 : 0;
+  for (uint32_t from = I.RenderFromLine; from < end;) {
+    uint32_t to = end;
+    const SLineColours *colours = nullptr;
+    const SLineWindows *windows = nullptr;
+    if (colourRuns) {
+      while (ColourRuns[c].End <= from) c++;
+      colours = &ColourRuns[c];
+      if (!colourLines && colours->End < to) to = colours->End;
+      ApplyColours(*colours);
+    }
+    if (windowRuns) {
+      while (WindowRuns[w].End <= from) w++;
+      windows = &WindowRuns[w];
+      if (!windowLines && windows->End < to) to = windows->End;
+      if (windowLines) {
+        for (uint32_t k = w; k < WindowRunCount && WindowRuns[k].First < to; k++)
+          WindowRuns[k].MathColumn = uint8_t(QvlColourMathColumn(WindowRuns[k].MathControl));
+        R[0x2131] = RunsMathLayers;
+      } else {
+        R[0x2131] = windows->MathControl;
+      }
+    }
+    I.RenderFromLine = from;
+    I.RecordedToLine = to;
+    RenderBand(colours, windows);
+    from = to;
   }
-  ApplyColours(live);
+  R[0x2131] = liveMath;
+  G.PerLineColours = G.PerLineClips = 0;
+  I.RenderFromLine = I.RecordedToLine = end;
+  if (colourRuns) ApplyColours(live);
+  if (windowRuns) PpuState.RecomputeClipWindows = 1;  // the clip sets of the registers now
   QvlResetLineColours();
+  QvlResetLineWindows();
 }
 
 namespace {
 
-void RenderBand(const SLineColours *colours) {
+void RenderBand(const SLineColours *colours, const SLineWindows *windows) {
   SPpuInternalState &I = PpuInternalState;
   SGraphicsState &G = GraphicsState;
   const uint8_t *R = Memory.RegisterSpace;
@@ -348,7 +447,12 @@ void RenderBand(const SLineColours *colours) {
     for (uint32_t y = G.StartLine; y <= G.EndLine; y++, p += G.LineStride)
       memset(p, 0, I.RenderedWidth * sizeof(uint16_t));
   } else {
-    if (PpuState.RecomputeClipWindows) {
+    // A band of one window run draws with that run's clip sets.
+    if (windows && !G.PerLineClips) {
+      I.MainClip = windows->Clip[0];
+      I.SubClip = windows->Clip[1];
+      PpuState.RecomputeClipWindows = 0;
+    } else if (PpuState.RecomputeClipWindows) {
       QvlComputeClipWindows();
       PpuState.RecomputeClipWindows = 0;
     }
@@ -375,7 +479,12 @@ void RenderBand(const SLineColours *colours) {
       }
     }
 
-    const bool mathOn = (R[0x2130] & 0x30) != 0x30 && (R[0x2131] & 0x3F) != 0;
+    // Colour math anywhere in the band: over several window runs, in any of
+    // them (a line whose colour window keeps math out has no span that takes it).
+    const bool regionsAllowMath = !windows            ? (R[0x2130] & 0x30) != 0x30
+                                  : G.PerLineClips ? RunsAllowMath
+                                                   : (windows->ColourWindows & 0x30) != 0x30;
+    const bool mathOn = regionsAllowMath && (R[0x2131] & 0x3F) != 0;
     if (mathOn) G.FixedColourRgb565 = colours ? colours->FixedRgb565 : FixedColourOf(I.BrightnessRow);
     const bool sub = PpuState.BGMode == 5 || PpuState.BGMode == 6 || I.PseudoHires ||
                      (mathOn && (R[0x2130] & 0x02) && (R[0x212D] & 0x1F));

@@ -54,12 +54,14 @@ void QvlRenderScreen(int sub) {
     if (g.InterlaceOutput && (regs[0x213F] & 0x80)) g.TargetColour += g.FrameStridePixels;
     g.TargetDepth = g.MainDepthBuffer;
     g.CurrentClip = &ip.MainClip;
+    g.ClipScreen = 0;
     layers = regs[0x212C] & ~EmulatorSettings.HiddenLayers;
     depthBase = 32;
   } else {
     g.TargetColour = g.SubColourBuffer;
     g.TargetDepth = g.SubDepthBuffer;
     g.CurrentClip = &ip.SubClip;
+    g.ClipScreen = 1;
     layers = regs[0x212D] & ~EmulatorSettings.HiddenLayers;
     depthBase = (regs[0x2130] & 2) ? 32 : 0;
   }
@@ -122,8 +124,29 @@ void QvlRenderScreen(int sub) {
   }
 
   const SDrawFunctions &f = DrawFunctions;
-  const int32_t offset = int32_t(g.StartLine * g.LineStride);
-  ForEachSpan(clip.Layers[CLIP_COLOUR], !sub && (r2131 & 0x20), [&](uint32_t l, uint32_t r, bool math) {
-    (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
-  });
+  const bool backdropMath = !sub && (r2131 & 0x20);
+  if (!g.PerLineClips) {
+    const int32_t offset = int32_t(g.StartLine * g.LineStride);
+    ForEachSpan(clip.Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
+      (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
+    });
+    return;
+  }
+  // Clip sets by line: the lines of one window run at a time.
+  const uint32_t start = g.StartLine, end = g.EndLine;
+  for (uint32_t y = start; y <= end;) {
+    const SLineWindows *run = LineWindows[y];
+    uint32_t last = y;
+    while (last < end && LineWindows[last + 1] == run) last++;
+    g.StartLine = y;
+    g.EndLine = last;
+    const int32_t offset = int32_t(y * g.LineStride);
+    const QvlDrawBackdropFn drawMath = f.BackdropByColumn[run->MathColumn];
+    ForEachSpan(run->Clip[sub ? 1 : 0].Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
+      (math ? drawMath : f.DrawBackdrop)(offset, l, r);
+    });
+    y = last + 1;
+  }
+  g.StartLine = start;
+  g.EndLine = end;
 }

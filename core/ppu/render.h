@@ -61,6 +61,20 @@ typedef void (*QvlDrawMosaicPixelFn)(uint32_t tile, int32_t offset, uint32_t sta
 typedef void (*QvlDrawBackdropFn)(int32_t offset, uint32_t left, uint32_t right);
 typedef void (*QvlDrawMode7Fn)(uint32_t left, uint32_t right, int32_t depthBase);
 
+// Columns of RendererTable.
+enum ColourMathVariant : int {
+  NoMath = 0,
+  Add = 1,
+  AddHalfFixed = 2,
+  AddHalf = 3,
+  Sub = 4,
+  SubHalfFixed = 5,
+  SubHalf = 6,
+  AddBrightness = 7,
+  AddHalfBrightness = 8,
+  COLOUR_MATH_VARIANTS = 9
+};
+
 // The twelve slots of a band: each pair holds the band's colour-math variant
 // first and the variant without colour math second.
 struct SDrawFunctions {
@@ -76,20 +90,12 @@ struct SDrawFunctions {
   QvlDrawMode7Fn DrawMode7BG1;
   QvlDrawMode7Fn DrawMode7BG2Math;
   QvlDrawMode7Fn DrawMode7BG2;
-};
-
-// Columns of RendererTable.
-enum ColourMathVariant : int {
-  NoMath = 0,
-  Add = 1,
-  AddHalfFixed = 2,
-  AddHalf = 3,
-  Sub = 4,
-  SubHalfFixed = 5,
-  SubHalf = 6,
-  AddBrightness = 7,
-  AddHalfBrightness = 8,
-  COLOUR_MATH_VARIANTS = 9
+  // Every colour-math variant of the tile, clipped-tile and backdrop slots,
+  // for a band whose lines take their colour math from LineWindows (filled
+  // only then).
+  QvlDrawTileFn TileByColumn[COLOUR_MATH_VARIANTS];
+  QvlDrawClippedTileFn ClippedTileByColumn[COLOUR_MATH_VARIANTS];
+  QvlDrawBackdropFn BackdropByColumn[COLOUR_MATH_VARIANTS];
 };
 
 // One cell of RendererTable: a draw function of the row's kind.
@@ -113,10 +119,19 @@ extern const RendererCell RendererTable[RENDERER_ROWS * COLOUR_MATH_VARIANTS];
 // The draw slots of the current band (filled by QvlSelectDrawFunctions).
 extern SDrawFunctions DrawFunctions;
 
+// The clip layer of console line y on the screen being drawn.
+inline const SClipLayer &ClipLayerOfLine(uint32_t y, int layer) {
+  const SGraphicsState &g = GraphicsState;
+  return g.PerLineClips ? LineWindows[y]->Clip[g.ClipScreen].Layers[layer] : g.CurrentClip->Layers[layer];
+}
+
 // ---------------------------------------------------------------------------
 // Entry points of the renderer.
 void QvlSelectTileConverter(uint32_t bitsPerPixel, uint32_t hires, uint32_t sub, uint32_t mosaic);
 void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites);
+// The colour-math column of the given $2131 with the band's sub-screen
+// addend and brightness.
+int QvlColourMathColumn(uint8_t r2131);
 void QvlDrawSprites(uint32_t depthBase);
 void QvlDrawBackground(uint32_t bg, uint32_t depthHigh, uint32_t depthLow);
 void QvlDrawBackgroundMosaic(uint32_t bg, uint32_t depthHigh, uint32_t depthLow);

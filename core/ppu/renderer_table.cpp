@@ -79,11 +79,10 @@ const RendererCell RendererTable[RENDERER_ROWS * COLOUR_MATH_VARIANTS] = {
 
 namespace {
 inline const RendererCell &Cell(int row, int column) { return RendererTable[row * COLOUR_MATH_VARIANTS + column]; }
+}  // namespace
 
-// The colour-math column of the band's first slots.
-int SelectColumn() {
+int QvlColourMathColumn(uint8_t r2131) {
   if (!EmulatorSettings.Transparency) return NoMath;
-  const uint8_t r2131 = Memory.RegisterSpace[0x2131];
   const bool subAddend = (Memory.RegisterSpace[0x2130] & 2) != 0;
   const bool half = (r2131 & 0x40) != 0;
   const bool full = PpuInternalState.FrameBrightness == 15;
@@ -95,6 +94,10 @@ int SelectColumn() {
   if (!subAddend) return AddHalfFixed;
   return full ? AddHalf : AddHalfBrightness;
 }
+
+namespace {
+// The colour-math column of the band's first slots.
+int SelectColumn() { return QvlColourMathColumn(Memory.RegisterSpace[0x2131]); }
 }  // namespace
 
 void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites) {
@@ -146,5 +149,11 @@ void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites) 
   f.DrawMode7BG1 = Cell(bg1, NoMath).Mode7;
   f.DrawMode7BG2Math = Cell(bg2, c).Mode7;
   f.DrawMode7BG2 = Cell(bg2, NoMath).Mode7;
+  if (GraphicsState.PerLineClips)
+    for (int k = 0; k < COLOUR_MATH_VARIANTS; k++) {
+      f.TileByColumn[k] = Cell(tile, k).Tile;
+      f.ClippedTileByColumn[k] = Cell(clipped, k).ClippedTile;
+      f.BackdropByColumn[k] = Cell(backdrop, k).Backdrop;
+    }
   GraphicsState.TileLinesOnScreen = tileLines;
 }

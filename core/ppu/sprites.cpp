@@ -164,7 +164,9 @@ void QvlBuildSpriteLists() {
   PpuInternalState.ObjListsDirty = 0;
 }
 
-void QvlDrawSprites(uint32_t depthBase) {
+namespace {
+
+void DrawSpriteLines(uint32_t depthBase) {
   SGraphicsState &g = GraphicsState;
   SLayerDrawContext &ctx = LayerDrawContext;
   ctx.FieldRowOffset = (Memory.RegisterSpace[0x213F] & 0x80) ? 8 : 0;
@@ -227,4 +229,38 @@ void QvlDrawSprites(uint32_t depthBase) {
       }
     }
   }
+}
+
+}  // namespace
+
+void QvlDrawSprites(uint32_t depthBase) {
+  SGraphicsState &g = GraphicsState;
+  if (!g.PerLineClips) {
+    DrawSpriteLines(depthBase);
+    return;
+  }
+  // Clip sets by line: the lines of one window run at a time, with the run's
+  // clip set and colour-math variant.
+  SDrawFunctions &f = DrawFunctions;
+  const uint32_t start = g.StartLine, end = g.EndLine;
+  const SClipSet *clip = g.CurrentClip;
+  const QvlDrawTileFn tileMath = f.DrawTileMath;
+  const QvlDrawClippedTileFn clippedMath = f.DrawClippedTileMath;
+  for (uint32_t y = start; y <= end;) {
+    const SLineWindows *run = LineWindows[y];
+    uint32_t last = y;
+    while (last < end && LineWindows[last + 1] == run) last++;
+    g.StartLine = y;
+    g.EndLine = last;
+    g.CurrentClip = &run->Clip[g.ClipScreen];
+    f.DrawTileMath = f.TileByColumn[run->MathColumn];
+    f.DrawClippedTileMath = f.ClippedTileByColumn[run->MathColumn];
+    DrawSpriteLines(depthBase);
+    y = last + 1;
+  }
+  g.StartLine = start;
+  g.EndLine = end;
+  g.CurrentClip = clip;
+  f.DrawTileMath = tileMath;
+  f.DrawClippedTileMath = clippedMath;
 }

@@ -51,3 +51,47 @@ TEST(BenchRoms, TextIdleShowsItsTextAndCountsFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t Rgb(int r, int g, int b) { return uint16_t(r << 11 | g << 6 | b | (g & 0x10) << 1); }
+
+// bench_window_hdma: every line takes its own window edges and its own colour
+// math settings from the two HDMA channels, in the same frame. Each 8x8 cell
+// of the busy scene shows one layer; the sprites (white) cover the lower part.
+TEST(BenchRoms, WindowHdmaTakesEachLinesWindowAndMath) {
+  RomRun run = RunRom(RomPath("bench_window_hdma"), 6);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const SGraphicsState &g = GraphicsState;
+  ASSERT_NE(g.MainColourBuffer, nullptr);
+  ASSERT_EQ(PpuInternalState.RenderedWidth, 256u);
+  const uint16_t layer[4] = {Rgb(8, 0, 0), Rgb(0, 8, 0), Rgb(0, 0, 8), Rgb(8, 8, 0)};
+  size_t inside = 0, white = 0;
+  for (int y = 0; y < 224; y++) {
+    const int dy = y - 112, r2 = 96 * 96 - dy * dy;
+    int h = 0;
+    while ((h + 1) * (h + 1) <= r2) h++;
+    const int left = r2 < 0 ? 255 : 128 - h, right = r2 < 0 ? 0 : 127 + h;
+    const bool evenGroup = (y / 8) % 2 == 0;
+    for (int x = 0; x < 256; x++) {
+      const uint16_t got = g.MainColourBuffer[y * g.FrameStridePixels + x];
+      if (got == 0xFFFF && y >= 110) {
+        white++;
+        continue;
+      }
+      const bool in = x >= left && x <= right;
+      const bool math = evenGroup ? in : !in;
+      const int l = (4 - (x / 8 + (y + 1) / 8) % 4) % 4;
+      uint16_t want = layer[l];
+      if (l == 1 && in) want = math && evenGroup ? Rgb(12, 12, 12) : 0;  // the backdrop
+      if (l == 0 && math) want = evenGroup ? Rgb(20, 12, 12) : 0;
+      inside += in;
+      ASSERT_EQ(got, want) << x << "," << y << " window " << left << "-" << right;
+    }
+  }
+  EXPECT_GT(inside, 20000u);
+  EXPECT_GT(white, 16u * 16u * 10u);
+}
+
+}  // namespace

@@ -6,6 +6,11 @@ namespace {
 
 class RenderClip : public RenderTest {
  protected:
+  // Colour math on every layer, so that the spans carry their math flags.
+  void SetUp() override {
+    RenderTest::SetUp();
+    W(0x2131, 0x3F);
+  }
   // "left-right:flags ..." of one clip layer.
   static std::string Spans(const SClipLayer &c) {
     std::string s;
@@ -31,7 +36,7 @@ TEST_F(RenderClip, NoWindowGivesOneFullSpanEverywhere) {
   Compute();
   for (int l = 0; l < 6; l++) {
     EXPECT_EQ(Main(l), "0-256:3") << l;
-    EXPECT_EQ(Sub(l), "0-256:3") << l;
+    EXPECT_EQ(Sub(l), "0-256:1") << l;
   }
 }
 
@@ -41,7 +46,7 @@ TEST_F(RenderClip, InsideWindowHidesLayerOnMaskedScreenOnly) {
   W(0x212E, 0x01);
   Compute();
   EXPECT_EQ(Main(0), "");
-  EXPECT_EQ(Sub(0), "0-256:3");
+  EXPECT_EQ(Sub(0), "0-256:1");
   W(0x212F, 0x01);
   Compute();
   EXPECT_EQ(Sub(0), "");
@@ -88,13 +93,31 @@ TEST_F(RenderClip, ColourWindowBlackAndMathRegions) {
   Compute();
   // Outside: black and no math (flags 0); inside: shown with math.
   EXPECT_EQ(Main(5), "0-100:0 100-150:3 150-256:0");
-  EXPECT_EQ(Sub(5), "0-100:1 100-150:3 150-256:1");
+  EXPECT_EQ(Sub(5), "0-256:1");  // the sub screen takes no math of its own
   // Layers leave out regions that are both black and unmixed.
   EXPECT_EQ(Main(0), "100-150:3");
   W(0x2130, 0xF0);  // always black, math never
   Compute();
   EXPECT_EQ(Main(0), "");
   EXPECT_EQ(Main(5), "0-256:0");
+}
+
+// A layer that takes no part in colour math gets no math flag: its spans
+// that differed in that flag alone are one.
+TEST_F(RenderClip, MathFlagOnlyOnLayersThatTakeMath) {
+  Window1(100, 149);
+  W(0x2125, 0x20);  // colour window: window 1 inside
+  W(0x2130, 0x10);  // math prevented outside the colour window
+  W(0x2131, 0x21);  // math on BG1 and the backdrop
+  Compute();
+  EXPECT_EQ(Main(0), "0-100:1 100-150:3 150-256:1");
+  EXPECT_EQ(Main(5), "0-100:1 100-150:3 150-256:1");
+  for (int l = 1; l < 5; l++) EXPECT_EQ(Main(l), "0-256:1") << l;
+  // A change of the math layers alone is taken up.
+  W(0x2131, 0x02);
+  Compute();
+  EXPECT_EQ(Main(0), "0-256:1");
+  EXPECT_EQ(Main(1), "0-100:1 100-150:3 150-256:1");
 }
 
 TEST_F(RenderClip, UserSwitchDropsLayerWindowsButKeepsColourWindow) {

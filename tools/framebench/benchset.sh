@@ -34,7 +34,7 @@ bench_options() {
 # 21 MHz budget.
 bench_set() {
   for n in cpu_bench dma_bench gfx_busy m7_bench sa1_bench superfx_draw superfx_draw@21MHz \
-           bench_bright_dma bench_bright_hdma bench_coldata_hdma bench_cgram_hdma \
+           bench_bright_dma bench_bright_hdma bench_coldata_hdma bench_cgram_hdma bench_window_hdma \
            bench_hires_mosaic1 bench_hires_mosaic2 bench_gfx_mosaic2 bench_text_idle; do
     case "$n" in
       *@21MHz) printf '%s\t200\t%s\n' "$n" "$1/tests/roms/${n%@*}.sfc" ;;
@@ -63,7 +63,7 @@ target_of() {
   case "$1" in
     bench_bright_dma) echo 12000000 ;;
     bench_bright_hdma) echo 6000000 ;;
-    bench_coldata_hdma|bench_cgram_hdma|bench_gfx_mosaic2) echo 5500000 ;;
+    bench_coldata_hdma|bench_cgram_hdma|bench_window_hdma|bench_gfx_mosaic2) echo 5500000 ;;
     bench_hires_mosaic1|bench_hires_mosaic2) echo 8000000 ;;
     bench_text_idle) echo 1500000 ;;
     m7_bench) echo 3000000 ;;
