@@ -481,6 +481,120 @@ inline void Echo30(CSoundDsp &d) {
   WatchEchoArea(d, false);
 }
 
+// The quiet run. While every voice is silent and stays so (release at
+// envelope 0, no key-on on its way, pitch 0, so that the voice neither decodes
+// nor moves), each voice step stores the same values every sample: the
+// latches of the last voice that ran the step, 0 into OUTX, ENVX and their
+// buffers, ENDX back onto itself. Those values depend only on the registers,
+// the directory page and the bytes the steps read, none of which a run can
+// change while the echo writes nothing. The global clocks neither read what a
+// silent voice stores nor store anything a silent voice reads, and silent
+// voices add nothing to the sums. So when the state at the start of a run
+// already holds the values the steps store (checked field by field below),
+// the run only needs the global clocks, and its end state holds the same
+// values again with the latches of the voices that last ran each step before
+// the end phase. A run that starts otherwise (a voice fading out, a key-on
+// pending, a register written since) takes the full schedule.
+
+// Each voice's clock for steps 1, 2 and 3b.
+const uint8_t kStep1Clock[8] = {17, 20, 31, 2, 5, 8, 11, 14};
+const uint8_t kStep2Clock[8] = {21, 0, 3, 6, 9, 12, 15, 18};
+const uint8_t kStep3bClock[8] = {25, 1, 4, 7, 10, 13, 16, 19};
+
+// For each phase (the next clock to run): the voice that ran the step last.
+struct LastWriterTable {
+  uint8_t Step1[32], Step2[32], Step3b[32];
+  static void Fill(uint8_t *out, const uint8_t *clock) {
+    for (int phase = 0; phase < 32; phase++) {
+      int best = 0, bestAge = 99;
+      for (int n = 0; n < 8; n++) {
+        const int age = (phase - 1 - clock[n]) & 31;  // clocks since that step ran
+        if (age < bestAge) best = n, bestAge = age;
+      }
+      out[phase] = uint8_t(best);
+    }
+  }
+  LastWriterTable() {
+    Fill(Step1, kStep1Clock);
+    Fill(Step2, kStep2Clock);
+    Fill(Step3b, kStep3bClock);
+  }
+};
+const LastWriterTable kLastWriter;
+
+struct QuietLatches {
+  uint16_t DirEntryAddress, NextBrrAddress;
+  uint8_t SourceLatch, Adsr1Latch, BrrByte, BrrHeader;
+};
+
+inline uint16_t DirEntry(const CSoundDsp &d, int n) {
+  return uint16_t((d.DirPage * 256 + d.Voices[n].Regs[R_SRCN] * 4) & 0xFFFC);
+}
+
+// The latches as the silent voices' steps leave them at phase.
+inline QuietLatches SteadyLatches(const CSoundDsp &d, int phase) {
+  QuietLatches l;
+  const int w1 = kLastWriter.Step1[phase], w2 = kLastWriter.Step2[phase];
+  const DspVoice &v3 = d.Voices[kLastWriter.Step3b[phase]];
+  l.DirEntryAddress = DirEntry(d, (w1 - 1) & 7);  // step 1 of voice n looks up voice n-1
+  l.SourceLatch = d.Voices[w1].Regs[R_SRCN];
+  const uint16_t a = uint16_t(DirEntry(d, w2) + 2);
+  l.NextBrrAddress = uint16_t(d.Ram[a] | (d.Ram[uint16_t(a + 1)] << 8));
+  l.Adsr1Latch = d.Voices[w2].Regs[R_ADSR1];
+  l.BrrByte = d.Ram[uint16_t(v3.BrrAddress + v3.BrrOffset)];
+  l.BrrHeader = d.Ram[v3.BrrAddress];
+  return l;
+}
+
+// Whether the run may take the quiet path (see above).
+inline bool QuietAtStart(const CSoundDsp &d) {
+  if (d.KeyOn | d.NewKeyOn | d.Pitch | d.OutputLatch | d.LoopedBits | d.OutxBuf | d.EnvxBuf) return false;
+  if (d.DirPage != d.Regs[R_DIR] || !(d.Regs[R_FLG] & d.EchoControl & 0x20)) return false;
+  const uint8_t endx = d.Regs[R_ENDX];
+  if (d.EndxBuf != endx || d.Visible[R_ENDX] != endx) return false;
+  for (const DspVoice &v : d.Voices) {
+    const uint8_t *r = v.Regs, *vis = d.Visible + v.Index * 16;
+    if (v.KeyOnDelay | v.EnvMode | v.Envelope | v.EnvxValue | (v.InterpPos & 0xC000)) return false;
+    if (r[R_PITCHL] | (r[R_PITCHH] & 0x3F) | r[R_ENVX] | r[R_OUTX] | vis[R_ENVX] | vis[R_OUTX]) return false;
+  }
+  const QuietLatches l = SteadyLatches(d, d.Phase & 31);
+  return d.DirEntryAddress == l.DirEntryAddress && d.SourceLatch == l.SourceLatch &&
+         d.NextBrrAddress == l.NextBrrAddress && d.Adsr1Latch == l.Adsr1Latch && d.BrrByte == l.BrrByte &&
+         d.BrrHeader == l.BrrHeader;
+}
+
+// The global clocks of `clocks` clocks from phase, then the latches at the end phase.
+void RunQuiet(CSoundDsp &d, int phase, int32_t clocks) {
+  while (clocks > 0) {
+    if (phase < 22 || phase == 31) {  // clocks of voice steps only
+      const int skip = phase == 31 ? 23 : 22 - phase;
+      if (clocks <= skip) break;
+      clocks -= skip;
+      phase = 22;
+    }
+    switch (phase) {
+      case 22: Echo22(d); break;
+      case 23: Echo23(d); break;
+      case 24: Echo24(d); break;
+      case 25: Echo25(d); break;
+      case 26: Echo26(d); break;
+      case 27: Clock27(d); break;
+      case 28: Clock28(d); break;
+      case 29: Clock29(d); break;
+      default: Clock30(d); Echo30(d); break;
+    }
+    phase++;
+    clocks--;
+  }
+  const QuietLatches l = SteadyLatches(d, d.Phase & 31);
+  d.DirEntryAddress = l.DirEntryAddress;
+  d.SourceLatch = l.SourceLatch;
+  d.NextBrrAddress = l.NextBrrAddress;
+  d.Adsr1Latch = l.Adsr1Latch;
+  d.BrrByte = l.BrrByte;
+  d.BrrHeader = l.BrrHeader;
+}
+
 }  // namespace
 
 CSoundDsp::CSoundDsp() {
@@ -502,6 +616,11 @@ void CSoundDsp::Run(int32_t clocks) {
   CSoundDsp &d = *this;
   DspVoice *v = Voices;
   const int phase = Phase & 31;
+  if (!EmulatorSettings.DisableIdleSkip && QuietAtStart(d)) {
+    Phase = uint8_t((phase + clocks) & 31);
+    RunQuiet(d, phase, clocks);
+    return;
+  }
   Phase = uint8_t((phase + clocks) & 31);
 #define QVL_NEXT \
   if (--clocks == 0) break;  \
