@@ -37,6 +37,11 @@ struct Side {
   std::vector<int16_t> Out() { return std::vector<int16_t>(ring.Buffer, ring.Buffer + ring.WritePos); }
 };
 
+struct Change {
+  const char *what;
+  std::function<void(CSoundDsp &, std::vector<uint8_t> &)> apply;
+};
+
 struct QuietTest : DspFixture {
   std::unique_ptr<Side> fast, full;
   uint32_t seed = 12345;
@@ -67,6 +72,29 @@ struct QuietTest : DspFixture {
       ASSERT_EQ(fast->ram, full->ram) << "after step " << steps;
     }
     ASSERT_EQ(fast->Out(), full->Out());
+  }
+  // Each change made at each phase of the sample after `offset` clocks from
+  // the fixture's DSP, followed by runs of several lengths.
+  void Sweep(const std::vector<Change> &changes, int span = 32) {
+    const std::vector<uint8_t> image = ram;
+    const int lengths[] = {1, 3, 29, 33, 64, 70};
+    for (const Change &c : changes)
+      for (int offset = 0; offset < span; offset++)
+        for (int length : lengths) {
+          SCOPED_TRACE(testing::Message() << c.what << ", after " << offset << " clocks, runs of " << length);
+          fast = std::make_unique<Side>(SoundDsp, image, true);
+          full = std::make_unique<Side>(SoundDsp, image, false);
+          fast->Run(offset);
+          full->Run(offset);
+          Both(c.apply);
+          for (int k = 0; k < 4; k++) {
+            fast->Run(length);
+            full->Run(length);
+            ASSERT_EQ(fast->State(), full->State()) << "run " << k;
+            ASSERT_EQ(fast->ram, full->ram) << "run " << k;
+          }
+          ASSERT_EQ(fast->Out(), full->Out());
+        }
   }
 };
 
@@ -158,14 +186,7 @@ TEST_F(QuietTest, ChangesAtEveryPhaseKeepBothSidesEqual) {
   }
   sample(4);  // silent and still
   ASSERT_NE(SoundDsp.Voices[1].BrrAddress, SoundDsp.Voices[2].BrrAddress);
-  const CSoundDsp *base = &SoundDsp;
-  const std::vector<uint8_t> image = ram;
-
-  struct Change {
-    const char *what;
-    std::function<void(CSoundDsp &, std::vector<uint8_t> &)> apply;
-  };
-  const Change changes[] = {
+  Sweep({
       {"ENDX written", [](CSoundDsp &d, std::vector<uint8_t> &) { d.WriteRegister(0x7C, 0x5A); }},
       {"a voice's OUTX written", [](CSoundDsp &d, std::vector<uint8_t> &) { d.WriteRegister(0x59, 0x21); }},
       {"a voice's ENVX written", [](CSoundDsp &d, std::vector<uint8_t> &) { d.WriteRegister(0x28, 0x13); }},
@@ -183,25 +204,69 @@ TEST_F(QuietTest, ChangesAtEveryPhaseKeepBothSidesEqual) {
        }},
       {"a pitch", [](CSoundDsp &d, std::vector<uint8_t> &) { d.WriteRegister(0x62, 0x40); }},
       {"a key-on", [](CSoundDsp &d, std::vector<uint8_t> &) { d.WriteRegister(0x4C, 0x02); }},
+      {"a key-on at pitch, modulated by a silent voice and modulating one", [](CSoundDsp &d, std::vector<uint8_t> &) {
+         d.WriteRegister(0x22, 0x00);
+         d.WriteRegister(0x23, 0x08);
+         d.WriteRegister(0x2D, 0x0C);
+         d.WriteRegister(0x4C, 0x04);
+       }},
+  });
+}
+
+// Voices keyed on, silenced, stopped and disturbed at random boundaries, so
+// that the DSP falls quiet and wakes again at any phase, with any latch on
+// its way: both sides stay equal.
+TEST_F(QuietTest, RandomWritesBetweenRunsKeepBothSidesEqual) {
+  SetSource(0, 0x1000, 0x1000);
+  SetSource(1, 0x1100, 0x1109);
+  SetSource(2, 0x1200, 0x1200);
+  Block(0x1000, 0xB3, {0x7F, 0x80, 0x7F, 0x80, 0x77, 0x88, 0x7F, 0x80});  // loud, looped
+  Block(0x1100, 0xB0, {0x17, 0x2F, 0x7A, 0x81, 0x90, 0x3C, 0xE4, 0x55});
+  Block(0x1109, 0xB1, {0x70, 0x7F, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC});  // ends, no loop
+  Block(0x1200, 0xC1, {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F});  // ends at once
+  W(0x6D, 0x30);
+  W(0x7D, 0x01);
+  W(0x0D, 0x40);
+  W(0x4D, 0x0F);
+  for (int v = 0; v < 8; v++) W(uint8_t(v * 16 + 7), 0x7F);
+  Start();
+  uint32_t r = 99;
+  auto next = [&r](uint32_t n) {
+    r = r * 1103515245u + 12345u;
+    return (r >> 16) % n;
   };
-  const int lengths[] = {1, 3, 29, 33, 64, 70};
-  for (const Change &c : changes)
-    for (int phase = 0; phase < 32; phase++)
-      for (int length : lengths) {
-        SCOPED_TRACE(testing::Message() << c.what << ", phase " << phase << ", run of " << length);
-        fast = std::make_unique<Side>(*base, image, true);
-        full = std::make_unique<Side>(*base, image, false);
-        fast->Run(phase);
-        full->Run(phase);
-        Both(c.apply);
-        for (int k = 0; k < 4; k++) {
-          fast->Run(length);
-          full->Run(length);
-          ASSERT_EQ(fast->State(), full->State()) << "run " << k;
-          ASSERT_EQ(fast->ram, full->ram) << "run " << k;
-        }
-        ASSERT_EQ(fast->Out(), full->Out());
+  for (int round = 0; round < 3000; round++) {
+    const int voice = int(next(8)), base = voice * 16;
+    switch (next(16)) {
+      case 0: Write(uint8_t(base + 2), uint8_t(next(256))); Write(uint8_t(base + 3), uint8_t(next(0x40))); break;
+      case 1: Write(0x4C, uint8_t(1 << voice)); break;
+      case 2: Write(0x5C, uint8_t(next(2) ? 1 << voice : 0)); break;
+      case 3: Write(uint8_t(base + 7), uint8_t(next(2) ? 0x7F : next(256))); Write(uint8_t(base + 5), uint8_t(next(2) ? 0 : next(256))); break;
+      case 4: Write(uint8_t(base + 4), uint8_t(next(3))); break;
+      case 5: Write(0x7C, uint8_t(next(256))); break;
+      case 6: Write(uint8_t(base + 8 + next(2)), uint8_t(next(2) ? 0 : next(256))); break;
+      case 7: Write(0x6C, uint8_t(next(2) ? 0x20 : 0x00)); break;
+      case 8: {
+        const uint16_t a = next(2) ? uint16_t(fast->dsp->Voices[voice].BrrAddress + next(9)) : uint16_t(0x200 + next(12));
+        const uint8_t b = uint8_t(next(256));
+        Both([&](CSoundDsp &, std::vector<uint8_t> &m) { m[a] = b; });
+        break;
       }
+      case 9: Write(0x5D, uint8_t(next(2) ? 0x02 : 0x10)); break;
+      case 10: Write(0x2D, uint8_t(next(256))); break;
+      default:  // silence: soft reset, every pitch 0, back to running
+        Write(0x6C, 0xA0);
+        Run(int(1 + next(100)));
+        for (int v = 0; v < 8; v++) {
+          Write(uint8_t(v * 16 + 2), 0);
+          Write(uint8_t(v * 16 + 3), 0);
+        }
+        Write(0x6C, 0x20);
+        break;
+    }
+    Run(int(1 + next(100)));
+    if (HasFatalFailure()) FAIL() << "round " << round;
+  }
 }
 
 }  // namespace
