@@ -369,15 +369,18 @@ inline void MarkEchoEntry(CSoundDsp &d) {
   else d.EchoHistLive &= uint8_t(~bit);
 }
 
-// With the whole history at 0 (an echo area of silence) every tap is 0: the
-// sums below keep their value and skip the products.
+// With the whole history at 0 (an echo area of silence) every tap is 0, and so
+// is a tap whose coefficient is 0: the sums below keep their value and skip
+// the products. The coefficients are read at the clock of their taps, as ever.
+inline int Coef(const CSoundDsp &d, int k) { return d.Regs[k * 16 + 0x0F]; }
+
 inline void Echo22(CSoundDsp &d) {
   d.EchoHistPos = uint8_t((d.EchoHistPos + 1) & 7);
   d.EchoPointer = uint16_t(d.EchoPage * 256 + d.EchoOffset);
   int s = ReadEcho(d.EchoPointer) >> 1;
   d.EchoHist[d.EchoHistPos][0] = d.EchoHist[d.EchoHistPos + 8][0] = s;
   MarkEchoEntry(d);
-  if (!d.EchoHistLive) {
+  if (!d.EchoHistLive || !Coef(d, 0)) {
     d.EchoInput[0] = d.EchoInput[1] = 0;
     return;
   }
@@ -386,7 +389,7 @@ inline void Echo22(CSoundDsp &d) {
 }
 
 inline void Echo23(CSoundDsp &d) {
-  if (d.EchoHistLive)
+  if (d.EchoHistLive && (Coef(d, 1) | Coef(d, 2)))
     for (int c = 0; c < 2; c++) d.EchoInput[c] = int16_t(Wrap16(d.EchoInput[c] + EchoTap(d, 1, c) + EchoTap(d, 2, c)));
   int s = ReadEcho(uint16_t(d.EchoPointer + 2)) >> 1;
   d.EchoHist[d.EchoHistPos][1] = d.EchoHist[d.EchoHistPos + 8][1] = s;
@@ -394,13 +397,13 @@ inline void Echo23(CSoundDsp &d) {
 }
 
 inline void Echo24(CSoundDsp &d) {
-  if (!d.EchoHistLive) return;
+  if (!d.EchoHistLive || !(Coef(d, 3) | Coef(d, 4) | Coef(d, 5))) return;
   for (int c = 0; c < 2; c++)
     d.EchoInput[c] = int16_t(Wrap16(d.EchoInput[c] + EchoTap(d, 3, c) + EchoTap(d, 4, c) + EchoTap(d, 5, c)));
 }
 
 inline void Echo25(CSoundDsp &d) {
-  if (!d.EchoHistLive) {
+  if (!d.EchoHistLive || !(Coef(d, 6) | Coef(d, 7))) {
     for (int c = 0; c < 2; c++) d.EchoInput[c] = int16_t(d.EchoInput[c] & ~1);
     return;
   }

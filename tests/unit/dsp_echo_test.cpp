@@ -76,6 +76,28 @@ TEST_F(EchoTest, FirSumWrapsBeforeTapSevenAndOnlyTheLastAddClamps) {
   EXPECT_EQ(out[22], (31994 * 0x7F) >> 7);
 }
 
+// Taps whose coefficient is 0 are left out of the sum: each tap alone still
+// counts, and a coefficient written within a sample counts from its own clock.
+TEST_F(EchoTest, EachTapAloneAndACoefficientWrittenBeforeItsClock) {
+  Put(0x4000, 0x4000);  // 0x2000 in every history entry once it has filled
+  sample(10);
+  for (int k = 0; k < 8; k++) {
+    Fir({{k, 0x40}});
+    sample(1);
+    EXPECT_EQ(SoundDsp.EchoInput[0], 0x2000) << "tap " << k;
+    EXPECT_EQ(SoundDsp.EchoInput[1], 0) << "tap " << k;
+  }
+  const struct { int tap, phase; } late[] = {{1, 23}, {3, 24}, {5, 24}, {6, 25}, {7, 25}};
+  for (auto c : late) {
+    Fir({});
+    sample(1);
+    SoundDsp.Run(c.phase);
+    W(uint8_t(c.tap * 16 + 0x0F), 0x40);
+    SoundDsp.Run(32 - c.phase);
+    EXPECT_EQ(SoundDsp.EchoInput[0], 0x2000) << "tap " << c.tap << " written before clock " << c.phase;
+  }
+}
+
 TEST_F(EchoTest, VoiceFeedsTheEchoBusAndFeedbackIsHalvedOnRead) {
   EmulatorSettings.SoundInterpolationMethod = 0;  // the buffered sample exactly
   SetSource(0, 0x1000, 0x1000);
