@@ -549,21 +549,25 @@ inline QuietLatches SteadyLatches(const CSoundDsp &d, int phase) {
   return l;
 }
 
-// Whether the run may take the quiet path (see above).
+// Whether the run may take the quiet path (see above). After a quiet run
+// with no register written since, only the bytes of sound RAM behind the
+// latches can have changed.
 inline bool QuietAtStart(const CSoundDsp &d) {
-  if (d.KeyOn | d.NewKeyOn | d.Pitch | d.OutputLatch | d.LoopedBits | d.OutxBuf | d.EnvxBuf) return false;
-  if (d.DirPage != d.Regs[R_DIR] || !(d.Regs[R_FLG] & d.EchoControl & 0x20)) return false;
-  const uint8_t endx = d.Regs[R_ENDX];
-  if (d.EndxBuf != endx || d.Visible[R_ENDX] != endx) return false;
-  for (const DspVoice &v : d.Voices) {
-    const uint8_t *r = v.Regs, *vis = d.Visible + v.Index * 16;
-    if (v.KeyOnDelay | v.EnvMode | v.Envelope | v.EnvxValue | (v.InterpPos & 0xC000)) return false;
-    if (r[R_PITCHL] | (r[R_PITCHH] & 0x3F) | r[R_ENVX] | r[R_OUTX] | vis[R_ENVX] | vis[R_OUTX]) return false;
+  if (!d.QuietHeld) {
+    if (d.KeyOn | d.NewKeyOn | d.Pitch | d.OutputLatch | d.LoopedBits | d.OutxBuf | d.EnvxBuf) return false;
+    if (d.DirPage != d.Regs[R_DIR] || !(d.Regs[R_FLG] & d.EchoControl & 0x20)) return false;
+    const uint8_t endx = d.Regs[R_ENDX];
+    if (d.EndxBuf != endx || d.Visible[R_ENDX] != endx) return false;
+    for (const DspVoice &v : d.Voices) {
+      const uint8_t *r = v.Regs, *vis = d.Visible + v.Index * 16;
+      if (v.KeyOnDelay | v.EnvMode | v.Envelope | v.EnvxValue | (v.InterpPos & 0xC000)) return false;
+      if (r[R_PITCHL] | (r[R_PITCHH] & 0x3F) | r[R_ENVX] | r[R_OUTX] | vis[R_ENVX] | vis[R_OUTX]) return false;
+    }
   }
   const QuietLatches l = SteadyLatches(d, d.Phase & 31);
-  return d.DirEntryAddress == l.DirEntryAddress && d.SourceLatch == l.SourceLatch &&
-         d.NextBrrAddress == l.NextBrrAddress && d.Adsr1Latch == l.Adsr1Latch && d.BrrByte == l.BrrByte &&
-         d.BrrHeader == l.BrrHeader;
+  if (d.NextBrrAddress != l.NextBrrAddress || d.BrrByte != l.BrrByte || d.BrrHeader != l.BrrHeader) return false;
+  return d.QuietHeld ||
+         (d.DirEntryAddress == l.DirEntryAddress && d.SourceLatch == l.SourceLatch && d.Adsr1Latch == l.Adsr1Latch);
 }
 
 // The global clocks of `clocks` clocks from phase, then the latches at the end phase.
@@ -574,6 +578,21 @@ void RunQuiet(CSoundDsp &d, int phase, int32_t clocks) {
       if (clocks <= skip) break;
       clocks -= skip;
       phase = 22;
+    }
+    if (phase == 22 && clocks >= 9) {  // clocks 22 to 30 in a row
+      Echo22(d);
+      Echo23(d);
+      Echo24(d);
+      Echo25(d);
+      Echo26(d);
+      Clock27(d);
+      Clock28(d);
+      Clock29(d);
+      Clock30(d);
+      Echo30(d);
+      phase = 31;
+      clocks -= 9;
+      continue;
     }
     switch (phase) {
       case 22: Echo22(d); break;
@@ -596,6 +615,7 @@ void RunQuiet(CSoundDsp &d, int phase, int32_t clocks) {
   d.Adsr1Latch = l.Adsr1Latch;
   d.BrrByte = l.BrrByte;
   d.BrrHeader = l.BrrHeader;
+  d.QuietHeld = 1;
 }
 
 }  // namespace
@@ -624,6 +644,7 @@ void CSoundDsp::Run(int32_t clocks) {
     RunQuiet(d, phase, clocks);
     return;
   }
+  QuietHeld = 0;
   Phase = uint8_t((phase + clocks) & 31);
 #define QVL_NEXT \
   if (--clocks == 0) break;  \
@@ -669,6 +690,7 @@ void CSoundDsp::Run(int32_t clocks) {
 
 void CSoundDsp::WriteRegister(uint8_t address, uint8_t value) {
   address &= 0x7F;
+  QuietHeld = 0;
   Regs[address] = Visible[address] = value;
   switch (address & 0x0F) {
     case 0x8: EnvxBuf = value; break;
@@ -709,6 +731,7 @@ void CSoundDsp::Power() {
 }
 
 void CSoundDsp::SoftReset() {
+  QuietHeld = 0;
   Regs[R_FLG] = 0xE0;
   EchoHistPos = 0;
   EveryOther = 1;
@@ -836,6 +859,7 @@ void CSoundDsp::CopyState(uint8_t **pos, DspCopyRoutine copy, const uint8_t *end
   w.Extension();
 
   if (copy == DspStateWriter) return;
+  QuietHeld = 0;
   // Rebuild the mirrored copies and keep every index within its buffer.
   for (DspVoice &v : Voices) {
     for (int i = 0; i < 12; i++) v.Buffer[i + 12] = v.Buffer[i];

@@ -2,6 +2,7 @@
 // the same writes and runs of odd lengths, one with the shortcut and one
 // without (--no-idle-skip), and must agree in every stored byte, every output
 // frame and every byte of sound RAM after each step.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -267,6 +268,30 @@ TEST_F(QuietTest, RandomWritesBetweenRunsKeepBothSidesEqual) {
     Run(int(1 + next(100)));
     if (HasFatalFailure()) FAIL() << "round " << round;
   }
+}
+
+// A state loaded into a DSP that has just run quiet is checked afresh: the
+// loaded voice plays.
+TEST_F(QuietTest, LoadedStateIsNotTakenForQuiet) {
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xB3, {0x7F, 0x80, 0x7F, 0x80, 0x77, 0x88, 0x7F, 0x80});
+  Start();
+  Run(32 * 8);  // quiet
+  SetVoice(0, 0x1000, 0, 0, 0x7F);
+  W(0x4C, 0x01);
+  sample(12);
+  std::vector<uint8_t> playing(DSP_STATE_SIZE);
+  uint8_t *p = playing.data();
+  SoundDsp.CopyState(&p, DspStateWriter, playing.data() + playing.size());
+  for (Side *side : {fast.get(), full.get()}) {
+    uint8_t *q = playing.data();
+    side->dsp->CopyState(&q, DspStateReader, playing.data() + playing.size());
+    side->ram = ram;
+  }
+  const size_t before = fast->Out().size();
+  Run(32 * 8);
+  const std::vector<int16_t> out = fast->Out();
+  EXPECT_TRUE(std::any_of(out.begin() + long(before), out.end(), [](int16_t s) { return s != 0; }));
 }
 
 }  // namespace
