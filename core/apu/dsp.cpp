@@ -421,6 +421,10 @@ inline int MixChannel(const CSoundDsp &d, int c) {
 
 inline void Echo26(CSoundDsp &d) {
   d.MainSum[0] = int16_t(MixChannel(d, 0));  // holds the left output until clock 27
+  if (!(d.EchoInput[0] | d.EchoInput[1])) {  // no feedback: the sums only lose bit 0
+    for (int c = 0; c < 2; c++) d.EchoSum[c] = int16_t(d.EchoSum[c] & ~1);
+    return;
+  }
   for (int c = 0; c < 2; c++)
     d.EchoSum[c] = int16_t(Clamp16(d.EchoSum[c] + Wrap16((d.EchoInput[c] * int8_t(d.Regs[R_EFB])) >> 7)) & ~1);
 }

@@ -119,6 +119,25 @@ TEST_F(EchoTest, VoiceFeedsTheEchoBusAndFeedbackIsHalvedOnRead) {
   EXPECT_EQ(out[out.size() - 2], ((((bus & ~1) >> 1) & ~1) * 0x7F) >> 7);
 }
 
+// With the filter all 0 nothing is fed back, and the bus written still loses bit 0.
+TEST_F(EchoTest, WithoutFeedbackTheWrittenBusStillLosesBitZero) {
+  EmulatorSettings.SoundInterpolationMethod = 0;
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44});
+  SetVoice(0, 0x1000, 0, 0, 0x7F);
+  W(0x4D, 0x01);
+  W(0x0D, 0x7F);
+  W(0x6C, 0x00);
+  Fir({});
+  KeyOnAndWait(0);
+  sample(8);
+  EmulatorSettings.SoundInterpolationMethod = 2;
+  const int bus = ((((16384 * 0x7F0) >> 11) & ~1) * 0x7F) >> 7;
+  ASSERT_EQ(bus & 1, 1);
+  EXPECT_EQ(Get(0x4000), bus & ~1);
+  EXPECT_EQ(Get(0x4002), bus & ~1);
+}
+
 TEST_F(EchoTest, SeparateBufferLeavesSoundRamAlone) {
   EmulatorSettings.SeparateEchoBuffer = true;
   SetSource(0, 0x1000, 0x1000);
