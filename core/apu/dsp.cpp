@@ -308,7 +308,8 @@ QVL_INLINE void Step3(CSoundDsp &d, DspVoice &v) {
   Step3c(d, v);
 }
 
-QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
+// Step 4 without the output: the decoder and the interpolation position.
+QVL_INLINE void Advance(CSoundDsp &d, DspVoice &v) {
   d.LoopedBits = 0;
   if (v.InterpPos >= 0x4000) {
     DecodeBrr(d, v);
@@ -325,20 +326,30 @@ QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
   }
   int pos = (v.InterpPos & 0x3FFF) + d.Pitch;
   v.InterpPos = uint16_t(pos > 0x7FFF ? 0x7FFF : pos);
+}
+
+QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
+  Advance(d, v);
   VoiceOutput(d, v, 0);
 }
 
-inline void Step5(CSoundDsp &d, DspVoice &v) {
-  VoiceOutput(d, v, 1);
+inline void EndxStep(CSoundDsp &d, const DspVoice &v) {
   uint8_t endx = uint8_t(d.Regs[R_ENDX] | d.LoopedBits);
   if (v.KeyOnDelay == 5) endx = uint8_t(endx & ~v.Bit);
   d.EndxBuf = endx;
 }
 
+inline void Step5(CSoundDsp &d, DspVoice &v) {
+  VoiceOutput(d, v, 1);
+  EndxStep(d, v);
+}
+
 inline void Step6(CSoundDsp &d, DspVoice &) { d.OutxBuf = uint8_t(d.OutputLatch >> 8); }
 
+inline void ShowEndx(CSoundDsp &d) { d.Regs[R_ENDX] = d.Visible[R_ENDX] = d.EndxBuf; }
+
 inline void Step7(CSoundDsp &d, DspVoice &v) {
-  d.Regs[R_ENDX] = d.Visible[R_ENDX] = d.EndxBuf;
+  ShowEndx(d);
   d.EnvxBuf = v.EnvxValue;
 }
 
@@ -553,25 +564,39 @@ inline QuietLatches SteadyLatches(const CSoundDsp &d, int phase) {
   return l;
 }
 
-// Whether the run may take the quiet path (see above). After a quiet run
+// The silent run. Short of the quiet run, when every voice is released at
+// envelope 0 with no key-on on its way but some still move through their
+// samples, step 3c stores nothing new (the output latch and ENVX value stay
+// 0, the envelope at 0 in release; a pitch modulation by an output of 0 adds
+// 0), the outputs add nothing, and steps 6, 8 and 9 store the 0 that their
+// buffers and registers already hold. The decoder, the positions and ENDX
+// run as ever.
+
+enum { FULL_RUN, SILENT_RUN, QUIET_RUN };
+
+// Which run the state at the start allows (see above). After a quiet run
 // with no register written since, only the bytes of sound RAM behind the
 // latches can have changed.
-inline bool QuietAtStart(const CSoundDsp &d) {
+inline int StillnessAtStart(const CSoundDsp &d) {
   if (!d.QuietHeld) {
-    if (d.KeyOn | d.NewKeyOn | d.Pitch | d.OutputLatch | d.LoopedBits | d.OutxBuf | d.EnvxBuf) return false;
-    if (d.DirPage != d.Regs[R_DIR] || !(d.Regs[R_FLG] & d.EchoControl & 0x20)) return false;
-    const uint8_t endx = d.Regs[R_ENDX];
-    if (d.EndxBuf != endx || d.Visible[R_ENDX] != endx) return false;
+    if (d.KeyOn | d.NewKeyOn | d.OutputLatch | d.OutxBuf | d.EnvxBuf) return FULL_RUN;
+    unsigned moving = 0;
     for (const DspVoice &v : d.Voices) {
       const uint8_t *r = v.Regs, *vis = d.Visible + v.Index * 16;
-      if (v.KeyOnDelay | v.EnvMode | v.Envelope | v.EnvxValue | (v.InterpPos & 0xC000)) return false;
-      if (r[R_PITCHL] | (r[R_PITCHH] & 0x3F) | r[R_ENVX] | r[R_OUTX] | vis[R_ENVX] | vis[R_OUTX]) return false;
+      if (v.KeyOnDelay | v.EnvMode | v.Envelope | v.EnvxValue) return FULL_RUN;
+      if (r[R_ENVX] | r[R_OUTX] | vis[R_ENVX] | vis[R_OUTX]) return FULL_RUN;
+      moving |= unsigned(v.InterpPos & 0xC000) | r[R_PITCHL] | (r[R_PITCHH] & 0x3F);
     }
+    const uint8_t endx = d.Regs[R_ENDX];
+    if (moving | d.Pitch | d.LoopedBits | (d.EndxBuf ^ endx) | (d.Visible[R_ENDX] ^ endx)) return SILENT_RUN;
+    if (d.DirPage != d.Regs[R_DIR] || !(d.Regs[R_FLG] & d.EchoControl & 0x20)) return SILENT_RUN;
   }
   const QuietLatches l = SteadyLatches(d, d.Phase & 31);
-  if (d.NextBrrAddress != l.NextBrrAddress || d.BrrByte != l.BrrByte || d.BrrHeader != l.BrrHeader) return false;
-  return d.QuietHeld ||
-         (d.DirEntryAddress == l.DirEntryAddress && d.SourceLatch == l.SourceLatch && d.Adsr1Latch == l.Adsr1Latch);
+  if (d.NextBrrAddress != l.NextBrrAddress || d.BrrByte != l.BrrByte || d.BrrHeader != l.BrrHeader) return SILENT_RUN;
+  if (d.QuietHeld) return QUIET_RUN;
+  return d.DirEntryAddress == l.DirEntryAddress && d.SourceLatch == l.SourceLatch && d.Adsr1Latch == l.Adsr1Latch
+             ? QUIET_RUN
+             : SILENT_RUN;
 }
 
 // The global clocks of `clocks` clocks from phase, then the latches at the end phase.
@@ -635,61 +660,88 @@ CSoundDsp::CSoundDsp() {
   VoiceMask = 0xFFFF;
 }
 
+namespace {
+
+// The clock schedule; Silent leaves out what the silent run may (see above).
+template <bool Silent>
+QVL_INLINE void RunSchedule(CSoundDsp &d, int phase, int32_t clocks) {
+  DspVoice *v = d.Voices;
+#define QVL_NEXT \
+  if (--clocks == 0) break;  \
+  [[fallthrough]]
+#define S3(n) \
+  if (Silent) { Step3a(d, v[n]); Step3b(d, v[n]); } \
+  else Step3(d, v[n])
+#define S4(n) if (Silent) Advance(d, v[n]); else Step4(d, v[n])
+#define S5(n) if (Silent) EndxStep(d, v[n]); else Step5(d, v[n])
+#define S6(n) if (!Silent) Step6(d, v[n])
+#define S7(n) if (Silent) ShowEndx(d); else Step7(d, v[n])
+#define S8(n) if (!Silent) Step8<n>(d)
+#define S9(n) if (!Silent) Step9<n>(d)
+  switch (phase) {
+    for (;;) {
+      case 0: S5(0); Step2(d, v[1]); QVL_NEXT;
+      case 1: S6(0); S3(1); QVL_NEXT;
+      case 2: S7(0); S4(1); Step1(d, v[3]); QVL_NEXT;
+      case 3: S8(0); S5(1); Step2(d, v[2]); QVL_NEXT;
+      case 4: S9(0); S6(1); S3(2); QVL_NEXT;
+      case 5: S7(1); S4(2); Step1(d, v[4]); QVL_NEXT;
+      case 6: S8(1); S5(2); Step2(d, v[3]); QVL_NEXT;
+      case 7: S9(1); S6(2); S3(3); QVL_NEXT;
+      case 8: S7(2); S4(3); Step1(d, v[5]); QVL_NEXT;
+      case 9: S8(2); S5(3); Step2(d, v[4]); QVL_NEXT;
+      case 10: S9(2); S6(3); S3(4); QVL_NEXT;
+      case 11: S7(3); S4(4); Step1(d, v[6]); QVL_NEXT;
+      case 12: S8(3); S5(4); Step2(d, v[5]); QVL_NEXT;
+      case 13: S9(3); S6(4); S3(5); QVL_NEXT;
+      case 14: S7(4); S4(5); Step1(d, v[7]); QVL_NEXT;
+      case 15: S8(4); S5(5); Step2(d, v[6]); QVL_NEXT;
+      case 16: S9(4); S6(5); S3(6); QVL_NEXT;
+      case 17: Step1(d, v[0]); S7(5); S4(6); QVL_NEXT;
+      case 18: S8(5); S5(6); Step2(d, v[7]); QVL_NEXT;
+      case 19: S9(5); S6(6); S3(7); QVL_NEXT;
+      case 20: Step1(d, v[1]); S7(6); S4(7); QVL_NEXT;
+      case 21: S8(6); S5(7); Step2(d, v[0]); QVL_NEXT;
+      case 22: Step3a(d, v[0]); S9(6); S6(7); Echo22(d); QVL_NEXT;
+      case 23: S7(7); Echo23(d); QVL_NEXT;
+      case 24: S8(7); Echo24(d); QVL_NEXT;
+      case 25: Step3b(d, v[0]); S9(7); Echo25(d); QVL_NEXT;
+      case 26: Echo26(d); QVL_NEXT;
+      case 27: Clock27(d); QVL_NEXT;
+      case 28: Clock28(d); QVL_NEXT;
+      case 29: Clock29(d); QVL_NEXT;
+      case 30: Clock30(d); if (!Silent) Step3c(d, v[0]); Echo30(d); QVL_NEXT;
+      case 31: S4(0); Step1(d, v[2]); if (--clocks == 0) break;
+    }
+  }
+#undef S3
+#undef S4
+#undef S5
+#undef S6
+#undef S7
+#undef S8
+#undef S9
+#undef QVL_NEXT
+}
+
+}  // namespace
+
 void CSoundDsp::Run(int32_t clocks) {
   if (clocks <= 0) return;
   InterpolationMethod = EmulatorSettings.SoundInterpolationMethod;
   EchoMemory = EmulatorSettings.SeparateEchoBuffer ? EchoBuffer : Ram;
   EchoWriteMemory = (SoundCpu.TestRegister & 0x02) ? EchoMemory : SoundCpu.WriteSink;
   CSoundDsp &d = *this;
-  DspVoice *v = Voices;
   const int phase = Phase & 31;
-  if (!EmulatorSettings.DisableIdleSkip && QuietAtStart(d)) {
-    Phase = uint8_t((phase + clocks) & 31);
+  const int run = EmulatorSettings.DisableIdleSkip ? FULL_RUN : StillnessAtStart(d);
+  Phase = uint8_t((phase + clocks) & 31);
+  if (run == QUIET_RUN) {
     RunQuiet(d, phase, clocks);
     return;
   }
   QuietHeld = 0;
-  Phase = uint8_t((phase + clocks) & 31);
-#define QVL_NEXT \
-  if (--clocks == 0) break;  \
-  [[fallthrough]]
-  switch (phase) {
-    for (;;) {
-      case 0: Step5(d, v[0]); Step2(d, v[1]); QVL_NEXT;
-      case 1: Step6(d, v[0]); Step3(d, v[1]); QVL_NEXT;
-      case 2: Step7(d, v[0]); Step4(d, v[1]); Step1(d, v[3]); QVL_NEXT;
-      case 3: Step8<0>(d); Step5(d, v[1]); Step2(d, v[2]); QVL_NEXT;
-      case 4: Step9<0>(d); Step6(d, v[1]); Step3(d, v[2]); QVL_NEXT;
-      case 5: Step7(d, v[1]); Step4(d, v[2]); Step1(d, v[4]); QVL_NEXT;
-      case 6: Step8<1>(d); Step5(d, v[2]); Step2(d, v[3]); QVL_NEXT;
-      case 7: Step9<1>(d); Step6(d, v[2]); Step3(d, v[3]); QVL_NEXT;
-      case 8: Step7(d, v[2]); Step4(d, v[3]); Step1(d, v[5]); QVL_NEXT;
-      case 9: Step8<2>(d); Step5(d, v[3]); Step2(d, v[4]); QVL_NEXT;
-      case 10: Step9<2>(d); Step6(d, v[3]); Step3(d, v[4]); QVL_NEXT;
-      case 11: Step7(d, v[3]); Step4(d, v[4]); Step1(d, v[6]); QVL_NEXT;
-      case 12: Step8<3>(d); Step5(d, v[4]); Step2(d, v[5]); QVL_NEXT;
-      case 13: Step9<3>(d); Step6(d, v[4]); Step3(d, v[5]); QVL_NEXT;
-      case 14: Step7(d, v[4]); Step4(d, v[5]); Step1(d, v[7]); QVL_NEXT;
-      case 15: Step8<4>(d); Step5(d, v[5]); Step2(d, v[6]); QVL_NEXT;
-      case 16: Step9<4>(d); Step6(d, v[5]); Step3(d, v[6]); QVL_NEXT;
-      case 17: Step1(d, v[0]); Step7(d, v[5]); Step4(d, v[6]); QVL_NEXT;
-      case 18: Step8<5>(d); Step5(d, v[6]); Step2(d, v[7]); QVL_NEXT;
-      case 19: Step9<5>(d); Step6(d, v[6]); Step3(d, v[7]); QVL_NEXT;
-      case 20: Step1(d, v[1]); Step7(d, v[6]); Step4(d, v[7]); QVL_NEXT;
-      case 21: Step8<6>(d); Step5(d, v[7]); Step2(d, v[0]); QVL_NEXT;
-      case 22: Step3a(d, v[0]); Step9<6>(d); Step6(d, v[7]); Echo22(d); QVL_NEXT;
-      case 23: Step7(d, v[7]); Echo23(d); QVL_NEXT;
-      case 24: Step8<7>(d); Echo24(d); QVL_NEXT;
-      case 25: Step3b(d, v[0]); Step9<7>(d); Echo25(d); QVL_NEXT;
-      case 26: Echo26(d); QVL_NEXT;
-      case 27: Clock27(d); QVL_NEXT;
-      case 28: Clock28(d); QVL_NEXT;
-      case 29: Clock29(d); QVL_NEXT;
-      case 30: Clock30(d); Step3c(d, v[0]); Echo30(d); QVL_NEXT;
-      case 31: Step4(d, v[0]); Step1(d, v[2]); if (--clocks == 0) break;
-    }
-  }
-#undef QVL_NEXT
+  if (run == SILENT_RUN) RunSchedule<true>(d, phase, clocks);
+  else RunSchedule<false>(d, phase, clocks);
 }
 
 void CSoundDsp::WriteRegister(uint8_t address, uint8_t value) {

@@ -214,6 +214,55 @@ TEST_F(QuietTest, ChangesAtEveryPhaseKeepBothSidesEqual) {
   });
 }
 
+// Voices on the point of falling silent while one still moves through its
+// sample, so that the silent run starts at every phase with the last
+// outputs, ENVX values and loop bits of the voices on their way: loud ones at
+// pitch 0, faint ones (an output below 256, so OUTX stays 0), one modulated
+// by a voice that never plays, one decoding a looped block with envelope 0.
+TEST_F(QuietTest, VoicesFallingSilentAtEveryPhaseKeepBothSidesEqual) {
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xB3, {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77});  // positive: faint OUTX 0
+  const std::vector<Change> changes = {
+      {"soft reset", [](CSoundDsp &d, std::vector<uint8_t> &) { d.WriteRegister(0x6C, 0xA0); }},
+      {"the voices' block turned into an end without loop",
+       [](CSoundDsp &, std::vector<uint8_t> &r) { r[0x1000] = 0xB1; }},
+      {"the moving voice's pitch set to 0 and ENDX cleared", [](CSoundDsp &d, std::vector<uint8_t> &) {
+         d.WriteRegister(0x52, 0);
+         d.WriteRegister(0x53, 0);
+         d.WriteRegister(0x7C, 0);
+       }},
+  };
+  const uint8_t players = 0x8E;  // 1 (modulated by 0), 2, 3, 7
+  for (bool faint : {false, true}) {
+    SCOPED_TRACE(faint ? "faint" : "loud");
+    SoundDsp.Power();
+    W(0x6C, 0x20);
+    W(0x0C, 0x7F);
+    W(0x1C, 0x7F);
+    W(0x5D, 0x02);
+    for (int v = 1; v < 8; v++)
+      if (players & (1 << v)) SetVoice(v, v == 1 ? 0x0800 : 0, 0, 0, faint ? 0x01 : 0x7F);
+    SetVoice(5, 0x3FFF, 0, 0, 0x7F);
+    W(0x2D, 0x02);
+    W(0x4C, uint8_t(players | 0x20));
+    sample(12);
+    W(0x57, 0x00);  // voice 5: envelope 0 at once, and released below
+    W(0x5C, 0x20);
+    if (faint)      // from 16 down by 1 a sample: outputs below 256, ENVX 0
+      for (int v = 1; v < 8; v++)
+        if (players & (1 << v)) W(uint8_t(v * 16 + 7), 0xBF);
+    sample(4);
+    W(0x5C, 0x00);
+    sample(2);
+    ASSERT_EQ(SoundDsp.Voices[5].Envelope, 0);
+    ASSERT_NE(SoundDsp.Voices[7].Envelope, 0);
+    if (faint) {
+      ASSERT_LT(SoundDsp.Voices[7].Envelope, 16);
+    }
+    Sweep(changes, 96);
+  }
+}
+
 // Voices keyed on, silenced, stopped and disturbed at random boundaries, so
 // that the DSP falls quiet and wakes again at any phase, with any latch on
 // its way: both sides stay equal.
