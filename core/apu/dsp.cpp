@@ -308,7 +308,8 @@ QVL_INLINE void Step3(CSoundDsp &d, DspVoice &v) {
   Step3c(d, v);
 }
 
-QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
+// Step 4 without the output: the decoder and the interpolation position.
+QVL_INLINE void Advance(CSoundDsp &d, DspVoice &v) {
   d.LoopedBits = 0;
   if (v.InterpPos >= 0x4000) {
     DecodeBrr(d, v);
@@ -325,20 +326,30 @@ QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
   }
   int pos = (v.InterpPos & 0x3FFF) + d.Pitch;
   v.InterpPos = uint16_t(pos > 0x7FFF ? 0x7FFF : pos);
+}
+
+QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
+  Advance(d, v);
   VoiceOutput(d, v, 0);
 }
 
-inline void Step5(CSoundDsp &d, DspVoice &v) {
-  VoiceOutput(d, v, 1);
+inline void EndxStep(CSoundDsp &d, const DspVoice &v) {
   uint8_t endx = uint8_t(d.Regs[R_ENDX] | d.LoopedBits);
   if (v.KeyOnDelay == 5) endx = uint8_t(endx & ~v.Bit);
   d.EndxBuf = endx;
 }
 
+inline void Step5(CSoundDsp &d, DspVoice &v) {
+  VoiceOutput(d, v, 1);
+  EndxStep(d, v);
+}
+
 inline void Step6(CSoundDsp &d, DspVoice &) { d.OutxBuf = uint8_t(d.OutputLatch >> 8); }
 
+inline void ShowEndx(CSoundDsp &d) { d.Regs[R_ENDX] = d.Visible[R_ENDX] = d.EndxBuf; }
+
 inline void Step7(CSoundDsp &d, DspVoice &v) {
-  d.Regs[R_ENDX] = d.Visible[R_ENDX] = d.EndxBuf;
+  ShowEndx(d);
   d.EnvxBuf = v.EnvxValue;
 }
 
@@ -369,15 +380,18 @@ inline void MarkEchoEntry(CSoundDsp &d) {
   else d.EchoHistLive &= uint8_t(~bit);
 }
 
-// With the whole history at 0 (an echo area of silence) every tap is 0: the
-// sums below keep their value and skip the products.
+// With the whole history at 0 (an echo area of silence) every tap is 0, and so
+// is a tap whose coefficient is 0: the sums below keep their value and skip
+// the products. The coefficients are read at the clock of their taps, as ever.
+inline int Coef(const CSoundDsp &d, int k) { return d.Regs[k * 16 + 0x0F]; }
+
 inline void Echo22(CSoundDsp &d) {
   d.EchoHistPos = uint8_t((d.EchoHistPos + 1) & 7);
   d.EchoPointer = uint16_t(d.EchoPage * 256 + d.EchoOffset);
   int s = ReadEcho(d.EchoPointer) >> 1;
   d.EchoHist[d.EchoHistPos][0] = d.EchoHist[d.EchoHistPos + 8][0] = s;
   MarkEchoEntry(d);
-  if (!d.EchoHistLive) {
+  if (!d.EchoHistLive || !Coef(d, 0)) {
     d.EchoInput[0] = d.EchoInput[1] = 0;
     return;
   }
@@ -386,7 +400,7 @@ inline void Echo22(CSoundDsp &d) {
 }
 
 inline void Echo23(CSoundDsp &d) {
-  if (d.EchoHistLive)
+  if (d.EchoHistLive && (Coef(d, 1) | Coef(d, 2)))
     for (int c = 0; c < 2; c++) d.EchoInput[c] = int16_t(Wrap16(d.EchoInput[c] + EchoTap(d, 1, c) + EchoTap(d, 2, c)));
   int s = ReadEcho(uint16_t(d.EchoPointer + 2)) >> 1;
   d.EchoHist[d.EchoHistPos][1] = d.EchoHist[d.EchoHistPos + 8][1] = s;
@@ -394,13 +408,13 @@ inline void Echo23(CSoundDsp &d) {
 }
 
 inline void Echo24(CSoundDsp &d) {
-  if (!d.EchoHistLive) return;
+  if (!d.EchoHistLive || !(Coef(d, 3) | Coef(d, 4) | Coef(d, 5))) return;
   for (int c = 0; c < 2; c++)
     d.EchoInput[c] = int16_t(Wrap16(d.EchoInput[c] + EchoTap(d, 3, c) + EchoTap(d, 4, c) + EchoTap(d, 5, c)));
 }
 
 inline void Echo25(CSoundDsp &d) {
-  if (!d.EchoHistLive) {
+  if (!d.EchoHistLive || !(Coef(d, 6) | Coef(d, 7))) {
     for (int c = 0; c < 2; c++) d.EchoInput[c] = int16_t(d.EchoInput[c] & ~1);
     return;
   }
@@ -418,6 +432,10 @@ inline int MixChannel(const CSoundDsp &d, int c) {
 
 inline void Echo26(CSoundDsp &d) {
   d.MainSum[0] = int16_t(MixChannel(d, 0));  // holds the left output until clock 27
+  if (!(d.EchoInput[0] | d.EchoInput[1])) {  // no feedback: the sums only lose bit 0
+    for (int c = 0; c < 2; c++) d.EchoSum[c] = int16_t(d.EchoSum[c] & ~1);
+    return;
+  }
   for (int c = 0; c < 2; c++)
     d.EchoSum[c] = int16_t(Clamp16(d.EchoSum[c] + Wrap16((d.EchoInput[c] * int8_t(d.Regs[R_EFB])) >> 7)) & ~1);
 }
@@ -481,6 +499,154 @@ inline void Echo30(CSoundDsp &d) {
   WatchEchoArea(d, false);
 }
 
+// The quiet run. While every voice is silent and stays so (release at
+// envelope 0, no key-on on its way, pitch 0, so that the voice neither decodes
+// nor moves), each voice step stores the same values every sample: the
+// latches of the last voice that ran the step, 0 into OUTX, ENVX and their
+// buffers, ENDX back onto itself. Those values depend only on the registers,
+// the directory page and the bytes the steps read, none of which a run can
+// change while the echo writes nothing. The global clocks neither read what a
+// silent voice stores nor store anything a silent voice reads, and silent
+// voices add nothing to the sums. So when the state at the start of a run
+// already holds the values the steps store (checked field by field below),
+// the run only needs the global clocks, and its end state holds the same
+// values again with the latches of the voices that last ran each step before
+// the end phase. A run that starts otherwise (a voice fading out, a key-on
+// pending, a register written since) takes the full schedule.
+
+// Each voice's clock for steps 1, 2 and 3b.
+const uint8_t kStep1Clock[8] = {17, 20, 31, 2, 5, 8, 11, 14};
+const uint8_t kStep2Clock[8] = {21, 0, 3, 6, 9, 12, 15, 18};
+const uint8_t kStep3bClock[8] = {25, 1, 4, 7, 10, 13, 16, 19};
+
+// For each phase (the next clock to run): the voice that ran the step last.
+struct LastWriterTable {
+  uint8_t Step1[32], Step2[32], Step3b[32];
+  static void Fill(uint8_t *out, const uint8_t *clock) {
+    for (int phase = 0; phase < 32; phase++) {
+      int best = 0, bestAge = 99;
+      for (int n = 0; n < 8; n++) {
+        const int age = (phase - 1 - clock[n]) & 31;  // clocks since that step ran
+        if (age < bestAge) best = n, bestAge = age;
+      }
+      out[phase] = uint8_t(best);
+    }
+  }
+  LastWriterTable() {
+    Fill(Step1, kStep1Clock);
+    Fill(Step2, kStep2Clock);
+    Fill(Step3b, kStep3bClock);
+  }
+};
+const LastWriterTable kLastWriter;
+
+struct QuietLatches {
+  uint16_t DirEntryAddress, NextBrrAddress;
+  uint8_t SourceLatch, Adsr1Latch, BrrByte, BrrHeader;
+};
+
+inline uint16_t DirEntry(const CSoundDsp &d, int n) {
+  return uint16_t((d.DirPage * 256 + d.Voices[n].Regs[R_SRCN] * 4) & 0xFFFC);
+}
+
+// The latches as the silent voices' steps leave them at phase.
+inline QuietLatches SteadyLatches(const CSoundDsp &d, int phase) {
+  QuietLatches l;
+  const int w1 = kLastWriter.Step1[phase], w2 = kLastWriter.Step2[phase];
+  const DspVoice &v3 = d.Voices[kLastWriter.Step3b[phase]];
+  l.DirEntryAddress = DirEntry(d, (w1 - 1) & 7);  // step 1 of voice n looks up voice n-1
+  l.SourceLatch = d.Voices[w1].Regs[R_SRCN];
+  const uint16_t a = uint16_t(DirEntry(d, w2) + 2);
+  l.NextBrrAddress = uint16_t(d.Ram[a] | (d.Ram[uint16_t(a + 1)] << 8));
+  l.Adsr1Latch = d.Voices[w2].Regs[R_ADSR1];
+  l.BrrByte = d.Ram[uint16_t(v3.BrrAddress + v3.BrrOffset)];
+  l.BrrHeader = d.Ram[v3.BrrAddress];
+  return l;
+}
+
+// The silent run. Short of the quiet run, when every voice is released at
+// envelope 0 with no key-on on its way but some still move through their
+// samples, step 3c stores nothing new (the output latch and ENVX value stay
+// 0, the envelope at 0 in release; a pitch modulation by an output of 0 adds
+// 0), the outputs add nothing, and steps 6, 8 and 9 store the 0 that their
+// buffers and registers already hold. The decoder, the positions and ENDX
+// run as ever.
+
+enum { FULL_RUN, SILENT_RUN, QUIET_RUN };
+
+// Which run the state at the start allows (see above). After a quiet run
+// with no register written since, only the bytes of sound RAM behind the
+// latches can have changed.
+inline int StillnessAtStart(const CSoundDsp &d) {
+  if (!d.QuietHeld) {
+    if (d.KeyOn | d.NewKeyOn | d.OutputLatch | d.OutxBuf | d.EnvxBuf) return FULL_RUN;
+    unsigned moving = 0;
+    for (const DspVoice &v : d.Voices) {
+      const uint8_t *r = v.Regs, *vis = d.Visible + v.Index * 16;
+      if (v.KeyOnDelay | v.EnvMode | v.Envelope | v.EnvxValue) return FULL_RUN;
+      if (r[R_ENVX] | r[R_OUTX] | vis[R_ENVX] | vis[R_OUTX]) return FULL_RUN;
+      moving |= unsigned(v.InterpPos & 0xC000) | r[R_PITCHL] | (r[R_PITCHH] & 0x3F);
+    }
+    const uint8_t endx = d.Regs[R_ENDX];
+    if (moving | d.Pitch | d.LoopedBits | (d.EndxBuf ^ endx) | (d.Visible[R_ENDX] ^ endx)) return SILENT_RUN;
+    if (d.DirPage != d.Regs[R_DIR] || !(d.Regs[R_FLG] & d.EchoControl & 0x20)) return SILENT_RUN;
+  }
+  const QuietLatches l = SteadyLatches(d, d.Phase & 31);
+  if (d.NextBrrAddress != l.NextBrrAddress || d.BrrByte != l.BrrByte || d.BrrHeader != l.BrrHeader) return SILENT_RUN;
+  if (d.QuietHeld) return QUIET_RUN;
+  return d.DirEntryAddress == l.DirEntryAddress && d.SourceLatch == l.SourceLatch && d.Adsr1Latch == l.Adsr1Latch
+             ? QUIET_RUN
+             : SILENT_RUN;
+}
+
+// The global clocks of `clocks` clocks from phase, then the latches at the end phase.
+void RunQuiet(CSoundDsp &d, int phase, int32_t clocks) {
+  while (clocks > 0) {
+    if (phase < 22 || phase == 31) {  // clocks of voice steps only
+      const int skip = phase == 31 ? 23 : 22 - phase;
+      if (clocks <= skip) break;
+      clocks -= skip;
+      phase = 22;
+    }
+    if (phase == 22 && clocks >= 9) {  // clocks 22 to 30 in a row
+      Echo22(d);
+      Echo23(d);
+      Echo24(d);
+      Echo25(d);
+      Echo26(d);
+      Clock27(d);
+      Clock28(d);
+      Clock29(d);
+      Clock30(d);
+      Echo30(d);
+      phase = 31;
+      clocks -= 9;
+      continue;
+    }
+    switch (phase) {
+      case 22: Echo22(d); break;
+      case 23: Echo23(d); break;
+      case 24: Echo24(d); break;
+      case 25: Echo25(d); break;
+      case 26: Echo26(d); break;
+      case 27: Clock27(d); break;
+      case 28: Clock28(d); break;
+      case 29: Clock29(d); break;
+      default: Clock30(d); Echo30(d); break;
+    }
+    phase++;
+    clocks--;
+  }
+  const QuietLatches l = SteadyLatches(d, d.Phase & 31);
+  d.DirEntryAddress = l.DirEntryAddress;
+  d.SourceLatch = l.SourceLatch;
+  d.NextBrrAddress = l.NextBrrAddress;
+  d.Adsr1Latch = l.Adsr1Latch;
+  d.BrrByte = l.BrrByte;
+  d.BrrHeader = l.BrrHeader;
+  d.QuietHeld = 1;
+}
+
 }  // namespace
 
 CSoundDsp::CSoundDsp() {
@@ -494,59 +660,93 @@ CSoundDsp::CSoundDsp() {
   VoiceMask = 0xFFFF;
 }
 
+namespace {
+
+// The clock schedule; Silent leaves out what the silent run may (see above).
+template <bool Silent>
+QVL_INLINE void RunSchedule(CSoundDsp &d, int phase, int32_t clocks) {
+  DspVoice *v = d.Voices;
+#define QVL_NEXT \
+  if (--clocks == 0) break;  \
+  [[fallthrough]]
+#define S3(n) \
+  if (Silent) { Step3a(d, v[n]); Step3b(d, v[n]); } \
+  else Step3(d, v[n])
+#define S4(n) if (Silent) Advance(d, v[n]); else Step4(d, v[n])
+#define S5(n) if (Silent) EndxStep(d, v[n]); else Step5(d, v[n])
+#define S6(n) if (!Silent) Step6(d, v[n])
+#define S7(n) if (Silent) ShowEndx(d); else Step7(d, v[n])
+#define S8(n) if (!Silent) Step8<n>(d)
+#define S9(n) if (!Silent) Step9<n>(d)
+  switch (phase) {
+    for (;;) {
+      case 0: S5(0); Step2(d, v[1]); QVL_NEXT;
+      case 1: S6(0); S3(1); QVL_NEXT;
+      case 2: S7(0); S4(1); Step1(d, v[3]); QVL_NEXT;
+      case 3: S8(0); S5(1); Step2(d, v[2]); QVL_NEXT;
+      case 4: S9(0); S6(1); S3(2); QVL_NEXT;
+      case 5: S7(1); S4(2); Step1(d, v[4]); QVL_NEXT;
+      case 6: S8(1); S5(2); Step2(d, v[3]); QVL_NEXT;
+      case 7: S9(1); S6(2); S3(3); QVL_NEXT;
+      case 8: S7(2); S4(3); Step1(d, v[5]); QVL_NEXT;
+      case 9: S8(2); S5(3); Step2(d, v[4]); QVL_NEXT;
+      case 10: S9(2); S6(3); S3(4); QVL_NEXT;
+      case 11: S7(3); S4(4); Step1(d, v[6]); QVL_NEXT;
+      case 12: S8(3); S5(4); Step2(d, v[5]); QVL_NEXT;
+      case 13: S9(3); S6(4); S3(5); QVL_NEXT;
+      case 14: S7(4); S4(5); Step1(d, v[7]); QVL_NEXT;
+      case 15: S8(4); S5(5); Step2(d, v[6]); QVL_NEXT;
+      case 16: S9(4); S6(5); S3(6); QVL_NEXT;
+      case 17: Step1(d, v[0]); S7(5); S4(6); QVL_NEXT;
+      case 18: S8(5); S5(6); Step2(d, v[7]); QVL_NEXT;
+      case 19: S9(5); S6(6); S3(7); QVL_NEXT;
+      case 20: Step1(d, v[1]); S7(6); S4(7); QVL_NEXT;
+      case 21: S8(6); S5(7); Step2(d, v[0]); QVL_NEXT;
+      case 22: Step3a(d, v[0]); S9(6); S6(7); Echo22(d); QVL_NEXT;
+      case 23: S7(7); Echo23(d); QVL_NEXT;
+      case 24: S8(7); Echo24(d); QVL_NEXT;
+      case 25: Step3b(d, v[0]); S9(7); Echo25(d); QVL_NEXT;
+      case 26: Echo26(d); QVL_NEXT;
+      case 27: Clock27(d); QVL_NEXT;
+      case 28: Clock28(d); QVL_NEXT;
+      case 29: Clock29(d); QVL_NEXT;
+      case 30: Clock30(d); if (!Silent) Step3c(d, v[0]); Echo30(d); QVL_NEXT;
+      case 31: S4(0); Step1(d, v[2]); if (--clocks == 0) break;
+    }
+  }
+#undef S3
+#undef S4
+#undef S5
+#undef S6
+#undef S7
+#undef S8
+#undef S9
+#undef QVL_NEXT
+}
+
+}  // namespace
+
 void CSoundDsp::Run(int32_t clocks) {
   if (clocks <= 0) return;
   InterpolationMethod = EmulatorSettings.SoundInterpolationMethod;
   EchoMemory = EmulatorSettings.SeparateEchoBuffer ? EchoBuffer : Ram;
   EchoWriteMemory = (SoundCpu.TestRegister & 0x02) ? EchoMemory : SoundCpu.WriteSink;
   CSoundDsp &d = *this;
-  DspVoice *v = Voices;
   const int phase = Phase & 31;
+  const int run = EmulatorSettings.DisableIdleSkip ? FULL_RUN : StillnessAtStart(d);
   Phase = uint8_t((phase + clocks) & 31);
-#define QVL_NEXT \
-  if (--clocks == 0) break;  \
-  [[fallthrough]]
-  switch (phase) {
-    for (;;) {
-      case 0: Step5(d, v[0]); Step2(d, v[1]); QVL_NEXT;
-      case 1: Step6(d, v[0]); Step3(d, v[1]); QVL_NEXT;
-      case 2: Step7(d, v[0]); Step4(d, v[1]); Step1(d, v[3]); QVL_NEXT;
-      case 3: Step8<0>(d); Step5(d, v[1]); Step2(d, v[2]); QVL_NEXT;
-      case 4: Step9<0>(d); Step6(d, v[1]); Step3(d, v[2]); QVL_NEXT;
-      case 5: Step7(d, v[1]); Step4(d, v[2]); Step1(d, v[4]); QVL_NEXT;
-      case 6: Step8<1>(d); Step5(d, v[2]); Step2(d, v[3]); QVL_NEXT;
-      case 7: Step9<1>(d); Step6(d, v[2]); Step3(d, v[3]); QVL_NEXT;
-      case 8: Step7(d, v[2]); Step4(d, v[3]); Step1(d, v[5]); QVL_NEXT;
-      case 9: Step8<2>(d); Step5(d, v[3]); Step2(d, v[4]); QVL_NEXT;
-      case 10: Step9<2>(d); Step6(d, v[3]); Step3(d, v[4]); QVL_NEXT;
-      case 11: Step7(d, v[3]); Step4(d, v[4]); Step1(d, v[6]); QVL_NEXT;
-      case 12: Step8<3>(d); Step5(d, v[4]); Step2(d, v[5]); QVL_NEXT;
-      case 13: Step9<3>(d); Step6(d, v[4]); Step3(d, v[5]); QVL_NEXT;
-      case 14: Step7(d, v[4]); Step4(d, v[5]); Step1(d, v[7]); QVL_NEXT;
-      case 15: Step8<4>(d); Step5(d, v[5]); Step2(d, v[6]); QVL_NEXT;
-      case 16: Step9<4>(d); Step6(d, v[5]); Step3(d, v[6]); QVL_NEXT;
-      case 17: Step1(d, v[0]); Step7(d, v[5]); Step4(d, v[6]); QVL_NEXT;
-      case 18: Step8<5>(d); Step5(d, v[6]); Step2(d, v[7]); QVL_NEXT;
-      case 19: Step9<5>(d); Step6(d, v[6]); Step3(d, v[7]); QVL_NEXT;
-      case 20: Step1(d, v[1]); Step7(d, v[6]); Step4(d, v[7]); QVL_NEXT;
-      case 21: Step8<6>(d); Step5(d, v[7]); Step2(d, v[0]); QVL_NEXT;
-      case 22: Step3a(d, v[0]); Step9<6>(d); Step6(d, v[7]); Echo22(d); QVL_NEXT;
-      case 23: Step7(d, v[7]); Echo23(d); QVL_NEXT;
-      case 24: Step8<7>(d); Echo24(d); QVL_NEXT;
-      case 25: Step3b(d, v[0]); Step9<7>(d); Echo25(d); QVL_NEXT;
-      case 26: Echo26(d); QVL_NEXT;
-      case 27: Clock27(d); QVL_NEXT;
-      case 28: Clock28(d); QVL_NEXT;
-      case 29: Clock29(d); QVL_NEXT;
-      case 30: Clock30(d); Step3c(d, v[0]); Echo30(d); QVL_NEXT;
-      case 31: Step4(d, v[0]); Step1(d, v[2]); if (--clocks == 0) break;
-    }
+  if (run == QUIET_RUN) {
+    RunQuiet(d, phase, clocks);
+    return;
   }
-#undef QVL_NEXT
+  QuietHeld = 0;
+  if (run == SILENT_RUN) RunSchedule<true>(d, phase, clocks);
+  else RunSchedule<false>(d, phase, clocks);
 }
 
 void CSoundDsp::WriteRegister(uint8_t address, uint8_t value) {
   address &= 0x7F;
+  QuietHeld = 0;
   Regs[address] = Visible[address] = value;
   switch (address & 0x0F) {
     case 0x8: EnvxBuf = value; break;
@@ -587,6 +787,7 @@ void CSoundDsp::Power() {
 }
 
 void CSoundDsp::SoftReset() {
+  QuietHeld = 0;
   Regs[R_FLG] = 0xE0;
   EchoHistPos = 0;
   EveryOther = 1;
@@ -714,6 +915,7 @@ void CSoundDsp::CopyState(uint8_t **pos, DspCopyRoutine copy, const uint8_t *end
   w.Extension();
 
   if (copy == DspStateWriter) return;
+  QuietHeld = 0;
   // Rebuild the mirrored copies and keep every index within its buffer.
   for (DspVoice &v : Voices) {
     for (int i = 0; i < 12; i++) v.Buffer[i + 12] = v.Buffer[i];

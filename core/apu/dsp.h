@@ -59,6 +59,7 @@ class CSoundDsp {
   uint8_t Phase;  // next clock to run, 0-31
   uint8_t NewKeyOn;
   uint8_t EndxBuf, EnvxBuf, OutxBuf;
+  uint8_t QuietHeld;  // the last run took the quiet path and no register was written since (not stored)
 
   uint8_t PitchModBits, NoiseBits, EchoBits, DirPage, KeyOffBits;
   uint16_t NextBrrAddress;

@@ -63,3 +63,14 @@ TEST(ApuRom, PortWaitsInSeveralLoopShapes) {
   EXPECT_EQ(run.wram[0x81], 0) << "the long one did not";
   EXPECT_EQ(SoundCpu.ReadPort(0), 0x44);
 }
+
+// A voice through play, end without loop, silent looping, a stop at pitch 0
+// (the whole DSP silent and still) and a second key-on: ENVX, OUTX and ENDX
+// as the sound CPU reads them at each stage.
+TEST(ApuRom, VoiceEndsRunsOnSilentStopsAndPlaysAgain) {
+  RomRun run = RunRom(RomPath("apu_voice_quiet"), 90);
+  ASSERT_TRUE(run.loaded);
+  EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.wram[2 * 1], 0x37);   // OUTX while it plays
+  EXPECT_EQ(run.wram[2 * 12], 0x37);  // and again after the second key-on
+}

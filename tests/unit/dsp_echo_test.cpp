@@ -76,6 +76,28 @@ TEST_F(EchoTest, FirSumWrapsBeforeTapSevenAndOnlyTheLastAddClamps) {
   EXPECT_EQ(out[22], (31994 * 0x7F) >> 7);
 }
 
+// Taps whose coefficient is 0 are left out of the sum: each tap alone still
+// counts, and a coefficient written within a sample counts from its own clock.
+TEST_F(EchoTest, EachTapAloneAndACoefficientWrittenBeforeItsClock) {
+  Put(0x4000, 0x4000);  // 0x2000 in every history entry once it has filled
+  sample(10);
+  for (int k = 0; k < 8; k++) {
+    Fir({{k, 0x40}});
+    sample(1);
+    EXPECT_EQ(SoundDsp.EchoInput[0], 0x2000) << "tap " << k;
+    EXPECT_EQ(SoundDsp.EchoInput[1], 0) << "tap " << k;
+  }
+  const struct { int tap, phase; } late[] = {{1, 23}, {3, 24}, {5, 24}, {6, 25}, {7, 25}};
+  for (auto c : late) {
+    Fir({});
+    sample(1);
+    SoundDsp.Run(c.phase);
+    W(uint8_t(c.tap * 16 + 0x0F), 0x40);
+    SoundDsp.Run(32 - c.phase);
+    EXPECT_EQ(SoundDsp.EchoInput[0], 0x2000) << "tap " << c.tap << " written before clock " << c.phase;
+  }
+}
+
 TEST_F(EchoTest, VoiceFeedsTheEchoBusAndFeedbackIsHalvedOnRead) {
   EmulatorSettings.SoundInterpolationMethod = 0;  // the buffered sample exactly
   SetSource(0, 0x1000, 0x1000);
@@ -95,6 +117,25 @@ TEST_F(EchoTest, VoiceFeedsTheEchoBusAndFeedbackIsHalvedOnRead) {
   EXPECT_EQ(Get(0x4000), bus & ~1);
   std::vector<int16_t> out = Drain();
   EXPECT_EQ(out[out.size() - 2], ((((bus & ~1) >> 1) & ~1) * 0x7F) >> 7);
+}
+
+// With the filter all 0 nothing is fed back, and the bus written still loses bit 0.
+TEST_F(EchoTest, WithoutFeedbackTheWrittenBusStillLosesBitZero) {
+  EmulatorSettings.SoundInterpolationMethod = 0;
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44});
+  SetVoice(0, 0x1000, 0, 0, 0x7F);
+  W(0x4D, 0x01);
+  W(0x0D, 0x7F);
+  W(0x6C, 0x00);
+  Fir({});
+  KeyOnAndWait(0);
+  sample(8);
+  EmulatorSettings.SoundInterpolationMethod = 2;
+  const int bus = ((((16384 * 0x7F0) >> 11) & ~1) * 0x7F) >> 7;
+  ASSERT_EQ(bus & 1, 1);
+  EXPECT_EQ(Get(0x4000), bus & ~1);
+  EXPECT_EQ(Get(0x4002), bus & ~1);
 }
 
 TEST_F(EchoTest, SeparateBufferLeavesSoundRamAlone) {
