@@ -489,6 +489,21 @@ void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t
     PlotMosaicRows<W, V, 0>(pick, p, rowStep, offset, width, lineCount, firstLines, int32_t(size));
 }
 
+// Bit 7 of each byte of eight (as loaded from memory) that is zero, exactly:
+// no borrow runs from one byte into the next.
+inline uint64_t EmptyBytes(uint64_t bytes) {
+  const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((bytes & low7) + low7) | bytes) & ~low7;
+}
+
+// The memory index (0-7) of the lowest byte flagged in a mask of EmptyBytes
+// form: byte k of memory lies at bit 8k on a little-endian host and at bit
+// 56 - 8k on a big-endian one.
+inline uint32_t ByteIndex(uint64_t flags) {
+  const uint32_t k = uint32_t(__builtin_ctzll(flags)) >> 3;
+  return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? k : 7 - k;
+}
+
 // Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
 template <class W, int V>
 void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
@@ -513,8 +528,9 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
     BrightnessClampTable = lc.Clamp;
   };
   if constexpr (V == NoMath && W::Scale == 1) {
-    // One colour into every pixel still at depth 0, eight pixels at a time
-    // where the eight are all empty or all drawn.
+    // One colour into every pixel still at depth 0, eight pixels at a time:
+    // a block all drawn is passed, one all empty filled whole, and in one
+    // that is mixed only the empty pixels are visited.
     uint16_t colour = e.draw[0];
     uint16_t run[8];
     for (uint16_t &r : run) r = colour;
@@ -527,36 +543,41 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
       }
       uint16_t *c = e.colour + offset;
       uint8_t *d = e.depth + offset;
-      auto fill = [c, d, colour](uint32_t from, uint32_t to) {
-        for (uint32_t k = from; k < to; k++) {
-          const bool empty = d[k] == 0;
-          c[k] = empty ? colour : c[k];
-          d[k] = empty ? uint8_t(1) : d[k];
-        }
-      };
       // Some byte of the eight is 0 (exact: the lowest zero byte always shows).
       auto anyEmpty = [ones](uint64_t depths) { return (depths - ones) & ~depths & (ones << 7); };
+      auto block = [c, d, colour, &run, ones](uint32_t at, uint64_t depths) {
+        uint64_t empty = EmptyBytes(depths);
+        if (empty == EmptyBytes(0)) {
+          memcpy(c + at, run, sizeof run);
+          memcpy(d + at, &ones, 8);
+          return;
+        }
+        depths |= empty >> 7;
+        memcpy(d + at, &depths, 8);
+        for (; empty; empty &= empty - 1) c[at + ByteIndex(empty)] = colour;
+      };
       uint32_t x = left;
-      for (; x + 8 <= right; x += 8) {
+      // Sixteen drawn pixels, the common case under a full layer, in one test.
+      for (; x + 16 <= right; x += 16) {
+        uint64_t first, second;
+        memcpy(&first, d + x, 8);
+        memcpy(&second, d + x + 8, 8);
+        const uint64_t a = anyEmpty(first), b = anyEmpty(second);
+        if (!(a | b)) continue;
+        if (a) block(x, first);
+        if (b) block(x + 8, second);
+      }
+      if (x + 8 <= right) {
         uint64_t depths;
         memcpy(&depths, d + x, 8);
-        if (x + 16 <= right) {
-          // Sixteen drawn pixels, the common case under a full layer, in one test.
-          uint64_t next;
-          memcpy(&next, d + x + 8, 8);
-          if (!(anyEmpty(depths) | anyEmpty(next))) {
-            x += 8;
-            continue;
-          }
-        }
-        if (depths == 0) {
-          memcpy(c + x, run, sizeof run);
-          memcpy(d + x, &ones, 8);
-        } else if (anyEmpty(depths)) {  // some but not all are empty
-          fill(x, x + 8);
-        }
+        if (anyEmpty(depths)) block(x, depths);
+        x += 8;
       }
-      fill(x, right);
+      for (; x < right; x++) {
+        if (d[x]) continue;
+        c[x] = colour;
+        d[x] = 1;
+      }
     }
   } else {
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
