@@ -1,5 +1,6 @@
 // Mode 7: each call walks the rotated and scaled plane for one clip span on
 // every line of the band, with the screen-over mode, flips and mosaic.
+#include <cstring>
 #include <type_traits>
 #include "ppu/tiledraw.h"
 
@@ -99,6 +100,68 @@ QVL_INLINE void Mode7SpanPixel(const PlotEnv &e, const uint8_t *vram, int32_t i,
   W::template Plot<V>(e, 0, c, i, c, z, z);
 }
 
+// The texel at plane position (X, Y), 0 where there is none.
+template <int OVER>
+QVL_INLINE uint32_t Mode7Fetch(const uint8_t *vram, uint32_t X, uint32_t Y) {
+  const uint32_t fine = ((Y >> 4) & 0x70) | ((X >> 7) & 0x0E);  // 16 (y & 7) + 2 (x & 7)
+  if constexpr (OVER != OVER_WRAP) {
+    // Outside the plane: one of the coordinates, as a signed pixel number, not within 0-1023.
+    if ((X | Y) & 0xFFFC0000u) return OVER == OVER_TILE0 ? vram[1 + fine] : 0;
+  }
+  const uint32_t tile = vram[((Y >> 3) & 0x7F00) | ((X >> 10) & 0xFE)];
+  return vram[1 + 128 * tile + fine];
+}
+
+// BG1 at one pixel a column: its depth is fixed, so eight depths are
+// compared with it at once, a block drawn over already costs no texel and a
+// block with nothing nearer no test per pixel.
+template <int V, int OVER>
+QVL_INLINE void Mode7SpanBG1(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t begin, int32_t end,
+                             uint8_t z) {
+  uint32_t X = w.X, Y = w.Y;
+  const uint32_t sx = w.sx, sy = w.sy;
+  uint16_t *const colour = e.colour;
+  uint8_t *const depth = e.depth;
+  const uint16_t *const draw = e.draw;
+  const uint64_t ones = 0x0101010101010101ull, high = ones << 7;
+  const uint64_t beat = ones * z;  // depths and z are below 128
+  int32_t i = begin;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t depths;
+    memcpy(&depths, depth + i, 8);
+    const uint64_t nearer = ((depths | high) - beat) & high;  // bit 7 where depth >= z
+    if (nearer == high) {
+      X += 8 * sx;
+      Y += 8 * sy;
+      continue;
+    }
+    if (!nearer) {
+#pragma GCC unroll 8
+      for (int32_t k = 0; k < 8; k++, X += sx, Y += sy) {
+        const uint32_t texel = Mode7Fetch<OVER>(vram, X, Y);
+        if (!texel) continue;
+        colour[i + k] = uint16_t(MixWithSub<V>(e, draw[texel], i + k));
+        depth[i + k] = z;
+      }
+      continue;
+    }
+    for (int32_t k = 0; k < 8; k++, X += sx, Y += sy) {
+      if (depth[i + k] >= z) continue;
+      const uint32_t texel = Mode7Fetch<OVER>(vram, X, Y);
+      if (!texel) continue;
+      colour[i + k] = uint16_t(MixWithSub<V>(e, draw[texel], i + k));
+      depth[i + k] = z;
+    }
+  }
+  for (; i < end; i++, X += sx, Y += sy) {
+    if (depth[i] >= z) continue;
+    const uint32_t texel = Mode7Fetch<OVER>(vram, X, Y);
+    if (!texel) continue;
+    colour[i] = uint16_t(MixWithSub<V>(e, draw[texel], i));
+    depth[i] = z;
+  }
+}
+
 template <class W, bool BG2, int V, int OVER>
 QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t rowOffset, uint32_t left,
                           uint32_t right, int32_t depthBase) {
@@ -107,7 +170,9 @@ QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, in
   uint32_t X = w.X, Y = w.Y;
   const uint32_t sx = w.sx, sy = w.sy;
   int32_t i = rowOffset + W::Scale * int32_t(left);
-  if constexpr (std::is_same<W, PixelWriter1x1>::value && V == NoMath && OVER == OVER_WRAP) {
+  if constexpr (std::is_same<W, PixelWriter1x1>::value && !BG2) {
+    Mode7SpanBG1<V, OVER>(e, vram, w, i, end, uint8_t(depthBase + 7));
+  } else if constexpr (std::is_same<W, PixelWriter1x1>::value && V == NoMath && OVER == OVER_WRAP) {
     // The common plane unrolled; the other cells are left compact.
 #pragma GCC unroll 4
     for (; i != end; i += W::Scale, X += sx, Y += sy) Mode7SpanPixel<W, BG2, V, OVER>(e, vram, i, X, Y, depthBase);

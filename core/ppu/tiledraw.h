@@ -264,6 +264,34 @@ inline const uint8_t *FirstRow(const uint8_t *entry, uint32_t tile, uint32_t sta
   return entry + s;
 }
 
+// Bit 7 of each byte of eight (as loaded from memory) that is zero, exactly:
+// no borrow runs from one byte into the next.
+inline uint64_t EmptyBytes(uint64_t bytes) {
+  const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((bytes & low7) + low7) | bytes) & ~low7;
+}
+
+// The memory index (0-7) of the lowest byte flagged in a mask of EmptyBytes
+// form: byte k of memory lies at bit 8k on a little-endian host and at bit
+// 56 - 8k on a big-endian one.
+inline uint32_t ByteIndex(uint64_t flags) {
+  const uint32_t k = uint32_t(__builtin_ctzll(flags)) >> 3;
+  return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? k : 7 - k;
+}
+
+// The pixels of a tile row (eight colour indexes at row, in screen order
+// reversed when flipped) that show over eight depths: not transparent and
+// the depth below beat (depths and beat are below 128). Flags as EmptyBytes.
+inline uint64_t PlotMask(const uint8_t *row, const uint8_t *depth, uint8_t beat, bool flipped) {
+  const uint64_t ones = 0x0101010101010101ull, high = ones << 7;
+  uint64_t colours, depths;
+  memcpy(&colours, row, 8);
+  memcpy(&depths, depth, 8);
+  if (flipped) colours = __builtin_bswap64(colours);
+  const uint64_t nearer = ((depths | high) - ones * beat) & high;  // depth >= beat
+  return ~(EmptyBytes(colours) | nearer) & high;
+}
+
 // The colours of console line y of a band whose colour registers changed
 // between its lines; offset is the colours' place in the palette (or in the
 // direct-colour table).
@@ -318,6 +346,43 @@ QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset
   const int32_t stride = int32_t(GraphicsState.LineStride);
   int32_t step;
   const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  if constexpr (std::is_same<W, PixelWriter1x1>::value) {
+    if (first == 0 && last == 8) {
+      // A whole row: eight pixels that all show, or none, take no test each.
+      const uint64_t all = EmptyBytes(0), writes = 0x0101010101010101ull * write;
+      const bool flipped = (tile & 0x4000) != 0;
+      for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+        const uint64_t pixels = PlotMask(p, e.depth + offset, beat, flipped);
+        if (!pixels) continue;
+        uint16_t *c = e.colour + offset;
+        if (pixels == all) {
+          if (flipped) {
+            for (int32_t k = 0; k < 8; k++) c[k] = uint16_t(MixWithSub<V>(e, e.draw[p[7 - k]], offset + k));
+          } else {
+            for (int32_t k = 0; k < 8; k++) c[k] = uint16_t(MixWithSub<V>(e, e.draw[p[k]], offset + k));
+          }
+          memcpy(e.depth + offset, &writes, 8);
+        } else {
+          // Some show: the depths in one blend, the colours where flagged.
+          const uint64_t keep = (pixels >> 7) * 0xFF;
+          uint64_t depths;
+          memcpy(&depths, e.depth + offset, 8);
+          depths = (depths & ~keep) | (writes & keep);
+          memcpy(e.depth + offset, &depths, 8);
+          uint8_t shows[8];
+          memcpy(shows, &pixels, 8);
+          if (flipped) {
+            for (int32_t k = 0; k < 8; k++)
+              if (shows[k]) c[k] = uint16_t(MixWithSub<V>(e, e.draw[p[7 - k]], offset + k));
+          } else {
+            for (int32_t k = 0; k < 8; k++)
+              if (shows[k]) c[k] = uint16_t(MixWithSub<V>(e, e.draw[p[k]], offset + k));
+          }
+        }
+      }
+      return;
+    }
+  }
   // A running output index and source pointer, no column arithmetic per pixel.
   const int32_t begin = W::Scale * first, end = W::Scale * last;
   if (tile & 0x4000) {
@@ -487,21 +552,6 @@ void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t
     PlotMosaicRows<W, V, 8>(pick, p, rowStep, offset, 8, lineCount, firstLines, int32_t(size));
   else
     PlotMosaicRows<W, V, 0>(pick, p, rowStep, offset, width, lineCount, firstLines, int32_t(size));
-}
-
-// Bit 7 of each byte of eight (as loaded from memory) that is zero, exactly:
-// no borrow runs from one byte into the next.
-inline uint64_t EmptyBytes(uint64_t bytes) {
-  const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-  return ~(((bytes & low7) + low7) | bytes) & ~low7;
-}
-
-// The memory index (0-7) of the lowest byte flagged in a mask of EmptyBytes
-// form: byte k of memory lies at bit 8k on a little-endian host and at bit
-// 56 - 8k on a big-endian one.
-inline uint32_t ByteIndex(uint64_t flags) {
-  const uint32_t k = uint32_t(__builtin_ctzll(flags)) >> 3;
-  return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? k : 7 - k;
 }
 
 // Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
