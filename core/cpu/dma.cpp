@@ -427,7 +427,10 @@ QVL_INLINE bool LoadHdmaEntry(int c) {
     HdmaSourcePointers[c] =
         QvlGetMemoryPointer((uint32_t(d.IndirectBank) << 16) | d.DMACount_Or_HDMAIndirectAddress);
   } else {
-    HdmaSourcePointers[c] = QvlGetMemoryPointer(bank | d.Address);
+    // The table in host memory, as nearly always: its pointer without the call.
+    const uint32_t a = bank | d.Address;
+    const MapEntry e = Memory.ReadMap[(a >> 12) & 0xFFF];
+    HdmaSourcePointers[c] = QvlIsHostEntry(e) ? QvlEntryPointer(e, a) : QvlGetMemoryPointer(a);
   }
   return true;
 }

@@ -136,12 +136,16 @@ QVL_INLINE void Mode7SpanBG1(const PlotEnv &e, const uint8_t *vram, Mode7Walk w,
       continue;
     }
     if (!nearer) {
+      uint16_t *const c = colour + i;
+      uint8_t *const d = depth + i;
 #pragma GCC unroll 8
-      for (int32_t k = 0; k < 8; k++, X += sx, Y += sy) {
+      for (int32_t k = 0; k < 8; k++) {
         const uint32_t texel = Mode7Fetch<OVER>(vram, X, Y);
+        X += sx;
+        Y += sy;
         if (!texel) continue;
-        colour[i + k] = uint16_t(MixWithSub<V>(e, draw[texel], i + k));
-        depth[i + k] = z;
+        c[k] = uint16_t(MixWithSub<V>(e, draw[texel], i + k));
+        d[k] = z;
       }
       continue;
     }
