@@ -332,17 +332,10 @@ QVL_NOINLINE void PlotTileRowsPerLine(const uint8_t *entry, uint32_t tile, int32
   }
 }
 
-// Pixels first .. last - 1 of the tile's rows on lineCount lines; forced
-// inline, so the whole tile keeps its constant bounds.
+// The rows of PlotTileRows with the plot state given.
 template <class W, bool Interlaced, int V>
-QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset, uint32_t startRow,
-                             int32_t lineCount, int32_t first, int32_t last) {
-  if (GraphicsState.PerLineColours) {
-    PlotTileRowsPerLine<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
-    return;
-  }
-  const PlotEnv e = LoadPlotEnv();
-  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+QVL_INLINE void PlotTileRowsIn(const PlotEnv &e, uint8_t beat, uint8_t write, const uint8_t *entry, uint32_t tile,
+                               int32_t offset, uint32_t startRow, int32_t lineCount, int32_t first, int32_t last) {
   const int32_t stride = int32_t(GraphicsState.LineStride);
   int32_t step;
   const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
@@ -400,6 +393,20 @@ QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset
   }
 }
 
+// Pixels first .. last - 1 of the tile's rows on lineCount lines; forced
+// inline, so the whole tile keeps its constant bounds.
+template <class W, bool Interlaced, int V>
+QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset, uint32_t startRow,
+                             int32_t lineCount, int32_t first, int32_t last) {
+  if (GraphicsState.PerLineColours) {
+    PlotTileRowsPerLine<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
+    return;
+  }
+  const PlotEnv e = LoadPlotEnv();
+  PlotTileRowsIn<W, Interlaced, V>(e, GraphicsState.DepthToBeat, GraphicsState.DepthToWrite, entry, tile, offset,
+                                   startRow, lineCount, first, last);
+}
+
 // ---------------------------------------------------------------------------
 // Tile: 8 pixels of a tile row on each of lineCount lines.
 template <class W, bool Interlaced, int V>
@@ -409,6 +416,33 @@ void DrawTileT(uint32_t tile, int32_t offset, uint32_t startRow, int32_t lineCou
   SetTileColours(tile);
   if (lineCount <= 0) return;
   PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, 0, 8);
+}
+
+// Tile run: count whole tiles side by side on one line, tile k being word
+// with the column (col + k x colStep) & 15, all of one palette (a sprite's
+// row). The colours and the plot state are loaded once for the run.
+template <class W, int V>
+void DrawTileRunT(uint32_t word, uint32_t col, int32_t colStep, int32_t offset, uint32_t startRow,
+                  uint32_t count) {
+  if (GraphicsState.PerLineColours) {
+    for (uint32_t k = 0; k < count; k++, col += uint32_t(colStep), offset += 8 * W::Scale)
+      DrawTileT<W, false, V>(word | (col & 0xF), offset, startRow, 1);
+    return;
+  }
+  bool coloured = false;
+  PlotEnv e{};
+  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+  for (uint32_t k = 0; k < count; k++, col += uint32_t(colStep), offset += 8 * W::Scale) {
+    const uint32_t tile = word | (col & 0xF);
+    const uint8_t *entry = LookupTile(tile);
+    if (!entry) continue;
+    if (!coloured) {  // as the first tile drawn would set them
+      SetTileColours(tile);
+      e = LoadPlotEnv();
+      coloured = true;
+    }
+    PlotTileRowsIn<W, false, V>(e, beat, write, entry, tile, offset, startRow, 1, 0, 8);
+  }
 }
 
 // Clipped tile: screen positions startPixel .. startPixel + width - 1 (never
