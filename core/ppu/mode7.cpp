@@ -2,17 +2,13 @@
 // every line of the band, with the screen-over mode, flips and mosaic.
 #include <cstring>
 #include <type_traits>
+#include "ppu/mode7walk.h"
 #include "ppu/tiledraw.h"
 
 namespace qvlrender {
 
 inline int32_t Signed13(int32_t n) { return ((n & 0x1FFF) ^ 0x1000) - 0x1000; }
 inline int32_t Fold10(int32_t n) { return (n & 0x2000) ? (n & 0x3FF) - 1024 : (n & 0x3FF); }
-
-struct Mode7Walk {
-  uint32_t X, Y;    // plane coordinates, 8 fraction bits (wrapping arithmetic)
-  uint32_t sx, sy;  // step per screen column
-};
 
 inline Mode7Walk Mode7LineSetup(uint32_t line, int32_t xs) {
   const SMode7Line &r = Mode7Lines[line];
@@ -50,9 +46,6 @@ inline bool Mode7Texel(const uint8_t *vram, uint32_t repeat, uint32_t X, uint32_
   }
   return false;
 }
-
-// What lies outside the 1024 x 1024 plane: the plane again, nothing, or tile 0.
-enum { OVER_WRAP, OVER_CLEAR, OVER_TILE0 };
 
 // One line of the plane from screen column left to right, texels fetched in place.
 template <class W, bool BG2, int V, int OVER>
@@ -100,26 +93,13 @@ QVL_INLINE void Mode7SpanPixel(const PlotEnv &e, const uint8_t *vram, int32_t i,
   W::template Plot<V>(e, 0, c, i, c, z, z);
 }
 
-// The texel at plane position (X, Y), 0 where there is none.
-template <int OVER>
-QVL_INLINE uint32_t Mode7Fetch(const uint8_t *vram, uint32_t X, uint32_t Y) {
-  const uint32_t fine = ((Y >> 4) & 0x70) | ((X >> 7) & 0x0E);  // 16 (y & 7) + 2 (x & 7)
-  if constexpr (OVER != OVER_WRAP) {
-    // Outside the plane: one of the coordinates, as a signed pixel number, not within 0-1023.
-    if ((X | Y) & 0xFFFC0000u) return OVER == OVER_TILE0 ? vram[1 + fine] : 0;
-  }
-  const uint32_t tile = vram[((Y >> 3) & 0x7F00) | ((X >> 10) & 0xFE)];
-  return vram[1 + 128 * tile + fine];
-}
-
 // BG1 at one pixel a column: its depth is fixed, so eight depths are
 // compared with it at once, a block drawn over already costs no texel and a
 // block with nothing nearer no test per pixel.
 template <int V, int OVER>
-QVL_INLINE void Mode7SpanBG1(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t begin, int32_t end,
-                             uint8_t z) {
-  uint32_t X = w.X, Y = w.Y;
-  const uint32_t sx = w.sx, sy = w.sy;
+QVL_INLINE void Mode7SpanBG1(const PlotEnv &e, const uint8_t *vram, const Mode7Walk &start, int32_t begin,
+                             int32_t end, uint8_t z) {
+  FastWalk<OVER> w(start);
   uint16_t *const colour = e.colour;
   uint8_t *const depth = e.depth;
   const uint16_t *const draw = e.draw;
@@ -131,8 +111,7 @@ QVL_INLINE void Mode7SpanBG1(const PlotEnv &e, const uint8_t *vram, Mode7Walk w,
     memcpy(&depths, depth + i, 8);
     const uint64_t nearer = ((depths | high) - beat) & high;  // bit 7 where depth >= z
     if (nearer == high) {
-      X += 8 * sx;
-      Y += 8 * sy;
+      w.Skip(8);
       continue;
     }
     if (!nearer) {
@@ -140,26 +119,25 @@ QVL_INLINE void Mode7SpanBG1(const PlotEnv &e, const uint8_t *vram, Mode7Walk w,
       uint8_t *const d = depth + i;
 #pragma GCC unroll 8
       for (int32_t k = 0; k < 8; k++) {
-        const uint32_t texel = Mode7Fetch<OVER>(vram, X, Y);
-        X += sx;
-        Y += sy;
+        const uint32_t texel = w.Texel(vram);
+        w.Step();
         if (!texel) continue;
         c[k] = uint16_t(MixWithSub<V>(e, draw[texel], i + k));
         d[k] = z;
       }
       continue;
     }
-    for (int32_t k = 0; k < 8; k++, X += sx, Y += sy) {
+    for (int32_t k = 0; k < 8; k++, w.Step()) {
       if (depth[i + k] >= z) continue;
-      const uint32_t texel = Mode7Fetch<OVER>(vram, X, Y);
+      const uint32_t texel = w.Texel(vram);
       if (!texel) continue;
       colour[i + k] = uint16_t(MixWithSub<V>(e, draw[texel], i + k));
       depth[i + k] = z;
     }
   }
-  for (; i < end; i++, X += sx, Y += sy) {
+  for (; i < end; i++, w.Step()) {
     if (depth[i] >= z) continue;
-    const uint32_t texel = Mode7Fetch<OVER>(vram, X, Y);
+    const uint32_t texel = w.Texel(vram);
     if (!texel) continue;
     colour[i] = uint16_t(MixWithSub<V>(e, draw[texel], i));
     depth[i] = z;
