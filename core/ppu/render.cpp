@@ -66,6 +66,18 @@ void QvlRenderScreen(int sub) {
   SLayerDrawContext &c = LayerDrawContext;
   const SClipSet &clip = *g.CurrentClip;
 
+  // The backdrop first, over the band's depths (all 0 between bands): it
+  // leaves depth 1, which every layer's pixel beats, so the layers then draw
+  // over it as over nothing, and no pass afterwards looks for the pixels left.
+  QvlSelectDrawFunctions(mode, sub, 0);
+  {
+    const SDrawFunctions &f = DrawFunctions;
+    const int32_t offset = int32_t(g.StartLine * g.LineStride);
+    ForEachSpan(clip.Layers[CLIP_COLOUR], !sub && (r2131 & 0x20), [&](uint32_t l, uint32_t r, bool math) {
+      (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
+    });
+  }
+
   if (layers & 0x10) {
     c.ColourMathOn = sub ? 0 : (r2131 >> 4) & 1;
     c.NameBase = PpuState.OBJNameBase;
@@ -121,9 +133,4 @@ void QvlRenderScreen(int sub) {
     }
   }
 
-  const SDrawFunctions &f = DrawFunctions;
-  const int32_t offset = int32_t(g.StartLine * g.LineStride);
-  ForEachSpan(clip.Layers[CLIP_COLOUR], !sub && (r2131 & 0x20), [&](uint32_t l, uint32_t r, bool math) {
-    (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
-  });
 }

@@ -3,6 +3,7 @@
 // of RendererTable is one instance over (writer, variant), so no pixel loop
 // tests the variant, the family or the flip case.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -269,14 +270,6 @@ inline const uint8_t *FirstRow(const uint8_t *entry, uint32_t tile, uint32_t sta
 inline uint64_t EmptyBytes(uint64_t bytes) {
   const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
   return ~(((bytes & low7) + low7) | bytes) & ~low7;
-}
-
-// The memory index (0-7) of the lowest byte flagged in a mask of EmptyBytes
-// form: byte k of memory lies at bit 8k on a little-endian host and at bit
-// 56 - 8k on a big-endian one.
-inline uint32_t ByteIndex(uint64_t flags) {
-  const uint32_t k = uint32_t(__builtin_ctzll(flags)) >> 3;
-  return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? k : 7 - k;
 }
 
 // The pixels of a tile row (eight colour indexes at row, in screen order
@@ -588,7 +581,9 @@ void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t
     PlotMosaicRows<W, V, 0>(pick, p, rowStep, offset, width, lineCount, firstLines, int32_t(size));
 }
 
-// Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
+// Backdrop: colour 0 (or the forced colour) wherever no layer has drawn. It
+// is drawn first in a band (over depths all 0, as every band leaves them),
+// and the layers then draw over its depth 1.
 template <class W, int V>
 void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   SGraphicsState &g = GraphicsState;
@@ -612,56 +607,17 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
     BrightnessClampTable = lc.Clamp;
   };
   if constexpr (V == NoMath && W::Scale == 1) {
-    // One colour into every pixel still at depth 0, eight pixels at a time:
-    // a block all drawn is passed, one all empty filled whole, and in one
-    // that is mixed only the empty pixels are visited.
+    // Drawn before every layer of the band, where all depths are still 0:
+    // one colour and depth 1 over the whole span, with no test per pixel.
     uint16_t colour = e.draw[0];
-    uint16_t run[8];
-    for (uint16_t &r : run) r = colour;
-    const uint64_t ones = 0x0101010101010101ull;
+    const uint32_t width = right - left;
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
       if (perLine) {
         lineColours(line);
         colour = e.draw[0];
-        for (uint16_t &r : run) r = colour;
       }
-      uint16_t *c = e.colour + offset;
-      uint8_t *d = e.depth + offset;
-      // Some byte of the eight is 0 (exact: the lowest zero byte always shows).
-      auto anyEmpty = [ones](uint64_t depths) { return (depths - ones) & ~depths & (ones << 7); };
-      auto block = [c, d, colour, &run, ones](uint32_t at, uint64_t depths) {
-        uint64_t empty = EmptyBytes(depths);
-        if (empty == EmptyBytes(0)) {
-          memcpy(c + at, run, sizeof run);
-          memcpy(d + at, &ones, 8);
-          return;
-        }
-        depths |= empty >> 7;
-        memcpy(d + at, &depths, 8);
-        for (; empty; empty &= empty - 1) c[at + ByteIndex(empty)] = colour;
-      };
-      uint32_t x = left;
-      // Sixteen drawn pixels, the common case under a full layer, in one test.
-      for (; x + 16 <= right; x += 16) {
-        uint64_t first, second;
-        memcpy(&first, d + x, 8);
-        memcpy(&second, d + x + 8, 8);
-        const uint64_t a = anyEmpty(first), b = anyEmpty(second);
-        if (!(a | b)) continue;
-        if (a) block(x, first);
-        if (b) block(x + 8, second);
-      }
-      if (x + 8 <= right) {
-        uint64_t depths;
-        memcpy(&depths, d + x, 8);
-        if (anyEmpty(depths)) block(x, depths);
-        x += 8;
-      }
-      for (; x < right; x++) {
-        if (d[x]) continue;
-        c[x] = colour;
-        d[x] = 1;
-      }
+      std::fill_n(e.colour + offset + left, width, colour);
+      memset(e.depth + offset + left, 1, width);
     }
   } else {
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
