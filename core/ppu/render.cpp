@@ -66,16 +66,22 @@ void QvlRenderScreen(int sub) {
   SLayerDrawContext &c = LayerDrawContext;
   const SClipSet &clip = *g.CurrentClip;
 
-  // The backdrop first, over the band's depths (all 0 between bands): it
-  // leaves depth 1, which every layer's pixel beats, so the layers then draw
-  // over it as over nothing, and no pass afterwards looks for the pixels left.
-  QvlSelectDrawFunctions(mode, sub, 0);
-  {
+  // The backdrop's plain one-pixel spans first, over the band's depths (all
+  // 0 between bands): a fill that leaves depth 1, which every layer's pixel
+  // beats, so the layers then draw over it as over nothing. The spans that
+  // take colour math or are two pixels wide cost a pixel each: they come
+  // last, only where no layer has drawn.
+  const bool plainFirst = !ip.DoubleWidth;
+  auto drawBackdrop = [&](bool first) {
     const SDrawFunctions &f = DrawFunctions;
     const int32_t offset = int32_t(g.StartLine * g.LineStride);
     ForEachSpan(clip.Layers[CLIP_COLOUR], !sub && (r2131 & 0x20), [&](uint32_t l, uint32_t r, bool math) {
-      (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
+      if ((plainFirst && !math) == first) (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
     });
+  };
+  if (plainFirst) {
+    QvlSelectDrawFunctions(mode, sub, 0);
+    drawBackdrop(true);
   }
 
   if (layers & 0x10) {
@@ -132,5 +138,5 @@ void QvlRenderScreen(int sub) {
       });
     }
   }
-
+  drawBackdrop(false);
 }

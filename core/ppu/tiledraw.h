@@ -581,9 +581,10 @@ void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t
     PlotMosaicRows<W, V, 0>(pick, p, rowStep, offset, width, lineCount, firstLines, int32_t(size));
 }
 
-// Backdrop: colour 0 (or the forced colour) wherever no layer has drawn. It
-// is drawn first in a band (over depths all 0, as every band leaves them),
-// and the layers then draw over its depth 1.
+// Backdrop: colour 0 (or the forced colour) wherever no layer has drawn. A
+// plain span at one pixel a column is drawn first in a band (over depths all
+// 0, as every band leaves them), and the layers then draw over its depth 1;
+// the other kinds come after the layers and fill the pixels still at 0.
 template <class W, int V>
 void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   SGraphicsState &g = GraphicsState;
