@@ -76,7 +76,9 @@ void QvlRenderScreen(int sub) {
     const SDrawFunctions &f = DrawFunctions;
     const int32_t offset = int32_t(g.StartLine * g.LineStride);
     ForEachSpan(clip.Layers[CLIP_COLOUR], !sub && (r2131 & 0x20), [&](uint32_t l, uint32_t r, bool math) {
-      if ((plainFirst && !math) == first) (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
+      // The plain variant (also in place of colour math switched off) is the fill.
+      const QvlDrawBackdropFn draw = math ? f.DrawBackdropMath : f.DrawBackdrop;
+      if ((plainFirst && draw == f.DrawBackdrop) == first) draw(offset, l, r);
     });
   };
   if (plainFirst) {
