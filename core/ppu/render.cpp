@@ -66,25 +66,22 @@ void QvlRenderScreen(int sub) {
   SLayerDrawContext &c = LayerDrawContext;
   const SClipSet &clip = *g.CurrentClip;
 
-  // The backdrop's plain one-pixel spans first, over the band's depths (all
-  // 0 between bands): a fill that leaves depth 1, which every layer's pixel
-  // beats, so the layers then draw over it as over nothing. The spans that
-  // take colour math or are two pixels wide cost a pixel each: they come
-  // last, only where no layer has drawn.
-  const bool plainFirst = !ip.DoubleWidth;
+  // The backdrop's spans without colour math first, over the band's depths
+  // (all 0 between bands): a fill that leaves depth 1, which every layer's
+  // pixel beats, so the layers then draw over it as over nothing. The spans
+  // with colour math cost a pixel each: they come last, only where no layer
+  // has drawn.
   auto drawBackdrop = [&](bool first) {
     const SDrawFunctions &f = DrawFunctions;
     const int32_t offset = int32_t(g.StartLine * g.LineStride);
     ForEachSpan(clip.Layers[CLIP_COLOUR], !sub && (r2131 & 0x20), [&](uint32_t l, uint32_t r, bool math) {
       // The plain variant (also in place of colour math switched off) is the fill.
       const QvlDrawBackdropFn draw = math ? f.DrawBackdropMath : f.DrawBackdrop;
-      if ((plainFirst && draw == f.DrawBackdrop) == first) draw(offset, l, r);
+      if ((draw == f.DrawBackdrop) == first) draw(offset, l, r);
     });
   };
-  if (plainFirst) {
-    QvlSelectDrawFunctions(mode, sub, 0);
-    drawBackdrop(true);
-  }
+  QvlSelectDrawFunctions(mode, sub, 0);
+  drawBackdrop(true);
 
   if (layers & 0x10) {
     c.ColourMathOn = sub ? 0 : (r2131 >> 4) & 1;

@@ -582,9 +582,9 @@ void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t
 }
 
 // Backdrop: colour 0 (or the forced colour) wherever no layer has drawn. A
-// plain span at one pixel a column is drawn first in a band (over depths all
-// 0, as every band leaves them), and the layers then draw over its depth 1;
-// the other kinds come after the layers and fill the pixels still at 0.
+// span without colour math is drawn first in a band (over depths all 0, as
+// every band leaves them), and the layers then draw over its depth 1; one
+// with colour math comes after the layers and fills the pixels still at 0.
 template <class W, int V>
 void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   SGraphicsState &g = GraphicsState;
@@ -607,18 +607,42 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
     e.fixed = lc.FixedRgb565;
     BrightnessClampTable = lc.Clamp;
   };
-  if constexpr (V == NoMath && W::Scale == 1) {
+  if constexpr (V == NoMath) {
     // Drawn before every layer of the band, where all depths are still 0:
-    // one colour and depth 1 over the whole span, with no test per pixel.
+    // what the writer's Backdrop gives each pixel, and depth 1, over the
+    // whole span with no test per pixel.
     uint16_t colour = e.draw[0];
-    const uint32_t width = right - left;
+    const uint32_t width = W::Scale * (right - left);
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
       if (perLine) {
         lineColours(line);
         colour = e.draw[0];
       }
-      std::fill_n(e.colour + offset + left, width, colour);
-      memset(e.depth + offset + left, 1, width);
+      const int32_t begin = offset + W::Scale * int32_t(left);
+      if constexpr (std::is_same<W, PixelWriterHires>::value) {
+        // The right pixel of each pair the colour, the left one of the next
+        // pair the sub screen (as in Pair without colour math).
+        const int32_t end = begin + int32_t(width);
+        // The line's last pair has no next one.
+        const int32_t stop = ((uint32_t(end) - 2) & W::LineMask) == 510 ? end - 2 : end;
+        uint16_t *const c = e.colour;
+        if ((uint32_t(begin) & W::LineMask) == 0) c[begin] = e.black ? 0 : e.sub[begin];
+        if (e.black) {
+          for (int32_t i = begin; i < stop; i += 2) {
+            c[i + 1] = colour;
+            c[i + 2] = 0;
+          }
+        } else {
+          for (int32_t i = begin; i < stop; i += 2) {
+            c[i + 1] = colour;
+            c[i + 2] = e.sub[i + 2];
+          }
+        }
+        if (stop != end) c[stop + 1] = colour;
+      } else {
+        std::fill_n(e.colour + begin, width, colour);
+      }
+      memset(e.depth + begin, 1, width);
     }
   } else {
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
