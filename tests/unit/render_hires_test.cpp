@@ -155,6 +155,10 @@ TEST_F(RenderHires, BackdropPairsTakeTheSubScreensPixelsBetweenThem) {
       ASSERT_EQ(Px(x, y), want) << x << "," << y;
     }
   EXPECT_EQ(Px(0, 4), kStale);
+  // A sub screen of the backdrop only: two equal pixels of colour 0.
+  W(0x212D, 0x00);
+  RenderFrame(nullptr, 4);
+  for (int x = 0; x < 512; x++) ASSERT_EQ(SubPx(x, 2), Rgb(0x7C00)) << x;
 }
 
 TEST_F(RenderHires, TwoPixelFamilyDoublesEveryConsolePixel) {
