@@ -31,12 +31,12 @@ template <int OVER>
 struct PlainWalk {
   uint32_t X, Y, sx, sy;
   explicit PlainWalk(const Mode7Walk &w) : X(w.X), Y(w.Y), sx(w.sx), sy(w.sy) {}
-  uint32_t Texel(const uint8_t *vram) const { return Mode7Fetch<OVER>(vram, X, Y); }
-  void Step() {
+  QVL_INLINE uint32_t Texel(const uint8_t *vram) const { return Mode7Fetch<OVER>(vram, X, Y); }
+  QVL_INLINE void Step() {
     X += sx;
     Y += sy;
   }
-  void Skip(uint32_t n) {
+  QVL_INLINE void Skip(uint32_t n) {
     X += n * sx;
     Y += n * sy;
   }
@@ -57,7 +57,7 @@ struct PackedWalk {
       : P(uint64_t(w.Y) << 32 | (w.X & 0x3FFFF)), S(uint64_t(w.sy) << 32 | (w.sx & 0x3FFFF)) {
     __asm__("" : "+r"(CellGather), "+r"(FineGather));
   }
-  uint32_t Texel(const uint8_t *vram) const {
+  QVL_INLINE uint32_t Texel(const uint8_t *vram) const {
     // 128 (y >> 3) + (x >> 3): bits 11-17 of X and of Y.
     const uint32_t cell = uint32_t(((P & 0x0003F8000003F800ull) * CellGather) >> 50);
     // 8 (y & 7) + (x & 7): bits 8-10 of X and of Y.
@@ -65,8 +65,8 @@ struct PackedWalk {
     const uint32_t tile = vram[2 * cell];
     return vram[1 + 2 * ((tile << 6) | fine)];
   }
-  void Step() { P += S; }
-  void Skip(uint32_t n) { P += n * S; }
+  QVL_INLINE void Step() { P += S; }
+  QVL_INLINE void Skip(uint32_t n) { P += n * S; }
 };
 
 template <int OVER>

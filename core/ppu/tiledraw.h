@@ -126,7 +126,7 @@ inline uint32_t MixWithSub(const PlotEnv &e, uint32_t first, int32_t i) {
 struct PixelWriter1x1 {
   static constexpr int Scale = 1;
   template <int V>
-  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+  QVL_INLINE static void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
                           uint8_t write) {
     const int32_t i = offset + n;
     if (!opaque || e.depth[i] >= beat) return;
@@ -134,7 +134,7 @@ struct PixelWriter1x1 {
     e.depth[i] = write;
   }
   template <int V>
-  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+  QVL_INLINE static void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
     const int32_t i = offset + int32_t(x);
     if (e.depth[i]) return;
     e.colour[i] = uint16_t(MixWithSub<V>(e, e.draw[0], i));
@@ -146,7 +146,7 @@ struct PixelWriter2x1 {
   static constexpr int Scale = 2;
   // Both output pixels of console pixel i / 2 take colour index c and depth.
   template <int V>
-  static inline void Pair(const PlotEnv &e, int32_t i, uint32_t c, uint8_t depth) {
+  QVL_INLINE static void Pair(const PlotEnv &e, int32_t i, uint32_t c, uint8_t depth) {
     const uint16_t colour = uint16_t(MixWithSub<V>(e, e.draw[c], i));
     e.colour[i] = colour;
     e.colour[i + 1] = colour;
@@ -154,14 +154,14 @@ struct PixelWriter2x1 {
     e.depth[i + 1] = depth;
   }
   template <int V>
-  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+  QVL_INLINE static void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
                           uint8_t write) {
     const int32_t i = offset + 2 * n;
     if (!opaque || e.depth[i] >= beat) return;
     Pair<V>(e, i, c, write);
   }
   template <int V>
-  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+  QVL_INLINE static void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
     const int32_t i = offset + 2 * int32_t(x);
     if (e.depth[i]) return;
     Pair<V>(e, i, 0, 1);
@@ -177,7 +177,7 @@ struct PixelWriterHires {
   static constexpr uint32_t LineMask = 511;  // FrameStridePixels - 1
 
   template <int V>
-  static inline void Pair(const PlotEnv &e, int32_t i, uint32_t c) {
+  QVL_INLINE static void Pair(const PlotEnv &e, int32_t i, uint32_t c) {
     const uint32_t x = uint32_t(i) & LineMask;
     e.colour[i + 1] = uint16_t(MixWithSub<V>(e, e.draw[c], i));
     if (x != 510) {
@@ -190,7 +190,7 @@ struct PixelWriterHires {
     }
   }
   template <int V>
-  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+  QVL_INLINE static void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
                           uint8_t write) {
     const int32_t i = offset + 2 * n;
     if (!opaque || e.depth[i] >= beat) return;
@@ -199,7 +199,7 @@ struct PixelWriterHires {
     e.depth[i + 1] = write;
   }
   template <int V>
-  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+  QVL_INLINE static void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
     const int32_t i = offset + 2 * int32_t(x);
     if (e.depth[i]) return;
     Pair<V>(e, i, 0);
