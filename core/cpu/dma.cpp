@@ -427,7 +427,10 @@ QVL_INLINE bool LoadHdmaEntry(int c) {
     HdmaSourcePointers[c] =
         QvlGetMemoryPointer((uint32_t(d.IndirectBank) << 16) | d.DMACount_Or_HDMAIndirectAddress);
   } else {
-    HdmaSourcePointers[c] = QvlGetMemoryPointer(bank | d.Address);
+    // The table in host memory, as nearly always: its pointer without the call.
+    const uint32_t a = bank | d.Address;
+    const MapEntry e = Memory.ReadMap[(a >> 12) & 0xFFF];
+    HdmaSourcePointers[c] = QvlIsHostEntry(e) ? QvlEntryPointer(e, a) : QvlGetMemoryPointer(a);
   }
   return true;
 }
@@ -521,14 +524,24 @@ uint8_t QvlDoHDMA(uint8_t mask) {
       }
     } else {
       CpuState.InWRAMDMAorHDMA = WramRule(B, A);
-      uint8_t *&p = HdmaSourcePointers[c];
-      const bool fromPointer = p != nullptr;
-      for (unsigned k = 0; k < bytes; k++) {
-        uint8_t v = fromPointer ? *p++ : QvlReadByte(bank | uint16_t(A + k));
-        if (fromPointer && k == bytes - 1 && (mode == 1 || mode == 5)) OpenBus = v;
-        // A forward channel: straight past the DMA checks, the address wrapped as they would.
-        QvlWritePPURegisterForHdma(v, uint16_t(0x2100 | ((d.BAddress + offsets[k]) & 0xFF)));
-        CpuState.Cycles += 8;
+      // A forward channel: straight past the DMA checks, the address wrapped as they would.
+      const uint8_t target = d.BAddress;
+      if (uint8_t *const p = HdmaSourcePointers[c]) {
+        // Each byte read just before its write, as the bus would take them.
+        const unsigned last = (mode == 1 || mode == 5) ? bytes - 1 : bytes;
+        for (unsigned k = 0; k < bytes; k++) {
+          const uint8_t v = p[k];
+          if (k == last) OpenBus = v;
+          QvlWritePPURegisterForHdma(v, uint16_t(0x2100 | uint8_t(target + offsets[k])));
+          CpuState.Cycles += 8;
+        }
+        HdmaSourcePointers[c] = p + bytes;
+      } else {
+        for (unsigned k = 0; k < bytes; k++) {
+          const uint8_t v = QvlReadByte(bank | uint16_t(A + k));
+          QvlWritePPURegisterForHdma(v, uint16_t(0x2100 | uint8_t(target + offsets[k])));
+          CpuState.Cycles += 8;
+        }
       }
     }
   }

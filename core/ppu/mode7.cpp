@@ -1,17 +1,14 @@
 // Mode 7: each call walks the rotated and scaled plane for one clip span on
 // every line of the band, with the screen-over mode, flips and mosaic.
+#include <cstring>
 #include <type_traits>
+#include "ppu/mode7walk.h"
 #include "ppu/tiledraw.h"
 
 namespace qvlrender {
 
 inline int32_t Signed13(int32_t n) { return ((n & 0x1FFF) ^ 0x1000) - 0x1000; }
 inline int32_t Fold10(int32_t n) { return (n & 0x2000) ? (n & 0x3FF) - 1024 : (n & 0x3FF); }
-
-struct Mode7Walk {
-  uint32_t X, Y;    // plane coordinates, 8 fraction bits (wrapping arithmetic)
-  uint32_t sx, sy;  // step per screen column
-};
 
 inline Mode7Walk Mode7LineSetup(uint32_t line, int32_t xs) {
   const SMode7Line &r = Mode7Lines[line];
@@ -49,9 +46,6 @@ inline bool Mode7Texel(const uint8_t *vram, uint32_t repeat, uint32_t X, uint32_
   }
   return false;
 }
-
-// What lies outside the 1024 x 1024 plane: the plane again, nothing, or tile 0.
-enum { OVER_WRAP, OVER_CLEAR, OVER_TILE0 };
 
 // One line of the plane from screen column left to right, texels fetched in place.
 template <class W, bool BG2, int V, int OVER>
@@ -99,6 +93,57 @@ QVL_INLINE void Mode7SpanPixel(const PlotEnv &e, const uint8_t *vram, int32_t i,
   W::template Plot<V>(e, 0, c, i, c, z, z);
 }
 
+// BG1 at one pixel a column: its depth is fixed, so eight depths are
+// compared with it at once, a block drawn over already costs no texel and a
+// block with nothing nearer no test per pixel.
+template <int V, int OVER>
+QVL_INLINE void Mode7SpanBG1(const PlotEnv &e, const uint8_t *vram, const Mode7Walk &start, int32_t begin,
+                             int32_t end, uint8_t z) {
+  FastWalk<OVER> w(start);
+  uint16_t *const colour = e.colour;
+  uint8_t *const depth = e.depth;
+  const uint16_t *const draw = e.draw;
+  const uint64_t ones = 0x0101010101010101ull, high = ones << 7;
+  const uint64_t beat = ones * z;  // depths and z are below 128
+  int32_t i = begin;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t depths;
+    memcpy(&depths, depth + i, 8);
+    const uint64_t nearer = ((depths | high) - beat) & high;  // bit 7 where depth >= z
+    if (nearer == high) {
+      w.Skip(8);
+      continue;
+    }
+    if (!nearer) {
+      uint16_t *const c = colour + i;
+      uint8_t *const d = depth + i;
+#pragma GCC unroll 8
+      for (int32_t k = 0; k < 8; k++) {
+        const uint32_t texel = w.Texel(vram);
+        w.Step();
+        if (!texel) continue;
+        c[k] = uint16_t(MixWithSub<V>(e, draw[texel], i + k));
+        d[k] = z;
+      }
+      continue;
+    }
+    for (int32_t k = 0; k < 8; k++, w.Step()) {
+      if (depth[i + k] >= z) continue;
+      const uint32_t texel = w.Texel(vram);
+      if (!texel) continue;
+      colour[i + k] = uint16_t(MixWithSub<V>(e, draw[texel], i + k));
+      depth[i + k] = z;
+    }
+  }
+  for (; i < end; i++, w.Step()) {
+    if (depth[i] >= z) continue;
+    const uint32_t texel = w.Texel(vram);
+    if (!texel) continue;
+    colour[i] = uint16_t(MixWithSub<V>(e, draw[texel], i));
+    depth[i] = z;
+  }
+}
+
 template <class W, bool BG2, int V, int OVER>
 QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, int32_t rowOffset, uint32_t left,
                           uint32_t right, int32_t depthBase) {
@@ -107,7 +152,9 @@ QVL_INLINE void Mode7Span(const PlotEnv &e, const uint8_t *vram, Mode7Walk w, in
   uint32_t X = w.X, Y = w.Y;
   const uint32_t sx = w.sx, sy = w.sy;
   int32_t i = rowOffset + W::Scale * int32_t(left);
-  if constexpr (std::is_same<W, PixelWriter1x1>::value && V == NoMath && OVER == OVER_WRAP) {
+  if constexpr (std::is_same<W, PixelWriter1x1>::value && !BG2) {
+    Mode7SpanBG1<V, OVER>(e, vram, w, i, end, uint8_t(depthBase + 7));
+  } else if constexpr (std::is_same<W, PixelWriter1x1>::value && V == NoMath && OVER == OVER_WRAP) {
     // The common plane unrolled; the other cells are left compact.
 #pragma GCC unroll 4
     for (; i != end; i += W::Scale, X += sx, Y += sy) Mode7SpanPixel<W, BG2, V, OVER>(e, vram, i, X, Y, depthBase);

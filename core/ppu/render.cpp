@@ -68,6 +68,45 @@ void QvlRenderScreen(int sub) {
   SLayerDrawContext &c = LayerDrawContext;
   const SClipSet &clip = *g.CurrentClip;
 
+  // The backdrop's spans without colour math first, over the band's depths
+  // (all 0 between bands): a fill that leaves depth 1, which every layer's
+  // pixel beats, so the layers then draw over it as over nothing. The spans
+  // with colour math cost a pixel each: they come last, only where no layer
+  // has drawn.
+  auto drawBackdrop = [&](bool first) {
+    const SDrawFunctions &f = DrawFunctions;
+    const bool backdropMath = !sub && (r2131 & 0x20);
+    if (!g.PerLineClips) {
+      const int32_t offset = int32_t(g.StartLine * g.LineStride);
+      ForEachSpan(clip.Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
+        // The plain variant (also in place of colour math switched off) is the fill.
+        const QvlDrawBackdropFn draw = math ? f.DrawBackdropMath : f.DrawBackdrop;
+        if ((draw == f.DrawBackdrop) == first) draw(offset, l, r);
+      });
+      return;
+    }
+    // Clip sets by line: the lines of one window run at a time.
+    const uint32_t start = g.StartLine, end = g.EndLine;
+    for (uint32_t y = start; y <= end;) {
+      const SLineWindows *run = LineWindows[y];
+      uint32_t last = y;
+      while (last < end && LineWindows[last + 1] == run) last++;
+      g.StartLine = y;
+      g.EndLine = last;
+      const int32_t offset = int32_t(y * g.LineStride);
+      const QvlDrawBackdropFn drawMath = f.BackdropByColumn[run->MathColumn];
+      ForEachSpan(run->Clip[sub ? 1 : 0].Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
+        const QvlDrawBackdropFn draw = math ? drawMath : f.DrawBackdrop;
+        if ((draw == f.DrawBackdrop) == first) draw(offset, l, r);
+      });
+      y = last + 1;
+    }
+    g.StartLine = start;
+    g.EndLine = end;
+  };
+  QvlSelectDrawFunctions(mode, sub, 0);
+  drawBackdrop(true);
+
   if (layers & 0x10) {
     c.ColourMathOn = sub ? 0 : (r2131 >> 4) & 1;
     c.NameBase = PpuState.OBJNameBase;
@@ -122,31 +161,5 @@ void QvlRenderScreen(int sub) {
       });
     }
   }
-
-  const SDrawFunctions &f = DrawFunctions;
-  const bool backdropMath = !sub && (r2131 & 0x20);
-  if (!g.PerLineClips) {
-    const int32_t offset = int32_t(g.StartLine * g.LineStride);
-    ForEachSpan(clip.Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
-      (math ? f.DrawBackdropMath : f.DrawBackdrop)(offset, l, r);
-    });
-    return;
-  }
-  // Clip sets by line: the lines of one window run at a time.
-  const uint32_t start = g.StartLine, end = g.EndLine;
-  for (uint32_t y = start; y <= end;) {
-    const SLineWindows *run = LineWindows[y];
-    uint32_t last = y;
-    while (last < end && LineWindows[last + 1] == run) last++;
-    g.StartLine = y;
-    g.EndLine = last;
-    const int32_t offset = int32_t(y * g.LineStride);
-    const QvlDrawBackdropFn drawMath = f.BackdropByColumn[run->MathColumn];
-    ForEachSpan(run->Clip[sub ? 1 : 0].Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
-      (math ? drawMath : f.DrawBackdrop)(offset, l, r);
-    });
-    y = last + 1;
-  }
-  g.StartLine = start;
-  g.EndLine = end;
+  drawBackdrop(false);
 }

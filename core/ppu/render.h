@@ -58,6 +58,10 @@ typedef void (*QvlDrawClippedTileFn)(uint32_t tile, int32_t offset, uint32_t sta
 // further, within the tile) a block size of lines, lineCount lines in all.
 typedef void (*QvlDrawMosaicPixelFn)(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t pixelInTile,
                                      int32_t firstWidth, int32_t width, int32_t lineCount, int32_t firstLines);
+// A run of count whole tiles on one line: tile k is word with the column
+// (col + k x colStep) & 15, at offset + 8 k columns; all share word's palette.
+typedef void (*QvlDrawTileRunFn)(uint32_t word, uint32_t col, int32_t colStep, int32_t offset, uint32_t startRow,
+                                 uint32_t count);
 typedef void (*QvlDrawBackdropFn)(int32_t offset, uint32_t left, uint32_t right);
 typedef void (*QvlDrawMode7Fn)(uint32_t left, uint32_t right, int32_t depthBase);
 
@@ -75,13 +79,15 @@ enum ColourMathVariant : int {
   COLOUR_MATH_VARIANTS = 9
 };
 
-// The twelve slots of a band: each pair holds the band's colour-math variant
-// first and the variant without colour math second.
+// The slots of a band: each pair holds the band's colour-math variant first
+// and the variant without colour math second.
 struct SDrawFunctions {
   QvlDrawBackdropFn DrawBackdropMath;
   QvlDrawBackdropFn DrawBackdrop;
   QvlDrawTileFn DrawTileMath;
   QvlDrawTileFn DrawTile;
+  QvlDrawTileRunFn DrawTileRunMath;
+  QvlDrawTileRunFn DrawTileRun;
   QvlDrawClippedTileFn DrawClippedTileMath;
   QvlDrawClippedTileFn DrawClippedTile;
   QvlDrawMosaicPixelFn DrawMosaicPixelMath;
@@ -101,19 +107,21 @@ struct SDrawFunctions {
 // One cell of RendererTable: a draw function of the row's kind.
 union RendererCell {
   constexpr RendererCell(QvlDrawTileFn f) : Tile(f) {}
+  constexpr RendererCell(QvlDrawTileRunFn f) : TileRun(f) {}
   constexpr RendererCell(QvlDrawClippedTileFn f) : ClippedTile(f) {}
   constexpr RendererCell(QvlDrawMosaicPixelFn f) : MosaicPixel(f) {}
   constexpr RendererCell(QvlDrawBackdropFn f) : Backdrop(f) {}
   constexpr RendererCell(QvlDrawMode7Fn f) : Mode7(f) {}
   QvlDrawTileFn Tile;
+  QvlDrawTileRunFn TileRun;
   QvlDrawClippedTileFn ClippedTile;
   QvlDrawMosaicPixelFn MosaicPixel;
   QvlDrawBackdropFn Backdrop;
   QvlDrawMode7Fn Mode7;
 };
 
-enum { RENDERER_ROWS = 30 };
-// 30 rows (family x kind) of 9 columns (colour-math variants), row after row.
+enum { RENDERER_ROWS = 33 };
+// 33 rows (family x kind) of 9 columns (colour-math variants), row after row.
 extern const RendererCell RendererTable[RENDERER_ROWS * COLOUR_MATH_VARIANTS];
 
 // The draw slots of the current band (filled by QvlSelectDrawFunctions).

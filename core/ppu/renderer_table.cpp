@@ -1,4 +1,4 @@
-// RendererTable: 30 rows (family x kind) of 9 colour-math variants, every
+// RendererTable: 33 rows (family x kind) of 9 colour-math variants, every
 // cell an instance of the draw templates, and the per-band slot selection.
 #include "mem/memmap.h"
 #include "ppu/ppu.h"
@@ -27,6 +27,9 @@ using P2 = PixelWriter2x1;
 // Template instances with the variant as their last parameter.
 template <class W, bool IL> struct TileKinds {
   template <int V> static void Tile(uint32_t t, int32_t o, uint32_t r, int32_t n) { DrawTileT<W, IL, V>(t, o, r, n); }
+  template <int V> static void Run(uint32_t t, uint32_t c, int32_t s, int32_t o, uint32_t r, uint32_t n) {
+    DrawTileRunT<W, V>(t, c, s, o, r, n);
+  }
   template <int V> static void Clipped(uint32_t t, int32_t o, uint32_t s, uint32_t w, uint32_t r, int32_t n) {
     DrawClippedTileT<W, IL, V>(t, o, s, w, r, n);
   }
@@ -74,6 +77,10 @@ const RendererCell RendererTable[RENDERER_ROWS * COLOUR_MATH_VARIANTS] = {
     QVL_ROW(TileKinds<P2, false>::Mosaic),
     QVL_ROW(TileKinds<P2, false>::Clipped),
     QVL_ROW(TileKinds<P2, false>::Tile),
+    // Tile runs (sprite rows), one per pixel writer: rows 30-32.
+    QVL_ROW(TileKinds<H, false>::Run),
+    QVL_ROW(TileKinds<P1, false>::Run),
+    QVL_ROW(TileKinds<P2, false>::Run),
 };
 #undef QVL_ROW
 
@@ -105,9 +112,10 @@ void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites) 
   const bool m1 = p.BGMosaic[0] && p.Mosaic >= 2;
   const bool m2 = p.BGMosaic[1] && p.Mosaic >= 2;
   const bool il = PpuInternalState.Interlace && !forSprites;
-  int bg1, bg2, backdrop, mosaic, clipped, tile;
+  int bg1, bg2, backdrop, mosaic, clipped, tile, run;
   uint32_t tileLines = 8;
   if (!PpuInternalState.DoubleWidth) {
+    run = 31;
     bg1 = m1 ? 14 : 13;
     bg2 = m2 ? 12 : 11;
     backdrop = 15;
@@ -115,6 +123,7 @@ void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites) 
     clipped = 17;
     tile = 18;
   } else if (sub == 0 && (bgMode == 5 || bgMode == 6 || PpuInternalState.PseudoHires)) {
+    run = 30;
     bg1 = m1 ? 6 : 5;
     bg2 = m2 ? 4 : 3;
     backdrop = 7;
@@ -125,6 +134,7 @@ void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites) 
       mosaic = 8, clipped = 9, tile = 10;
     }
   } else {
+    run = 32;
     bg1 = m1 ? 25 : 24;
     bg2 = m2 ? 23 : 22;
     backdrop = 26;
@@ -141,6 +151,8 @@ void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites) 
   f.DrawBackdrop = Cell(backdrop, NoMath).Backdrop;
   f.DrawTileMath = Cell(tile, c).Tile;
   f.DrawTile = Cell(tile, NoMath).Tile;
+  f.DrawTileRunMath = Cell(run, c).TileRun;
+  f.DrawTileRun = Cell(run, NoMath).TileRun;
   f.DrawClippedTileMath = Cell(clipped, c).ClippedTile;
   f.DrawClippedTile = Cell(clipped, NoMath).ClippedTile;
   f.DrawMosaicPixelMath = Cell(mosaic, c).MosaicPixel;

@@ -206,13 +206,22 @@ void DrawSpriteLines(uint32_t depthBase) {
       for (int32_t start = x; start < x + width && start < 256; start += 8, col += colStep) {
         if (start < -7) continue;
         if (allowed <= 0) break;
-        allowed--;
-        const uint32_t tile = word | uint32_t(col & 0xF);
         const int32_t offset = int32_t(y * g.LineStride) + start * w;
-        if (wholeLine && start >= 0 && start <= 248) {  // one span over the whole line: no clipping to work out
-          (wholeMath && mathPalette ? f.DrawTileMath : f.DrawTile)(tile, offset, rowArg, 1);
+        if (wholeLine && start >= 0 && start <= 248) {
+          // One span over the whole line: the tiles from here that lie whole
+          // on it, within the budget, in one run with no clipping to work out.
+          int32_t n = (x + width - start) / 8;
+          if (n > (248 - start) / 8 + 1) n = (248 - start) / 8 + 1;
+          if (n > allowed) n = allowed;
+          (wholeMath && mathPalette ? f.DrawTileRunMath : f.DrawTileRun)(word, uint32_t(col), colStep, offset, rowArg,
+                                                                         uint32_t(n));
+          allowed -= n;
+          start += 8 * (n - 1);
+          col += colStep * (n - 1);
           continue;
         }
+        allowed--;
+        const uint32_t tile = word | uint32_t(col & 0xF);
         for (int i = 0; i < clip.Count; i++) {
           const int32_t l = clip.Left[i], r = clip.Right[i];
           const int32_t k = start > l ? start : l;

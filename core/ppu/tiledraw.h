@@ -3,6 +3,7 @@
 // of RendererTable is one instance over (writer, variant), so no pixel loop
 // tests the variant, the family or the flip case.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -125,7 +126,7 @@ inline uint32_t MixWithSub(const PlotEnv &e, uint32_t first, int32_t i) {
 struct PixelWriter1x1 {
   static constexpr int Scale = 1;
   template <int V>
-  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+  QVL_INLINE static void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
                           uint8_t write) {
     const int32_t i = offset + n;
     if (!opaque || e.depth[i] >= beat) return;
@@ -133,7 +134,7 @@ struct PixelWriter1x1 {
     e.depth[i] = write;
   }
   template <int V>
-  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+  QVL_INLINE static void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
     const int32_t i = offset + int32_t(x);
     if (e.depth[i]) return;
     e.colour[i] = uint16_t(MixWithSub<V>(e, e.draw[0], i));
@@ -145,7 +146,7 @@ struct PixelWriter2x1 {
   static constexpr int Scale = 2;
   // Both output pixels of console pixel i / 2 take colour index c and depth.
   template <int V>
-  static inline void Pair(const PlotEnv &e, int32_t i, uint32_t c, uint8_t depth) {
+  QVL_INLINE static void Pair(const PlotEnv &e, int32_t i, uint32_t c, uint8_t depth) {
     const uint16_t colour = uint16_t(MixWithSub<V>(e, e.draw[c], i));
     e.colour[i] = colour;
     e.colour[i + 1] = colour;
@@ -153,14 +154,14 @@ struct PixelWriter2x1 {
     e.depth[i + 1] = depth;
   }
   template <int V>
-  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+  QVL_INLINE static void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
                           uint8_t write) {
     const int32_t i = offset + 2 * n;
     if (!opaque || e.depth[i] >= beat) return;
     Pair<V>(e, i, c, write);
   }
   template <int V>
-  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+  QVL_INLINE static void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
     const int32_t i = offset + 2 * int32_t(x);
     if (e.depth[i]) return;
     Pair<V>(e, i, 0, 1);
@@ -176,7 +177,7 @@ struct PixelWriterHires {
   static constexpr uint32_t LineMask = 511;  // FrameStridePixels - 1
 
   template <int V>
-  static inline void Pair(const PlotEnv &e, int32_t i, uint32_t c) {
+  QVL_INLINE static void Pair(const PlotEnv &e, int32_t i, uint32_t c) {
     const uint32_t x = uint32_t(i) & LineMask;
     e.colour[i + 1] = uint16_t(MixWithSub<V>(e, e.draw[c], i));
     if (x != 510) {
@@ -189,7 +190,7 @@ struct PixelWriterHires {
     }
   }
   template <int V>
-  static inline void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
+  QVL_INLINE static void Plot(const PlotEnv &e, int32_t n, uint32_t opaque, int32_t offset, uint32_t c, uint8_t beat,
                           uint8_t write) {
     const int32_t i = offset + 2 * n;
     if (!opaque || e.depth[i] >= beat) return;
@@ -198,7 +199,7 @@ struct PixelWriterHires {
     e.depth[i + 1] = write;
   }
   template <int V>
-  static inline void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
+  QVL_INLINE static void Backdrop(const PlotEnv &e, int32_t offset, uint32_t x) {
     const int32_t i = offset + 2 * int32_t(x);
     if (e.depth[i]) return;
     Pair<V>(e, i, 0);
@@ -264,6 +265,26 @@ inline const uint8_t *FirstRow(const uint8_t *entry, uint32_t tile, uint32_t sta
   return entry + s;
 }
 
+// Bit 7 of each byte of eight (as loaded from memory) that is zero, exactly:
+// no borrow runs from one byte into the next.
+inline uint64_t EmptyBytes(uint64_t bytes) {
+  const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((bytes & low7) + low7) | bytes) & ~low7;
+}
+
+// The pixels of a tile row (eight colour indexes at row, in screen order
+// reversed when flipped) that show over eight depths: not transparent and
+// the depth below beat (depths and beat are below 128). Flags as EmptyBytes.
+inline uint64_t PlotMask(const uint8_t *row, const uint8_t *depth, uint8_t beat, bool flipped) {
+  const uint64_t ones = 0x0101010101010101ull, high = ones << 7;
+  uint64_t colours, depths;
+  memcpy(&colours, row, 8);
+  memcpy(&depths, depth, 8);
+  if (flipped) colours = __builtin_bswap64(colours);
+  const uint64_t nearer = ((depths | high) - ones * beat) & high;  // depth >= beat
+  return ~(EmptyBytes(colours) | nearer) & high;
+}
+
 // The colours of console line y of a band whose colour registers changed
 // between its lines; offset is the colours' place in the palette (or in the
 // direct-colour table).
@@ -304,20 +325,50 @@ QVL_NOINLINE void PlotTileRowsPerLine(const uint8_t *entry, uint32_t tile, int32
   }
 }
 
-// Pixels first .. last - 1 of the tile's rows on lineCount lines; forced
-// inline, so the whole tile keeps its constant bounds.
+// The rows of PlotTileRows with the plot state given.
 template <class W, bool Interlaced, int V>
-QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset, uint32_t startRow,
-                             int32_t lineCount, int32_t first, int32_t last) {
-  if (GraphicsState.PerLineColours) {
-    PlotTileRowsPerLine<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
-    return;
-  }
-  const PlotEnv e = LoadPlotEnv();
-  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+QVL_INLINE void PlotTileRowsIn(const PlotEnv &e, uint8_t beat, uint8_t write, const uint8_t *entry, uint32_t tile,
+                               int32_t offset, uint32_t startRow, int32_t lineCount, int32_t first, int32_t last) {
   const int32_t stride = int32_t(GraphicsState.LineStride);
   int32_t step;
   const uint8_t *p = FirstRow<Interlaced>(entry, tile, startRow, step);
+  if constexpr (std::is_same<W, PixelWriter1x1>::value) {
+    if (first == 0 && last == 8) {
+      // A whole row: eight pixels that all show, or none, take no test each.
+      const uint64_t all = EmptyBytes(0), writes = 0x0101010101010101ull * write;
+      const bool flipped = (tile & 0x4000) != 0;
+      for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+        const uint64_t pixels = PlotMask(p, e.depth + offset, beat, flipped);
+        if (!pixels) continue;
+        uint16_t *c = e.colour + offset;
+        if (pixels == all) {
+          if (flipped) {
+            for (int32_t k = 0; k < 8; k++) c[k] = uint16_t(MixWithSub<V>(e, e.draw[p[7 - k]], offset + k));
+          } else {
+            for (int32_t k = 0; k < 8; k++) c[k] = uint16_t(MixWithSub<V>(e, e.draw[p[k]], offset + k));
+          }
+          memcpy(e.depth + offset, &writes, 8);
+        } else {
+          // Some show: the depths in one blend, the colours where flagged.
+          const uint64_t keep = (pixels >> 7) * 0xFF;
+          uint64_t depths;
+          memcpy(&depths, e.depth + offset, 8);
+          depths = (depths & ~keep) | (writes & keep);
+          memcpy(e.depth + offset, &depths, 8);
+          uint8_t shows[8];
+          memcpy(shows, &pixels, 8);
+          if (flipped) {
+            for (int32_t k = 0; k < 8; k++)
+              if (shows[k]) c[k] = uint16_t(MixWithSub<V>(e, e.draw[p[7 - k]], offset + k));
+          } else {
+            for (int32_t k = 0; k < 8; k++)
+              if (shows[k]) c[k] = uint16_t(MixWithSub<V>(e, e.draw[p[k]], offset + k));
+          }
+        }
+      }
+      return;
+    }
+  }
   // A running output index and source pointer, no column arithmetic per pixel.
   const int32_t begin = W::Scale * first, end = W::Scale * last;
   if (tile & 0x4000) {
@@ -335,6 +386,20 @@ QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset
   }
 }
 
+// Pixels first .. last - 1 of the tile's rows on lineCount lines; forced
+// inline, so the whole tile keeps its constant bounds.
+template <class W, bool Interlaced, int V>
+QVL_INLINE void PlotTileRows(const uint8_t *entry, uint32_t tile, int32_t offset, uint32_t startRow,
+                             int32_t lineCount, int32_t first, int32_t last) {
+  if (GraphicsState.PerLineColours) {
+    PlotTileRowsPerLine<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, first, last);
+    return;
+  }
+  const PlotEnv e = LoadPlotEnv();
+  PlotTileRowsIn<W, Interlaced, V>(e, GraphicsState.DepthToBeat, GraphicsState.DepthToWrite, entry, tile, offset,
+                                   startRow, lineCount, first, last);
+}
+
 // ---------------------------------------------------------------------------
 // Tile: 8 pixels of a tile row on each of lineCount lines.
 template <class W, bool Interlaced, int V>
@@ -344,6 +409,33 @@ void DrawTileT(uint32_t tile, int32_t offset, uint32_t startRow, int32_t lineCou
   SetTileColours(tile);
   if (lineCount <= 0) return;
   PlotTileRows<W, Interlaced, V>(entry, tile, offset, startRow, lineCount, 0, 8);
+}
+
+// Tile run: count whole tiles side by side on one line, tile k being word
+// with the column (col + k x colStep) & 15, all of one palette (a sprite's
+// row). The colours and the plot state are loaded once for the run.
+template <class W, int V>
+void DrawTileRunT(uint32_t word, uint32_t col, int32_t colStep, int32_t offset, uint32_t startRow,
+                  uint32_t count) {
+  if (GraphicsState.PerLineColours) {
+    for (uint32_t k = 0; k < count; k++, col += uint32_t(colStep), offset += 8 * W::Scale)
+      DrawTileT<W, false, V>(word | (col & 0xF), offset, startRow, 1);
+    return;
+  }
+  bool coloured = false;
+  PlotEnv e{};
+  const uint8_t beat = GraphicsState.DepthToBeat, write = GraphicsState.DepthToWrite;
+  for (uint32_t k = 0; k < count; k++, col += uint32_t(colStep), offset += 8 * W::Scale) {
+    const uint32_t tile = word | (col & 0xF);
+    const uint8_t *entry = LookupTile(tile);
+    if (!entry) continue;
+    if (!coloured) {  // as the first tile drawn would set them
+      SetTileColours(tile);
+      e = LoadPlotEnv();
+      coloured = true;
+    }
+    PlotTileRowsIn<W, false, V>(e, beat, write, entry, tile, offset, startRow, 1, 0, 8);
+  }
 }
 
 // Clipped tile: screen positions startPixel .. startPixel + width - 1 (never
@@ -489,7 +581,10 @@ void DrawMosaicPixelT(uint32_t tile, int32_t offset, uint32_t startRow, uint32_t
     PlotMosaicRows<W, V, 0>(pick, p, rowStep, offset, width, lineCount, firstLines, int32_t(size));
 }
 
-// Backdrop: colour 0 (or the forced colour) wherever no layer has drawn.
+// Backdrop: colour 0 (or the forced colour) wherever no layer has drawn. A
+// span without colour math is drawn first in a band (over depths all 0, as
+// every band leaves them), and the layers then draw over its depth 1; one
+// with colour math comes after the layers and fills the pixels still at 0.
 template <class W, int V>
 void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   SGraphicsState &g = GraphicsState;
@@ -512,51 +607,42 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
     e.fixed = lc.FixedRgb565;
     BrightnessClampTable = lc.Clamp;
   };
-  if constexpr (V == NoMath && W::Scale == 1) {
-    // One colour into every pixel still at depth 0, eight pixels at a time
-    // where the eight are all empty or all drawn.
+  if constexpr (V == NoMath) {
+    // Drawn before every layer of the band, where all depths are still 0:
+    // what the writer's Backdrop gives each pixel, and depth 1, over the
+    // whole span with no test per pixel.
     uint16_t colour = e.draw[0];
-    uint16_t run[8];
-    for (uint16_t &r : run) r = colour;
-    const uint64_t ones = 0x0101010101010101ull;
+    const uint32_t width = W::Scale * (right - left);
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
       if (perLine) {
         lineColours(line);
         colour = e.draw[0];
-        for (uint16_t &r : run) r = colour;
       }
-      uint16_t *c = e.colour + offset;
-      uint8_t *d = e.depth + offset;
-      auto fill = [c, d, colour](uint32_t from, uint32_t to) {
-        for (uint32_t k = from; k < to; k++) {
-          const bool empty = d[k] == 0;
-          c[k] = empty ? colour : c[k];
-          d[k] = empty ? uint8_t(1) : d[k];
-        }
-      };
-      // Some byte of the eight is 0 (exact: the lowest zero byte always shows).
-      auto anyEmpty = [ones](uint64_t depths) { return (depths - ones) & ~depths & (ones << 7); };
-      uint32_t x = left;
-      for (; x + 8 <= right; x += 8) {
-        uint64_t depths;
-        memcpy(&depths, d + x, 8);
-        if (x + 16 <= right) {
-          // Sixteen drawn pixels, the common case under a full layer, in one test.
-          uint64_t next;
-          memcpy(&next, d + x + 8, 8);
-          if (!(anyEmpty(depths) | anyEmpty(next))) {
-            x += 8;
-            continue;
+      const int32_t begin = offset + W::Scale * int32_t(left);
+      if constexpr (std::is_same<W, PixelWriterHires>::value) {
+        // The right pixel of each pair the colour, the left one of the next
+        // pair the sub screen (as in Pair without colour math).
+        const int32_t end = begin + int32_t(width);
+        // The line's last pair has no next one.
+        const int32_t stop = ((uint32_t(end) - 2) & W::LineMask) == 510 ? end - 2 : end;
+        uint16_t *const c = e.colour;
+        if ((uint32_t(begin) & W::LineMask) == 0) c[begin] = e.black ? 0 : e.sub[begin];
+        if (e.black) {
+          for (int32_t i = begin; i < stop; i += 2) {
+            c[i + 1] = colour;
+            c[i + 2] = 0;
+          }
+        } else {
+          for (int32_t i = begin; i < stop; i += 2) {
+            c[i + 1] = colour;
+            c[i + 2] = e.sub[i + 2];
           }
         }
-        if (depths == 0) {
-          memcpy(c + x, run, sizeof run);
-          memcpy(d + x, &ones, 8);
-        } else if (anyEmpty(depths)) {  // some but not all are empty
-          fill(x, x + 8);
-        }
+        if (stop != end) c[stop + 1] = colour;
+      } else {
+        std::fill_n(e.colour + begin, width, colour);
       }
-      fill(x, right);
+      memset(e.depth + begin, 1, width);
     }
   } else {
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {

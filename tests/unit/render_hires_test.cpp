@@ -134,6 +134,33 @@ TEST_F(RenderHires, BlackSpanPairsMixBlackWithTheRealColour) {
   }
 }
 
+// Where the main screen shows its backdrop, each pair's right pixel is the
+// backdrop colour and the left pixel of the next pair the sub screen's (a
+// span forced to black gives black for both); the line's first pixel is the
+// sub screen's and its last pair writes nothing after itself.
+TEST_F(RenderHires, BackdropPairsTakeTheSubScreensPixelsBetweenThem) {
+  HiresScene();
+  Colour(0, 0x7C00);
+  W(0x212C, 0x00);  // main screen: the backdrop only
+  W(0x212D, 0x01);
+  W(0x2125, 0x20);  // colour window 1 ...
+  W(0x2126, 100);
+  W(0x2127, 199);
+  W(0x2130, 0x80);  // ... forced to black inside
+  RenderFrame(nullptr, 4);
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 512; x++) {
+      const bool black = x % 2 ? (x / 2 >= 100 && x / 2 <= 199) : (x / 2 - 1 >= 100 && x / 2 - 1 <= 199);
+      const uint16_t want = black ? 0 : x % 2 ? Rgb(0x7C00) : HiresColour(x);
+      ASSERT_EQ(Px(x, y), want) << x << "," << y;
+    }
+  EXPECT_EQ(Px(0, 4), kStale);
+  // A sub screen of the backdrop only: two equal pixels of colour 0.
+  W(0x212D, 0x00);
+  RenderFrame(nullptr, 4);
+  for (int x = 0; x < 512; x++) ASSERT_EQ(SubPx(x, 2), Rgb(0x7C00)) << x;
+}
+
 TEST_F(RenderHires, TwoPixelFamilyDoublesEveryConsolePixel) {
   // Sub screen of a mode 5 frame: the two-pixel family.
   HiresScene();

@@ -1,6 +1,8 @@
 // Mode 7: the plane under the documented transform
 //   plane = M * (screen + offset - centre) + centre,  screen y = line + 1,
 // the three screen-over modes, flips, EXTBG and mosaic.
+#include <random>
+#include "core/ppu/mode7walk.h"
 #include "render_fixture.h"
 
 namespace {
@@ -153,6 +155,43 @@ TEST_F(RenderMode7, Bg2MosaicFlagGivesHorizontalBlocksOnly) {
   auto bg2 = [](int X, int Y) { return Rgb(uint16_t((Texel(X, Y) & 0x7F) * 0x0081 & 0x7FFF)); };
   for (int y = 0; y < 16; y++)
     for (int x = 0; x < 256; x += 3) ASSERT_EQ(Px(x, y), bg2(x / 4 * 4, y)) << x << "," << y;
+}
+
+// The walk the wrapping plane takes on the screen's lines (both coordinates
+// packed in one word on 64-bit hosts) meets the same texels as the plain
+// two-coordinate walk, over a full line and after skipped blocks.
+TEST(RenderMode7Walk, FastWalkMeetsThePlainWalksTexels) {
+  using namespace qvlrender;
+  std::vector<uint8_t> vram(0x10000);
+  std::mt19937 rng(7);
+  for (uint8_t &b : vram) b = uint8_t(rng());
+  const struct {
+    const char *what;
+    uint32_t X, Y, sx, sy;
+  } cases[] = {
+      {"identity", 0x00000000, 0x00000100, 0x100, 0},
+      {"steps near the plane's size", 0x0003FF80, 0x0003FFFF, 0x3FFFF, 0x3FF01},
+      {"negative steps", 0x00012345, 0xFFFE0000, 0xFFFFFF01, 0xFFFC0001},
+      {"far outside, wrapping", 0x7FFFFFFF, 0x80000000, 0x7FFF, 0x80007FFF},
+      {"all ones", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  auto check = [&](const char *what, const Mode7Walk &start) {
+    FastWalk<OVER_WRAP> fast(start);
+    PlainWalk<OVER_WRAP> plain(start);
+    for (int k = 0; k < 256; k++) {
+      ASSERT_EQ(fast.Texel(vram.data()), plain.Texel(vram.data())) << what << ", step " << k;
+      if (k % 3 == 0) {
+        fast.Skip(8);
+        plain.Skip(8);
+        k += 7;
+      } else {
+        fast.Step();
+        plain.Step();
+      }
+    }
+  };
+  for (const auto &c : cases) check(c.what, Mode7Walk{c.X, c.Y, c.sx, c.sy});
+  for (int n = 0; n < 200; n++) check("random", Mode7Walk{uint32_t(rng()), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())});
 }
 
 }  // namespace
