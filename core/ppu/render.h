@@ -96,10 +96,11 @@ struct SDrawFunctions {
   QvlDrawMode7Fn DrawMode7BG1;
   QvlDrawMode7Fn DrawMode7BG2Math;
   QvlDrawMode7Fn DrawMode7BG2;
-  // Every colour-math variant of the tile, clipped-tile and backdrop slots,
+  // Every colour-math variant of the tile, tile-run, clipped-tile and backdrop slots,
   // for a band whose lines take their colour math from LineWindows (filled
   // only then).
   QvlDrawTileFn TileByColumn[COLOUR_MATH_VARIANTS];
+  QvlDrawTileRunFn TileRunByColumn[COLOUR_MATH_VARIANTS];
   QvlDrawClippedTileFn ClippedTileByColumn[COLOUR_MATH_VARIANTS];
   QvlDrawBackdropFn BackdropByColumn[COLOUR_MATH_VARIANTS];
 };

@@ -164,6 +164,7 @@ void QvlSelectDrawFunctions(uint32_t bgMode, uint32_t sub, uint32_t forSprites) 
   if (GraphicsState.PerLineClips)
     for (int k = 0; k < COLOUR_MATH_VARIANTS; k++) {
       f.TileByColumn[k] = Cell(tile, k).Tile;
+      f.TileRunByColumn[k] = Cell(run, k).TileRun;
       f.ClippedTileByColumn[k] = Cell(clipped, k).ClippedTile;
       f.BackdropByColumn[k] = Cell(backdrop, k).Backdrop;
     }

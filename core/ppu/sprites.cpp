@@ -254,6 +254,7 @@ void QvlDrawSprites(uint32_t depthBase) {
   const uint32_t start = g.StartLine, end = g.EndLine;
   const SClipSet *clip = g.CurrentClip;
   const QvlDrawTileFn tileMath = f.DrawTileMath;
+  const QvlDrawTileRunFn runMath = f.DrawTileRunMath;
   const QvlDrawClippedTileFn clippedMath = f.DrawClippedTileMath;
   for (uint32_t y = start; y <= end;) {
     const SLineWindows *run = LineWindows[y];
@@ -263,6 +264,7 @@ void QvlDrawSprites(uint32_t depthBase) {
     g.EndLine = last;
     g.CurrentClip = &run->Clip[g.ClipScreen];
     f.DrawTileMath = f.TileByColumn[run->MathColumn];
+    f.DrawTileRunMath = f.TileRunByColumn[run->MathColumn];
     f.DrawClippedTileMath = f.ClippedTileByColumn[run->MathColumn];
     DrawSpriteLines(depthBase);
     y = last + 1;
@@ -271,5 +273,6 @@ void QvlDrawSprites(uint32_t depthBase) {
   g.EndLine = end;
   g.CurrentClip = clip;
   f.DrawTileMath = tileMath;
+  f.DrawTileRunMath = runMath;
   f.DrawClippedTileMath = clippedMath;
 }
