@@ -136,6 +136,20 @@ RateTableBuilder BuildRateTable;
 
 inline bool RateFires(const CSoundDsp &d, int rate) { return (RateFireMask[d.Counter] >> rate) & 1; }
 
+// The Gaussian weights of the four taps side by side, one row per position.
+struct GaussTapTable {
+  int16_t Taps[256][4];
+  GaussTapTable() {
+    for (int k = 0; k < 256; k++) {
+      Taps[k][0] = DspGaussTable[255 - k];
+      Taps[k][1] = DspGaussTable[511 - k];
+      Taps[k][2] = DspGaussTable[256 + k];
+      Taps[k][3] = DspGaussTable[k];
+    }
+  }
+};
+const GaussTapTable kGaussTaps;
+
 QVL_INLINE int Interpolate(const DspVoice &v) {
   const int16_t *s = v.Buffer + v.BufferPos + (v.InterpPos >> 12);
   int k = (v.InterpPos >> 4) & 0xFF;
@@ -156,12 +170,11 @@ QVL_INLINE int Interpolate(const DspVoice &v) {
       return Clamp16(sum >> 14);
     }
     default: {
-      const int16_t *fwd = DspGaussTable + 255 - k;
-      const int16_t *rev = DspGaussTable + k;
+      const int16_t *g = kGaussTaps.Taps[k];
       // The first three products wrap at 16 bits, as the console's adder does.
-      int out = ((fwd[0] * s[0]) >> 11) + ((fwd[256] * s[1]) >> 11) + ((rev[256] * s[2]) >> 11);
+      int out = ((g[0] * s[0]) >> 11) + ((g[1] * s[1]) >> 11) + ((g[2] * s[2]) >> 11);
       out = Wrap16(out);
-      out += (rev[0] * s[3]) >> 11;
+      out += (g[3] * s[3]) >> 11;
       return Clamp16(out) & ~1;
     }
   }

@@ -381,6 +381,24 @@ TEST_F(HeldVoice, GaussianSumOfThreeWrapsBeforeTheFourthIsAdded) {
   EXPECT_GE(R(0x09), 0x80);
 }
 
+TEST_F(HeldVoice, GaussianWeighsEachTapByItsOwnKernelEntryAtEveryPosition) {
+  // Unequal samples, so that a weight on the wrong tap shows; the second set wraps.
+  const int sets[2][4] = {{12000, -20000, 30000, -7000}, {32766, 32000, 32766, -32768}};
+  for (const auto &s : sets) {
+    Hold(s[0], s[1], s[2], s[3]);
+    DspVoice &v = SoundDsp.Voices[0];
+    for (int k = 0; k < 256; k++) {
+      v.InterpPos = uint16_t(k << 4);
+      sample();
+      const int16_t *g = DspGaussTable;
+      int out = ((g[255 - k] * s[0]) >> 11) + ((g[511 - k] * s[1]) >> 11) + ((g[256 + k] * s[2]) >> 11);
+      out = int16_t(uint16_t(out)) + ((g[k] * s[3]) >> 11);
+      out = (out < -32768 ? -32768 : out > 32767 ? 32767 : out) & ~1;
+      ASSERT_EQ(SoundDsp.OutputLatch, ((out * 0x7F0) >> 11) & ~1) << "position " << k << ", set " << s[0];
+    }
+  }
+}
+
 TEST_F(HeldVoice, EveryInterpolationPassesAConstantAtUnityGain) {
   for (int method : {0, 1, 2, 3, 4, 99}) {
     EmulatorSettings.SoundInterpolationMethod = method;
