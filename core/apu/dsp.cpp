@@ -180,26 +180,32 @@ QVL_INLINE int Interpolate(const DspVoice &v) {
   }
 }
 
-QVL_INLINE void DecodeBrr(CSoundDsp &d, DspVoice &v) {
-  int nybbles = (d.BrrByte << 8) | d.Ram[uint16_t(v.BrrAddress + v.BrrOffset + 1)];
-  const int shift = d.BrrHeader >> 4, filter = (d.BrrHeader >> 2) & 3;
-  const int pos = v.BufferPos;
-  int p = v.Buffer[pos + 11], q = v.Buffer[pos + 10];  // the two samples stored before pos
+// Four samples with filter F; p and q are the two samples stored before out.
+template <int F>
+QVL_INLINE void DecodeBrrGroup(int16_t *out, int nybbles, int shift, int p, int q) {
   for (int i = 0; i < 4; i++) {
-    int n = (nybbles >> 12) & 0xF;
-    if (n >= 8) n -= 16;
-    nybbles <<= 4;
-    int s = shift <= 12 ? (n * (1 << shift)) >> 1 : (n < 0 ? -2048 : 0);
-    switch (filter) {
-      case 1: s += (p >> 1) + ((-p) >> 5); break;
-      case 2: s += p + ((-3 * p) >> 6) + (q >> 5) - (q >> 1); break;
-      case 3: s += p + ((-13 * p) >> 7) + ((3 * (q >> 1)) >> 4) - (q >> 1); break;
-      default: break;
-    }
-    int16_t stored = int16_t(uint16_t(Clamp16(s) * 2));
-    v.Buffer[pos + i] = v.Buffer[pos + i + 12] = stored;
+    const int n = int16_t(uint16_t(nybbles << (4 * i))) >> 12;
+    int s = shift <= 12 ? (n * (1 << shift)) >> 1 : (n >> 3) * 2048;
+    if (F == 1) s += (p >> 1) + ((-p) >> 5);
+    if (F == 2) s += p + ((-3 * p) >> 6) + (q >> 5) - (q >> 1);
+    if (F == 3) s += p + ((-13 * p) >> 7) + ((3 * (q >> 1)) >> 4) - (q >> 1);
+    const int16_t stored = int16_t(uint16_t(Clamp16(s) * 2));
+    out[i] = out[i + 12] = stored;
     q = p;
     p = stored;
+  }
+}
+
+QVL_INLINE void DecodeBrr(CSoundDsp &d, DspVoice &v) {
+  const int nybbles = (d.BrrByte << 8) | d.Ram[uint16_t(v.BrrAddress + v.BrrOffset + 1)];
+  const int shift = d.BrrHeader >> 4;
+  int16_t *out = v.Buffer + v.BufferPos;
+  const int p = out[11], q = out[10];  // the two samples stored before
+  switch ((d.BrrHeader >> 2) & 3) {
+    case 0: DecodeBrrGroup<0>(out, nybbles, shift, p, q); break;
+    case 1: DecodeBrrGroup<1>(out, nybbles, shift, p, q); break;
+    case 2: DecodeBrrGroup<2>(out, nybbles, shift, p, q); break;
+    default: DecodeBrrGroup<3>(out, nybbles, shift, p, q); break;
   }
 }
 
