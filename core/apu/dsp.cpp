@@ -229,9 +229,12 @@ QVL_INLINE void RunEnvelope(CSoundDsp &d, DspVoice &v) {
     level = adsr2 >> 5;
   } else {
     const int g = d.Regs[N * 16 + R_GAIN];
-    if (g < 0x80) {
-      env = (g & 0x7F) * 16;
-      rate = 31;
+    if (g < 0x80) {  // direct: rate 31 fires at every count, the level is in range
+      env = g * 16;
+      if (v.EnvMode == ENV_DECAY && (env >> 8) == (g >> 5)) v.EnvMode = ENV_SUSTAIN;
+      v.HiddenEnv = int16_t(env);
+      v.Envelope = uint16_t(env);
+      return;
     } else {
       rate = g & 0x1F;
       switch (g >> 5) {

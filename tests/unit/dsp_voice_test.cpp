@@ -287,6 +287,27 @@ TEST_F(VoiceTest, DecreasingGainModesAndRelease) {
   EXPECT_EQ(SoundDsp.Voices[0].Envelope, before - 8);
 }
 
+TEST_F(VoiceTest, DirectGainInDecayStopsAtSustainOnlyBelowLevelOne) {
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {0x77});
+  SetVoice(0, 0x1000, 0, 0, 0xDF);
+  KeyOnAndWait(0);
+  sample(80);
+  ASSERT_EQ(SoundDsp.Voices[0].EnvMode, ENV_DECAY);
+  const DspVoice &v = SoundDsp.Voices[0];
+  W(0x07, 0x10);  // envelope 0x100: its level 1 is not the gain's level 0
+  sample();
+  EXPECT_EQ(v.Envelope, 0x100);
+  EXPECT_EQ(v.EnvMode, ENV_DECAY);
+  W(0x07, 0x0F);
+  sample();
+  EXPECT_EQ(v.Envelope, 0xF0);
+  EXPECT_EQ(v.EnvMode, ENV_SUSTAIN);
+  W(0x07, 0xFF);  // bent line from the direct value, below 0x600: +32
+  sample();
+  EXPECT_EQ(v.Envelope, 0xF0 + 32);
+}
+
 TEST_F(VoiceTest, AdsrDecaysToTheSustainLevel) {
   SetSource(0, 0x1000, 0x1000);
   Block(0x1000, 0xC3, {0x77});
