@@ -136,6 +136,20 @@ RateTableBuilder BuildRateTable;
 
 inline bool RateFires(const CSoundDsp &d, int rate) { return (RateFireMask[d.Counter] >> rate) & 1; }
 
+// The Gaussian weights of the four taps side by side, one row per position.
+struct GaussTapTable {
+  int16_t Taps[256][4];
+  GaussTapTable() {
+    for (int k = 0; k < 256; k++) {
+      Taps[k][0] = DspGaussTable[255 - k];
+      Taps[k][1] = DspGaussTable[511 - k];
+      Taps[k][2] = DspGaussTable[256 + k];
+      Taps[k][3] = DspGaussTable[k];
+    }
+  }
+};
+const GaussTapTable kGaussTaps;
+
 QVL_INLINE int Interpolate(const DspVoice &v) {
   const int16_t *s = v.Buffer + v.BufferPos + (v.InterpPos >> 12);
   int k = (v.InterpPos >> 4) & 0xFF;
@@ -156,45 +170,54 @@ QVL_INLINE int Interpolate(const DspVoice &v) {
       return Clamp16(sum >> 14);
     }
     default: {
-      const int16_t *fwd = DspGaussTable + 255 - k;
-      const int16_t *rev = DspGaussTable + k;
+      const int16_t *g = kGaussTaps.Taps[k];
       // The first three products wrap at 16 bits, as the console's adder does.
-      int out = ((fwd[0] * s[0]) >> 11) + ((fwd[256] * s[1]) >> 11) + ((rev[256] * s[2]) >> 11);
+      int out = ((g[0] * s[0]) >> 11) + ((g[1] * s[1]) >> 11) + ((g[2] * s[2]) >> 11);
       out = Wrap16(out);
-      out += (rev[0] * s[3]) >> 11;
+      out += (g[3] * s[3]) >> 11;
       return Clamp16(out) & ~1;
     }
   }
 }
 
-QVL_INLINE void DecodeBrr(CSoundDsp &d, DspVoice &v) {
-  int nybbles = (d.BrrByte << 8) | d.Ram[uint16_t(v.BrrAddress + v.BrrOffset + 1)];
-  const int shift = d.BrrHeader >> 4, filter = (d.BrrHeader >> 2) & 3;
-  const int pos = v.BufferPos;
-  int p = v.Buffer[pos + 11], q = v.Buffer[pos + 10];  // the two samples stored before pos
+// Four samples with filter F; p and q are the two samples stored before out.
+template <int F>
+QVL_INLINE void DecodeBrrGroup(int16_t *out, int nybbles, int shift, int p, int q) {
   for (int i = 0; i < 4; i++) {
-    int n = (nybbles >> 12) & 0xF;
-    if (n >= 8) n -= 16;
-    nybbles <<= 4;
-    int s = shift <= 12 ? (n * (1 << shift)) >> 1 : (n < 0 ? -2048 : 0);
-    switch (filter) {
-      case 1: s += (p >> 1) + ((-p) >> 5); break;
-      case 2: s += p + ((-3 * p) >> 6) + (q >> 5) - (q >> 1); break;
-      case 3: s += p + ((-13 * p) >> 7) + ((3 * (q >> 1)) >> 4) - (q >> 1); break;
-      default: break;
-    }
-    int16_t stored = int16_t(uint16_t(Clamp16(s) * 2));
-    v.Buffer[pos + i] = v.Buffer[pos + i + 12] = stored;
+    const int n = int16_t(uint16_t(nybbles << (4 * i))) >> 12;
+    int s = shift <= 12 ? (n * (1 << shift)) >> 1 : (n >> 3) * 2048;
+    if (F == 1) s += (p >> 1) + ((-p) >> 5);
+    if (F == 2) s += p + ((-3 * p) >> 6) + (q >> 5) - (q >> 1);
+    if (F == 3) s += p + ((-13 * p) >> 7) + ((3 * (q >> 1)) >> 4) - (q >> 1);
+    const int16_t stored = int16_t(uint16_t(Clamp16(s) * 2));
+    out[i] = out[i + 12] = stored;
     q = p;
     p = stored;
   }
 }
 
+QVL_INLINE void DecodeBrr(CSoundDsp &d, DspVoice &v) {
+  const int nybbles = (d.BrrByte << 8) | d.Ram[uint16_t(v.BrrAddress + v.BrrOffset + 1)];
+  const int shift = d.BrrHeader >> 4;
+  int16_t *out = v.Buffer + v.BufferPos;
+  const int p = out[11], q = out[10];  // the two samples stored before
+  switch ((d.BrrHeader >> 2) & 3) {
+    case 0: DecodeBrrGroup<0>(out, nybbles, shift, p, q); break;
+    case 1: DecodeBrrGroup<1>(out, nybbles, shift, p, q); break;
+    case 2: DecodeBrrGroup<2>(out, nybbles, shift, p, q); break;
+    default: DecodeBrrGroup<3>(out, nybbles, shift, p, q); break;
+  }
+}
+
+template <int N>
+constexpr uint8_t kVoiceBit = uint8_t(1 << N);
+
 // Attack, decay, sustain or gain (release is done inline by the caller).
+template <int N>
 QVL_INLINE void RunEnvelope(CSoundDsp &d, DspVoice &v) {
   int env = v.Envelope;
   int rate, level;
-  const int adsr2 = v.Regs[R_ADSR2];
+  const int adsr2 = d.Regs[N * 16 + R_ADSR2];
   if (d.Adsr1Latch & 0x80) {
     if (v.EnvMode >= ENV_DECAY) {
       env -= ((env - 1) >> 8) + 1;
@@ -205,10 +228,13 @@ QVL_INLINE void RunEnvelope(CSoundDsp &d, DspVoice &v) {
     }
     level = adsr2 >> 5;
   } else {
-    const int g = v.Regs[R_GAIN];
-    if (g < 0x80) {
-      env = (g & 0x7F) * 16;
-      rate = 31;
+    const int g = d.Regs[N * 16 + R_GAIN];
+    if (g < 0x80) {  // direct: rate 31 fires at every count, the level is in range
+      env = g * 16;
+      if (v.EnvMode == ENV_DECAY && (env >> 8) == (g >> 5)) v.EnvMode = ENV_SUSTAIN;
+      v.HiddenEnv = int16_t(env);
+      v.Envelope = uint16_t(env);
+      return;
     } else {
       rate = g & 0x1F;
       switch (g >> 5) {
@@ -229,35 +255,52 @@ QVL_INLINE void RunEnvelope(CSoundDsp &d, DspVoice &v) {
   if (RateFires(d, rate)) v.Envelope = uint16_t(env);
 }
 
+template <int N>
 inline void VoiceOutput(CSoundDsp &d, const DspVoice &v, int c) {
   if (!d.OutputLatch) return;  // a silent voice adds nothing
   int amount = 0;
-  if (d.VoiceMask & (v.Bit << (8 * c))) amount = (d.OutputLatch * int8_t(v.Regs[R_VOLL + c])) >> 7;
+  if (d.VoiceMask & (kVoiceBit<N> << (8 * c))) amount = (d.OutputLatch * int8_t(d.Regs[N * 16 + R_VOLL + c])) >> 7;
   d.MainSum[c] = int16_t(Clamp16(d.MainSum[c] + amount));
-  if (d.EchoBits & v.Bit) d.EchoSum[c] = int16_t(Clamp16(d.EchoSum[c] + amount));
+  if (d.EchoBits & kVoiceBit<N>) d.EchoSum[c] = int16_t(Clamp16(d.EchoSum[c] + amount));
 }
 
+template <int N>
 inline void Step1(CSoundDsp &d, DspVoice &v) {
   d.DirEntryAddress = uint16_t((d.DirPage * 256 + d.SourceLatch * 4) & 0xFFFC);
-  d.SourceLatch = v.Regs[R_SRCN];
+  d.SourceLatch = d.Regs[N * 16 + R_SRCN];
 }
 
+template <int N>
 inline void Step2(CSoundDsp &d, DspVoice &v) {
   uint16_t a = uint16_t(d.DirEntryAddress + (v.KeyOnDelay ? 0 : 2));
   d.NextBrrAddress = uint16_t(d.Ram[a] | (d.Ram[uint16_t(a + 1)] << 8));
-  d.Adsr1Latch = v.Regs[R_ADSR1];
-  d.Pitch = v.Regs[R_PITCHL];
+  d.Adsr1Latch = d.Regs[N * 16 + R_ADSR1];
+  d.Pitch = d.Regs[N * 16 + R_PITCHL];
 }
 
-inline void Step3a(CSoundDsp &d, DspVoice &v) { d.Pitch = uint16_t(d.Pitch + ((v.Regs[R_PITCHH] & 0x3F) << 8)); }
+template <int N>
+inline void Step3a(CSoundDsp &d, DspVoice &v) { d.Pitch = uint16_t(d.Pitch + ((d.Regs[N * 16 + R_PITCHH] & 0x3F) << 8)); }
 
+template <int N>
 inline void Step3b(CSoundDsp &d, DspVoice &v) {
   d.BrrByte = d.Ram[uint16_t(v.BrrAddress + v.BrrOffset)];
   d.BrrHeader = d.Ram[v.BrrAddress];
 }
 
+template <int N>
 QVL_INLINE void Step3c(CSoundDsp &d, DspVoice &v) {
-  if (d.PitchModBits & v.Bit) d.Pitch = uint16_t(d.Pitch + (((d.OutputLatch >> 5) * d.Pitch) >> 10));
+  if (d.PitchModBits & kVoiceBit<N>) d.Pitch = uint16_t(d.Pitch + (((d.OutputLatch >> 5) * d.Pitch) >> 10));
+  if (!(v.KeyOnDelay | v.EnvMode | v.Envelope)) {
+    // Released at 0: the output and ENVX are 0, the flags and the release keep
+    // the envelope at 0 in release; only a key-on changes anything.
+    d.OutputLatch = 0;
+    v.EnvxValue = 0;
+    if (d.EveryOther && (d.KeyOn & kVoiceBit<N>)) {
+      v.KeyOnDelay = 5;
+      v.EnvMode = ENV_ATTACK;
+    }
+    return;
+  }
   if (v.KeyOnDelay) {
     if (v.KeyOnDelay == 5) {
       v.BrrAddress = d.NextBrrAddress;
@@ -278,7 +321,7 @@ QVL_INLINE void Step3c(CSoundDsp &d, DspVoice &v) {
   }
   // At envelope 0 the output is 0 whatever the samples: a silent voice skips the filter.
   int out = 0;
-  if (v.Envelope) out = (d.NoiseBits & v.Bit) ? Wrap16(d.Noise * 2) : Interpolate(v);
+  if (v.Envelope) out = (d.NoiseBits & kVoiceBit<N>) ? Wrap16(d.Noise * 2) : Interpolate(v);
   d.OutputLatch = int16_t(((out * v.Envelope) >> 11) & ~1);
   v.EnvxValue = uint8_t(v.Envelope >> 4);
   if ((d.Regs[R_FLG] & 0x80) || (d.BrrHeader & 3) == 1) {
@@ -286,8 +329,8 @@ QVL_INLINE void Step3c(CSoundDsp &d, DspVoice &v) {
     v.Envelope = 0;
   }
   if (d.EveryOther) {
-    if (d.KeyOffBits & v.Bit) v.EnvMode = ENV_RELEASE;
-    if (d.KeyOn & v.Bit) {
+    if (d.KeyOffBits & kVoiceBit<N>) v.EnvMode = ENV_RELEASE;
+    if (d.KeyOn & kVoiceBit<N>) {
       v.KeyOnDelay = 5;
       v.EnvMode = ENV_ATTACK;
       return;
@@ -298,17 +341,19 @@ QVL_INLINE void Step3c(CSoundDsp &d, DspVoice &v) {
     const int env = v.Envelope - 8;
     v.Envelope = uint16_t(env < 0 ? 0 : env);
   } else {
-    RunEnvelope(d, v);
+    RunEnvelope<N>(d, v);
   }
 }
 
+template <int N>
 QVL_INLINE void Step3(CSoundDsp &d, DspVoice &v) {
-  Step3a(d, v);
-  Step3b(d, v);
-  Step3c(d, v);
+  Step3a<N>(d, v);
+  Step3b<N>(d, v);
+  Step3c<N>(d, v);
 }
 
 // Step 4 without the output: the decoder and the interpolation position.
+template <int N>
 QVL_INLINE void Advance(CSoundDsp &d, DspVoice &v) {
   d.LoopedBits = 0;
   if (v.InterpPos >= 0x4000) {
@@ -319,7 +364,7 @@ QVL_INLINE void Advance(CSoundDsp &d, DspVoice &v) {
       v.BrrAddress = uint16_t(v.BrrAddress + 9);
       if (d.BrrHeader & 1) {
         v.BrrAddress = d.NextBrrAddress;
-        d.LoopedBits = v.Bit;
+        d.LoopedBits = kVoiceBit<N>;
       }
       v.BrrOffset = 1;
     }
@@ -328,26 +373,31 @@ QVL_INLINE void Advance(CSoundDsp &d, DspVoice &v) {
   v.InterpPos = uint16_t(pos > 0x7FFF ? 0x7FFF : pos);
 }
 
+template <int N>
 QVL_INLINE void Step4(CSoundDsp &d, DspVoice &v) {
-  Advance(d, v);
-  VoiceOutput(d, v, 0);
+  Advance<N>(d, v);
+  VoiceOutput<N>(d, v, 0);
 }
 
+template <int N>
 inline void EndxStep(CSoundDsp &d, const DspVoice &v) {
   uint8_t endx = uint8_t(d.Regs[R_ENDX] | d.LoopedBits);
-  if (v.KeyOnDelay == 5) endx = uint8_t(endx & ~v.Bit);
+  if (v.KeyOnDelay == 5) endx = uint8_t(endx & ~kVoiceBit<N>);
   d.EndxBuf = endx;
 }
 
+template <int N>
 inline void Step5(CSoundDsp &d, DspVoice &v) {
-  VoiceOutput(d, v, 1);
-  EndxStep(d, v);
+  VoiceOutput<N>(d, v, 1);
+  EndxStep<N>(d, v);
 }
 
+template <int N>
 inline void Step6(CSoundDsp &d, DspVoice &) { d.OutxBuf = uint8_t(d.OutputLatch >> 8); }
 
 inline void ShowEndx(CSoundDsp &d) { d.Regs[R_ENDX] = d.Visible[R_ENDX] = d.EndxBuf; }
 
+template <int N>
 inline void Step7(CSoundDsp &d, DspVoice &v) {
   ShowEndx(d);
   d.EnvxBuf = v.EnvxValue;
@@ -670,48 +720,48 @@ QVL_INLINE void RunSchedule(CSoundDsp &d, int phase, int32_t clocks) {
   if (--clocks == 0) break;  \
   [[fallthrough]]
 #define S3(n) \
-  if (Silent) { Step3a(d, v[n]); Step3b(d, v[n]); } \
-  else Step3(d, v[n])
-#define S4(n) if (Silent) Advance(d, v[n]); else Step4(d, v[n])
-#define S5(n) if (Silent) EndxStep(d, v[n]); else Step5(d, v[n])
-#define S6(n) if (!Silent) Step6(d, v[n])
-#define S7(n) if (Silent) ShowEndx(d); else Step7(d, v[n])
+  if (Silent) { Step3a<n>(d, v[n]); Step3b<n>(d, v[n]); } \
+  else Step3<n>(d, v[n])
+#define S4(n) if (Silent) Advance<n>(d, v[n]); else Step4<n>(d, v[n])
+#define S5(n) if (Silent) EndxStep<n>(d, v[n]); else Step5<n>(d, v[n])
+#define S6(n) if (!Silent) Step6<n>(d, v[n])
+#define S7(n) if (Silent) ShowEndx(d); else Step7<n>(d, v[n])
 #define S8(n) if (!Silent) Step8<n>(d)
 #define S9(n) if (!Silent) Step9<n>(d)
   switch (phase) {
     for (;;) {
-      case 0: S5(0); Step2(d, v[1]); QVL_NEXT;
+      case 0: S5(0); Step2<1>(d, v[1]); QVL_NEXT;
       case 1: S6(0); S3(1); QVL_NEXT;
-      case 2: S7(0); S4(1); Step1(d, v[3]); QVL_NEXT;
-      case 3: S8(0); S5(1); Step2(d, v[2]); QVL_NEXT;
+      case 2: S7(0); S4(1); Step1<3>(d, v[3]); QVL_NEXT;
+      case 3: S8(0); S5(1); Step2<2>(d, v[2]); QVL_NEXT;
       case 4: S9(0); S6(1); S3(2); QVL_NEXT;
-      case 5: S7(1); S4(2); Step1(d, v[4]); QVL_NEXT;
-      case 6: S8(1); S5(2); Step2(d, v[3]); QVL_NEXT;
+      case 5: S7(1); S4(2); Step1<4>(d, v[4]); QVL_NEXT;
+      case 6: S8(1); S5(2); Step2<3>(d, v[3]); QVL_NEXT;
       case 7: S9(1); S6(2); S3(3); QVL_NEXT;
-      case 8: S7(2); S4(3); Step1(d, v[5]); QVL_NEXT;
-      case 9: S8(2); S5(3); Step2(d, v[4]); QVL_NEXT;
+      case 8: S7(2); S4(3); Step1<5>(d, v[5]); QVL_NEXT;
+      case 9: S8(2); S5(3); Step2<4>(d, v[4]); QVL_NEXT;
       case 10: S9(2); S6(3); S3(4); QVL_NEXT;
-      case 11: S7(3); S4(4); Step1(d, v[6]); QVL_NEXT;
-      case 12: S8(3); S5(4); Step2(d, v[5]); QVL_NEXT;
+      case 11: S7(3); S4(4); Step1<6>(d, v[6]); QVL_NEXT;
+      case 12: S8(3); S5(4); Step2<5>(d, v[5]); QVL_NEXT;
       case 13: S9(3); S6(4); S3(5); QVL_NEXT;
-      case 14: S7(4); S4(5); Step1(d, v[7]); QVL_NEXT;
-      case 15: S8(4); S5(5); Step2(d, v[6]); QVL_NEXT;
+      case 14: S7(4); S4(5); Step1<7>(d, v[7]); QVL_NEXT;
+      case 15: S8(4); S5(5); Step2<6>(d, v[6]); QVL_NEXT;
       case 16: S9(4); S6(5); S3(6); QVL_NEXT;
-      case 17: Step1(d, v[0]); S7(5); S4(6); QVL_NEXT;
-      case 18: S8(5); S5(6); Step2(d, v[7]); QVL_NEXT;
+      case 17: Step1<0>(d, v[0]); S7(5); S4(6); QVL_NEXT;
+      case 18: S8(5); S5(6); Step2<7>(d, v[7]); QVL_NEXT;
       case 19: S9(5); S6(6); S3(7); QVL_NEXT;
-      case 20: Step1(d, v[1]); S7(6); S4(7); QVL_NEXT;
-      case 21: S8(6); S5(7); Step2(d, v[0]); QVL_NEXT;
-      case 22: Step3a(d, v[0]); S9(6); S6(7); Echo22(d); QVL_NEXT;
+      case 20: Step1<1>(d, v[1]); S7(6); S4(7); QVL_NEXT;
+      case 21: S8(6); S5(7); Step2<0>(d, v[0]); QVL_NEXT;
+      case 22: Step3a<0>(d, v[0]); S9(6); S6(7); Echo22(d); QVL_NEXT;
       case 23: S7(7); Echo23(d); QVL_NEXT;
       case 24: S8(7); Echo24(d); QVL_NEXT;
-      case 25: Step3b(d, v[0]); S9(7); Echo25(d); QVL_NEXT;
+      case 25: Step3b<0>(d, v[0]); S9(7); Echo25(d); QVL_NEXT;
       case 26: Echo26(d); QVL_NEXT;
       case 27: Clock27(d); QVL_NEXT;
       case 28: Clock28(d); QVL_NEXT;
       case 29: Clock29(d); QVL_NEXT;
-      case 30: Clock30(d); if (!Silent) Step3c(d, v[0]); Echo30(d); QVL_NEXT;
-      case 31: S4(0); Step1(d, v[2]); if (--clocks == 0) break;
+      case 30: Clock30(d); if (!Silent) Step3c<0>(d, v[0]); Echo30(d); QVL_NEXT;
+      case 31: S4(0); Step1<2>(d, v[2]); if (--clocks == 0) break;
     }
   }
 #undef S3

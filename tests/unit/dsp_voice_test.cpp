@@ -287,6 +287,27 @@ TEST_F(VoiceTest, DecreasingGainModesAndRelease) {
   EXPECT_EQ(SoundDsp.Voices[0].Envelope, before - 8);
 }
 
+TEST_F(VoiceTest, DirectGainInDecayStopsAtSustainOnlyBelowLevelOne) {
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xC3, {0x77});
+  SetVoice(0, 0x1000, 0, 0, 0xDF);
+  KeyOnAndWait(0);
+  sample(80);
+  ASSERT_EQ(SoundDsp.Voices[0].EnvMode, ENV_DECAY);
+  const DspVoice &v = SoundDsp.Voices[0];
+  W(0x07, 0x10);  // envelope 0x100: its level 1 is not the gain's level 0
+  sample();
+  EXPECT_EQ(v.Envelope, 0x100);
+  EXPECT_EQ(v.EnvMode, ENV_DECAY);
+  W(0x07, 0x0F);
+  sample();
+  EXPECT_EQ(v.Envelope, 0xF0);
+  EXPECT_EQ(v.EnvMode, ENV_SUSTAIN);
+  W(0x07, 0xFF);  // bent line from the direct value, below 0x600: +32
+  sample();
+  EXPECT_EQ(v.Envelope, 0xF0 + 32);
+}
+
 TEST_F(VoiceTest, AdsrDecaysToTheSustainLevel) {
   SetSource(0, 0x1000, 0x1000);
   Block(0x1000, 0xC3, {0x77});
@@ -379,6 +400,24 @@ TEST_F(HeldVoice, GaussianSumOfThreeWrapsBeforeTheFourthIsAdded) {
   EXPECT_EQ(SoundDsp.OutputLatch, ((-32756 * 0x7F0) >> 11) & ~1);
   EXPECT_EQ(R(0x09), uint8_t(SoundDsp.OutputLatch >> 8));
   EXPECT_GE(R(0x09), 0x80);
+}
+
+TEST_F(HeldVoice, GaussianWeighsEachTapByItsOwnKernelEntryAtEveryPosition) {
+  // Unequal samples, so that a weight on the wrong tap shows; the second set wraps.
+  const int sets[2][4] = {{12000, -20000, 30000, -7000}, {32766, 32000, 32766, -32768}};
+  for (const auto &s : sets) {
+    Hold(s[0], s[1], s[2], s[3]);
+    DspVoice &v = SoundDsp.Voices[0];
+    for (int k = 0; k < 256; k++) {
+      v.InterpPos = uint16_t(k << 4);
+      sample();
+      const int16_t *g = DspGaussTable;
+      int out = ((g[255 - k] * s[0]) >> 11) + ((g[511 - k] * s[1]) >> 11) + ((g[256 + k] * s[2]) >> 11);
+      out = int16_t(uint16_t(out)) + ((g[k] * s[3]) >> 11);
+      out = (out < -32768 ? -32768 : out > 32767 ? 32767 : out) & ~1;
+      ASSERT_EQ(SoundDsp.OutputLatch, ((out * 0x7F0) >> 11) & ~1) << "position " << k << ", set " << s[0];
+    }
+  }
 }
 
 TEST_F(HeldVoice, EveryInterpolationPassesAConstantAtUnityGain) {
