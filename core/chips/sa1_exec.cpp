@@ -150,18 +150,22 @@ void SA1ShareEnd(QvlSA1Share previous) {
 
 void SA1ExecuteRun() {
   SSA1State &s = SA1State;
-  const uint8_t *control = &Memory.RegisterSpace[0x2200];
-  if (*control & 0x60) {
+  const uint8_t *R = Memory.RegisterSpace;
+  const uint8_t *control = &R[0x2200];
+  const uint8_t c = *control;
+  if (c & 0x60) {
     // Held with its timer running: the counters step with the main processor.
     const int32_t target = 3 * CpuState.Cycles;
     if (s.Cycles < target) s.Cycles = target;
     SA1AdvanceCounters();
     return;
   }
+  // Read before the stores below, which the compiler must take to alias them.
+  const bool pending = (c & 0x90) | (R[0x220A] & 0x60);
+  const int32_t target = 3 * CpuState.Cycles;
   s.RunStart = s.Cycles;
   s.Running = 1;
-  const bool taken = TakeInterrupt();
-  const int32_t target = 3 * CpuState.Cycles;
+  const bool taken = pending && TakeInterrupt();
   if (!(taken && (*control & 0x60))) {
     // Sharing a memory with the console, the SA-1 waits for it: its own
     // time passes kSharedTime[bus] / 256 times as fast as the run's.
