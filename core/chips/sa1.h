@@ -64,6 +64,10 @@ struct SSA1State {
   // addresses and the SA-1's code memory (a change of either recomputes it).
   uint16_t ConsoleShare;
   uint32_t ConsoleKey;
+  // QvlSA1ShareReciprocal of ShareTime and of ConsoleShare: a 32-bit host
+  // scales a run's time by a multiply, having no cheap 64-bit divide.
+  uint32_t ShareReciprocal;
+  uint32_t ConsoleShareReciprocal;
   // BW-RAM's mask by its size, and the size of the area that takes no
   // writes now (0 while SBWE or CBWE is set); both follow the registers.
   uint32_t BwRamMask;
@@ -186,7 +190,34 @@ inline void SA1EndLine(int32_t cycles) {
 struct QvlSA1Share {
   uint8_t override, bus;
   uint16_t time;
+  uint32_t reciprocal;
 };
+// ceil(2^34 / d) for a wait d of 5..1023: then (x * it) >> 34 is x / d
+// exactly for every x below 2^24 (the error x * (it * d - 2^34) / 2^34 stays
+// under 1).
+constexpr uint32_t QvlSA1ShareReciprocal(uint32_t d) {
+  return d < 5 || d > 1023 ? 0 : uint32_t(((uint64_t(1) << 34) + d - 1) / d);
+}
+// The 32-bit host's forms, exact over the whole range: floor(x * 256 / d)
+// for the wait d and its reciprocal, and floor(x * d / 256).
+inline uint32_t QvlSA1ShareStretchNarrow(uint32_t x, uint32_t d, uint32_t reciprocal) {
+  if (x < (1u << 16) && reciprocal) return uint32_t((uint64_t(x << 8) * reciprocal) >> 34);
+  return uint32_t(uint64_t(x) * 256 / d);
+}
+inline uint32_t QvlSA1ShareShrinkNarrow(uint32_t x, uint32_t d) {
+  if (x < (1u << 22) && d < 1024) return (x * d) >> 8;
+  return uint32_t(uint64_t(x) * d / 256);
+}
+// A 64-bit host divides in one instruction; a 32-bit one calls a library
+// routine of a hundred.
+inline uint32_t QvlSA1ShareStretch(uint32_t x, uint32_t d, uint32_t reciprocal) {
+  if (sizeof(uintptr_t) < 8) return QvlSA1ShareStretchNarrow(x, d, reciprocal);
+  return uint32_t(uint64_t(x) * 256 / d);
+}
+inline uint32_t QvlSA1ShareShrink(uint32_t x, uint32_t d) {
+  if (sizeof(uintptr_t) < 8) return QvlSA1ShareShrinkNarrow(x, d);
+  return uint32_t(uint64_t(x) * d / 256);
+}
 QvlSA1Share SA1ShareBegin(uint32_t address, bool dma);
 void SA1ShareEnd(QvlSA1Share previous);
 void SA1EnterIRQ();

@@ -110,13 +110,14 @@ void SA1MapGuards() {
 }
 
 uint8_t SA1ReadSpecial(MapEntry e, uint32_t a) {
+  if (e == BlockPpuRegisters) {
+    SA1State.Cycles += 6;
+    // The SA-1 reads only its own status registers there; the rest is
+    // no memory of its (the picture registers are the console's).
+    if (((a & 0xFFFF) - 0x2300) < 0x10) return SA1ReadRegister(a & 0xFFFF);
+    return SA1OpenBus;
+  }
   switch (e) {
-    case BlockPpuRegisters:
-      SA1State.Cycles += 6;
-      // The SA-1 reads only its own status registers there; the rest is
-      // no memory of its (the picture registers are the console's).
-      if (((a & 0xFFFF) - 0x2300) < 0x10) return SA1ReadRegister(a & 0xFFFF);
-      return SA1OpenBus;
     case BlockLoRomSram:
     case BlockHiRomSram:
     case BlockSramUnmaskedWrite:
@@ -137,10 +138,10 @@ uint8_t SA1ReadSpecial(MapEntry e, uint32_t a) {
 
 // BW-RAM writes mark the battery RAM written, so that it gets saved.
 void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
+  // The registers first: most of these writes go there, and a jump table
+  // costs a 32-bit position-independent build a dozen instructions.
+  if (e == BlockPpuRegisters) return SA1WriteRegister(v, a & 0xFFFF);
   switch (e) {
-    case BlockPpuRegisters:
-      SA1WriteRegister(v, a & 0xFFFF);
-      break;
     case BlockLoRomSram:
     case BlockHiRomSram:
     case BlockSramUnmaskedWrite:

@@ -119,6 +119,8 @@ void SA1ExecuteOne() { ExecuteOne(); }
 // How much longer the SA-1 takes on a memory the console is on too, in 1/256:
 // 10.74 MHz against 5.0 on ROM and 3.7 on I-RAM, 5.37 against 2.7 on BW-RAM.
 static const uint32_t kSharedTime[4] = {256, 550, 743, 509};
+static const uint32_t kSharedReciprocal[4] = {QvlSA1ShareReciprocal(256), QvlSA1ShareReciprocal(550),
+                                              QvlSA1ShareReciprocal(743), QvlSA1ShareReciprocal(509)};
 
 // DMA reading ROM leaves the SA-1 5.1 MHz of 10.74, HDMA 8.5.
 static const uint16_t kDmaRomTime = 539, kHdmaRomTime = 323;
@@ -127,12 +129,13 @@ static const int32_t kLongestTrailingStep = 512;
 
 QvlSA1Share SA1ShareBegin(uint32_t address, bool dma) {
   SSA1State &s = SA1State;
-  const QvlSA1Share previous = {s.ShareOverride, s.ShareBus, s.ShareTime};
+  const QvlSA1Share previous = {s.ShareOverride, s.ShareBus, s.ShareTime, s.ShareReciprocal};
   SA1Execute();
   const uint8_t bus = QvlSA1BusOf(address, false);
   s.ShareOverride = 1;
   s.ShareBus = bus == SA1BusRom ? bus : uint8_t(SA1BusNone);
   s.ShareTime = dma ? kDmaRomTime : kHdmaRomTime;
+  s.ShareReciprocal = QvlSA1ShareReciprocal(s.ShareTime);
   return previous;
 }
 
@@ -142,35 +145,44 @@ void SA1ShareEnd(QvlSA1Share previous) {
   s.ShareOverride = previous.override;
   s.ShareBus = previous.bus;
   s.ShareTime = previous.time;
+  s.ShareReciprocal = previous.reciprocal;
 }
 
 void SA1ExecuteRun() {
   SSA1State &s = SA1State;
-  const uint8_t *control = &Memory.RegisterSpace[0x2200];
-  if (*control & 0x60) {
+  const uint8_t *R = Memory.RegisterSpace;
+  const uint8_t *control = &R[0x2200];
+  const uint8_t c = *control;
+  if (c & 0x60) {
     // Held with its timer running: the counters step with the main processor.
     const int32_t target = 3 * CpuState.Cycles;
     if (s.Cycles < target) s.Cycles = target;
     SA1AdvanceCounters();
     return;
   }
+  // Read before the stores below, which the compiler must take to alias them.
+  const bool pending = (c & 0x90) | (R[0x220A] & 0x60);
+  const int32_t target = 3 * CpuState.Cycles;
   s.RunStart = s.Cycles;
   s.Running = 1;
-  const bool taken = TakeInterrupt();
-  const int32_t target = 3 * CpuState.Cycles;
+  const bool taken = pending && TakeInterrupt();
   if (!(taken && (*control & 0x60))) {
     // Sharing a memory with the console, the SA-1 waits for it: its own
     // time passes kSharedTime[bus] / 256 times as fast as the run's.
-    uint32_t share = 0;
-    if (s.ShareOverride) share = s.CodeBus == s.ShareBus ? s.ShareTime : 0;
-    else if (!CpuState.WaitingForInterrupt) {
+    uint32_t share = 0, reciprocal = 0;
+    if (s.ShareOverride) {
+      if (s.CodeBus == s.ShareBus) share = s.ShareTime, reciprocal = s.ShareReciprocal;
+    } else if (!CpuState.WaitingForInterrupt) {
       const uint32_t key = CpuRegisters.PBPC >> 11;
       if (key != s.ConsoleKey) {
         s.ConsoleKey = key;
         const uint8_t bus = QvlSA1BusOf(CpuRegisters.PBPC, false);
-        s.ConsoleShare = uint16_t(s.CodeBus && s.CodeBus == bus ? kSharedTime[s.CodeBus] : 0);
+        const bool shared = s.CodeBus && s.CodeBus == bus;
+        s.ConsoleShare = uint16_t(shared ? kSharedTime[s.CodeBus] : 0);
+        s.ConsoleShareReciprocal = shared ? kSharedReciprocal[s.CodeBus] : 0;
       }
       share = s.ConsoleShare;
+      reciprocal = s.ConsoleShareReciprocal;
     }
     if (!share) {
       while (s.Cycles < target) {
@@ -179,12 +191,12 @@ void SA1ExecuteRun() {
       }
     } else if (s.Cycles < target) {
       const int32_t start = s.Cycles;
-      const int32_t limit = start + int32_t(uint64_t(uint32_t(target - start)) * 256 / share);
+      const int32_t limit = start + int32_t(QvlSA1ShareStretch(uint32_t(target - start), share, reciprocal));
       while (s.Cycles < limit) {
         ExecuteOne();
         if (*control & 0x60) break;
       }
-      s.Cycles = start + int32_t(uint64_t(uint32_t(s.Cycles - start)) * share / 256);
+      s.Cycles = start + int32_t(QvlSA1ShareShrink(uint32_t(s.Cycles - start), share));
     }
   }
   s.Running = 0;

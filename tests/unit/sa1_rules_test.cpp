@@ -66,4 +66,28 @@ TEST(SA1BusShare, SharedRatesMatchTheConsole) {
   EXPECT_NEAR(run.Word(14) / alone, hdmaRate, 0.01) << "HDMA";
 }
 
+// A run's time scaling by a memory's wait as a 32-bit host does it, without a
+// 64-bit divide, against
+// the plain 64-bit arithmetic: every short span, and long ones past the fast
+// range, for each wait the bus sharing uses.
+TEST(SA1BusShare, TimeScalingMatchesTheDivision) {
+  for (uint32_t d : {550u, 743u, 509u, 539u, 323u, 256u}) {
+    const uint32_t reciprocal = QvlSA1ShareReciprocal(d);
+    ASSERT_NE(reciprocal, 0u) << d;
+    int bad = 0;
+    for (uint32_t x = 0; x < (1u << 16) + 64; x++)
+      bad += QvlSA1ShareStretchNarrow(x, d, reciprocal) != uint32_t(uint64_t(x) * 256 / d);
+    for (uint32_t x : {(1u << 22) - 1, 1u << 22, 0x00FFFFFFu, 0x7FFFFFFFu})
+      bad += QvlSA1ShareStretchNarrow(x, d, reciprocal) != uint32_t(uint64_t(x) * 256 / d);
+    for (uint32_t x = 0; x < (1u << 22) + 4096; x += 7)
+      bad += QvlSA1ShareShrinkNarrow(x, d) != uint32_t(uint64_t(x) * d / 256);
+    for (uint32_t x : {(1u << 22) - 1, 1u << 22, 0x7FFFFFFFu})
+      bad += QvlSA1ShareShrinkNarrow(x, d) != uint32_t(uint64_t(x) * d / 256);
+    EXPECT_EQ(bad, 0) << "wait " << d;
+  }
+  // Waits outside the exact range take the division.
+  EXPECT_EQ(QvlSA1ShareReciprocal(4), 0u);
+  EXPECT_EQ(QvlSA1ShareStretchNarrow(1000, 4, 0), 64000u);
+}
+
 }  // namespace
