@@ -86,23 +86,14 @@ void QvlRenderScreen(int sub) {
       return;
     }
     // Clip sets by line: the lines of one window run at a time.
-    const uint32_t start = g.StartLine, end = g.EndLine;
-    for (uint32_t y = start; y <= end;) {
-      const SLineWindows *run = LineWindows[y];
-      uint32_t last = y;
-      while (last < end && LineWindows[last + 1] == run) last++;
-      g.StartLine = y;
-      g.EndLine = last;
-      const int32_t offset = int32_t(y * g.LineStride);
-      const QvlDrawBackdropFn drawMath = f.BackdropByColumn[run->MathColumn];
-      ForEachSpan(run->Clip[sub ? 1 : 0].Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
+    ForEachWindowRun([&](const SLineWindows &run) {
+      const int32_t offset = int32_t(g.StartLine * g.LineStride);
+      const QvlDrawBackdropFn drawMath = f.BackdropByColumn[run.MathColumn];
+      ForEachSpan(run.Clip[sub ? 1 : 0].Layers[CLIP_COLOUR], backdropMath, [&](uint32_t l, uint32_t r, bool math) {
         const QvlDrawBackdropFn draw = math ? drawMath : f.DrawBackdrop;
         if ((draw == f.DrawBackdrop) == first) draw(offset, l, r);
       });
-      y = last + 1;
-    }
-    g.StartLine = start;
-    g.EndLine = end;
+    });
   };
   QvlSelectDrawFunctions(mode, sub, 0);
   drawBackdrop(true);

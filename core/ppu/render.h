@@ -134,6 +134,25 @@ inline const SClipLayer &ClipLayerOfLine(uint32_t y, int layer) {
   return g.PerLineClips ? LineWindows[y]->Clip[g.ClipScreen].Layers[layer] : g.CurrentClip->Layers[layer];
 }
 
+// The band's runs of lines that share one set of windows (LineWindows), one
+// at a time: fn(run) draws with the band's lines narrowed to the run's.
+template <class F>
+inline void ForEachWindowRun(F fn) {
+  SGraphicsState &g = GraphicsState;
+  const uint32_t start = g.StartLine, end = g.EndLine;
+  for (uint32_t y = start; y <= end;) {
+    const SLineWindows *run = LineWindows[y];
+    uint32_t last = y;
+    while (last < end && LineWindows[last + 1] == run) last++;
+    g.StartLine = y;
+    g.EndLine = last;
+    fn(*run);
+    y = last + 1;
+  }
+  g.StartLine = start;
+  g.EndLine = end;
+}
+
 // ---------------------------------------------------------------------------
 // Entry points of the renderer.
 void QvlSelectTileConverter(uint32_t bitsPerPixel, uint32_t hires, uint32_t sub, uint32_t mosaic);

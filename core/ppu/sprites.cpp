@@ -251,26 +251,17 @@ void QvlDrawSprites(uint32_t depthBase) {
   // Clip sets by line: the lines of one window run at a time, with the run's
   // clip set and colour-math variant.
   SDrawFunctions &f = DrawFunctions;
-  const uint32_t start = g.StartLine, end = g.EndLine;
   const SClipSet *clip = g.CurrentClip;
   const QvlDrawTileFn tileMath = f.DrawTileMath;
   const QvlDrawTileRunFn runMath = f.DrawTileRunMath;
   const QvlDrawClippedTileFn clippedMath = f.DrawClippedTileMath;
-  for (uint32_t y = start; y <= end;) {
-    const SLineWindows *run = LineWindows[y];
-    uint32_t last = y;
-    while (last < end && LineWindows[last + 1] == run) last++;
-    g.StartLine = y;
-    g.EndLine = last;
-    g.CurrentClip = &run->Clip[g.ClipScreen];
-    f.DrawTileMath = f.TileByColumn[run->MathColumn];
-    f.DrawTileRunMath = f.TileRunByColumn[run->MathColumn];
-    f.DrawClippedTileMath = f.ClippedTileByColumn[run->MathColumn];
+  ForEachWindowRun([&](const SLineWindows &run) {
+    g.CurrentClip = &run.Clip[g.ClipScreen];
+    f.DrawTileMath = f.TileByColumn[run.MathColumn];
+    f.DrawTileRunMath = f.TileRunByColumn[run.MathColumn];
+    f.DrawClippedTileMath = f.ClippedTileByColumn[run.MathColumn];
     DrawSpriteLines(depthBase);
-    y = last + 1;
-  }
-  g.StartLine = start;
-  g.EndLine = end;
+  });
   g.CurrentClip = clip;
   f.DrawTileMath = tileMath;
   f.DrawTileRunMath = runMath;
