@@ -112,6 +112,44 @@ class RenderTest : public ::testing::Test {
     for (int s = 0; s < 128; s++) Sprite(s, 0, 240, 0, 0);
   }
 
+  // Two patterned layers (or a Mode 7 plane) on the main screen, a palette,
+  // twelve sprites and a fixed colour: the scene of the tests that compare
+  // lines drawn together with a band per line.
+  static void PatternedScene(uint8_t mode, uint8_t mosaic) {
+    W(0x2105, mode);
+    W(0x2106, mosaic);
+    W(0x2107, 0x10);  // BG1 map at word $1000
+    W(0x2108, 0x14);  // BG2 map at word $1400
+    W(0x210B, 0x00);  // tiles at word 0
+    W(0x2101, 0x00);  // sprite tiles at word 0
+    if (mode == 7) {
+      W(0x211B, 0x00);
+      W(0x211B, 0x01);
+      W(0x211E, 0x00);
+      W(0x211E, 0x01);
+      std::vector<uint16_t> words(0x4000);
+      for (size_t i = 0; i < words.size(); i++) words[i] = uint16_t(((i * 7 + i / 128) & 0xFF) << 8 | (i & 3));
+      VramWords(0, words);
+    } else {
+      uint8_t pixels[64];
+      for (int k = 0; k < 64; k++) pixels[k] = uint8_t((k * 5 + k / 8) % 7 == 0 ? 0 : (k * 11 + 3) & 0xFF);
+      PixelTile(64, 8, pixels);  // tile 1 at 8 bpp, tiles 2-3 at 4 bpp, 4-7 at 2 bpp
+      std::vector<uint16_t> map(1024);
+      for (int k = 0; k < 1024; k++)
+        map[k] = uint16_t((k % 4 == 3 ? 0 : 1 + (mode == 3 ? 0 : k % 7)) | ((k % 8) << 10) |
+                          (k % 3 == 0 ? 0x4000 : 0) | (k % 5 == 0 ? 0x2000 : 0));
+      VramWords(0x1000, map);
+      for (int k = 0; k < 1024; k++) map[k] = uint16_t(map[(k * 13) & 1023] ^ 0x8000);
+      VramWords(0x1400, map);
+    }
+    for (int i = 0; i < 256; i++) Colour(i, uint16_t((i * 1237 + 5) & 0x7FFF));
+    HideAllSprites();
+    for (int n = 0; n < 12; n++) Sprite(n, 10 + 21 * n, 5 + 17 * n, 2 + (n & 1), uint8_t(0x30 | (n % 8) << 1), n & 1);
+    W(0x2132, 0xE0);
+    W(0x2132, 0x25);
+    W(0x212C, 0x13);
+  }
+
   // Draws one frame. perLine(line) runs before each line is recorded, as an
   // H-blank register write would (it may flush pending lines).
   void RenderFrame(const std::function<void(int)> &perLine = nullptr, int lines = 224, int brightness = 15) {
