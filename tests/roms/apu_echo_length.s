@@ -152,15 +152,7 @@ Ranges:
         .word 1, 1, 1, 1, 1, 1, $FF, $FF, $FF, $FF
         .word 1, 1, 8, 8, 6, 8
 
-.segment "BSS"
-ResultNumber: .res 1
-
-.segment "CODE"
-Reset:
-        QVL_INIT
-        SPC_UPLOAD SpcProgram, SPC_SIZE, SPC_LOAD
-        SPC_RECEIVE RESULTS
-        SPC_CHECK_RANGES RESULTS, Ranges
+        SPC_RESULTS_START
         QVL_PASS
 
         QVL_VECTORS

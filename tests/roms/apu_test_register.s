@@ -106,15 +106,7 @@ Ranges:
         .word 818, 820, 682, 684, 511, 513, 341, 343
         .word $AA, $AA, $55, $55, 0, 0, 0, 0, 12, 13
 
-.segment "BSS"
-ResultNumber: .res 1
-
-.segment "CODE"
-Reset:
-        QVL_INIT
-        SPC_UPLOAD SpcProgram, SPC_SIZE, SPC_LOAD
-        SPC_RECEIVE RESULTS
-        SPC_CHECK_RANGES RESULTS, Ranges
+        SPC_RESULTS_START
         ldy #3
 @frame: QVL_WAIT_VBLANK_START
         dey

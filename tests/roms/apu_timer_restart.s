@@ -116,15 +116,7 @@ Ranges:
         .word 2, 2, 0, 0, 2, 2, 0, 0, 0, 0
         .word 1, 1, 0, 0, 0, 0, 1, 1, 1, 1
 
-.segment "BSS"
-ResultNumber: .res 1
-
-.segment "CODE"
-Reset:
-        QVL_INIT
-        SPC_UPLOAD SpcProgram, SPC_SIZE, SPC_LOAD
-        SPC_RECEIVE RESULTS
-        SPC_CHECK_RANGES RESULTS, Ranges
+        SPC_RESULTS_START
         QVL_PASS
 
         QVL_VECTORS

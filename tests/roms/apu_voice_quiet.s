@@ -125,15 +125,7 @@ Ranges:
         .word $7F, $7F, 1, $7F, 0, 0
         .word 1, 1
 
-.segment "BSS"
-ResultNumber: .res 1
-
-.segment "CODE"
-Reset:
-        QVL_INIT
-        SPC_UPLOAD SpcProgram, SPC_SIZE, SPC_LOAD
-        SPC_RECEIVE RESULTS
-        SPC_CHECK_RANGES RESULTS, Ranges
+        SPC_RESULTS_START
         QVL_PASS
 
         QVL_VECTORS
