@@ -77,19 +77,33 @@ static inline uint32_t CodeWord(const uint8_t *base, uint16_t pc) {
   return w;
 }
 
+// Set by a shortcut that has run the SA-1 up to the end of its last turn, so
+// that the frame loop does not run it once more there.
+static bool SA1CaughtUp;
+
+// The SA-1's run after a turn, as the frame loop makes it.
+static inline void CatchUpSA1() {
+  SA1Execute();
+  SA1CaughtUp = true;
+}
+
 // A WAI repeats itself, each turn the same fetch and idle cycles, until an
 // interrupt. Called at the end of a turn, this runs the following turns
 // itself, exactly as the frame loop would: those in which nothing can happen
 // at once, and each turn that reaches a line event through the same charge
 // that runs the event. It returns, leaving the frame loop to act, as soon as
 // the loop would do anything but another WAI turn. Only the plain path
-// qualifies: the code page's fetch, no SA-1.
+// qualifies: the code page's fetch. With an SA-1 that runs, each turn is
+// taken on its own and followed by the SA-1's run, which may raise an IRQ;
+// a parked SA-1 only follows the clock, so its runs come to one.
 void QvlSkipIdleWaiTurns() {
-  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
+  if (EmulatorSettings.DisableIdleSkip || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
+  const bool sa1 = EmulatorSettings.HasSA1;
   const uint8_t *const base = CpuState.PCBase;
   const uint16_t pc = CpuRegisters.PCw;
   for (;;) {
     SCpuState &s = CpuState;
+    if (sa1) CatchUpSA1();
     // What the frame loop would act on at the top of the next turn.
     if (!s.WaitingForInterrupt || s.IRQLine || s.IRQExternal || TimingState.IRQFlagChanging ||
         (s.Flags & FRAME_DONE_FLAG) || (s.NMIPending && TimingState.NMITriggerPos <= s.Cycles) ||
@@ -102,11 +116,17 @@ void QvlSkipIdleWaiTurns() {
     if (TimingState.NextIRQTimer < limit) limit = TimingState.NextIRQTimer;
     if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
     if (step <= 0) return;
-    // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
-    const int32_t c = s.Cycles;
-    if (limit - c > step) s.Cycles = c + (limit - c - 1) / step * step;
-    // The turn that reaches the limit: the fetch, then the idle charge, which
-    // runs the line events that fall due.
+    if (!sa1 || SA1State.Parked) {
+      // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
+      const int32_t c = s.Cycles;
+      if (limit - c > step) {
+        s.Cycles = c + (limit - c - 1) / step * step;
+        if (sa1) SA1Execute();
+      }
+    }
+    // The next turn (the one that reaches the limit, if the others were
+    // taken together): the fetch, then the idle charge, which runs the line
+    // events that fall due.
     s.Cycles += s.MemSpeed;
     QvlAddCycles(6);
   }
@@ -120,11 +140,13 @@ void QvlSkipIdleWaiTurns() {
 // turns are charged together; the turn that reaches the next event is taken
 // charge by charge (the opcode fetch, then the checked charges a, b, c), so
 // that the events run where they would. It returns as soon as the frame loop
-// would do anything but another turn.
+// would do anything but another turn. With an SA-1 that runs, each turn is
+// taken on its own and followed by the SA-1's run, as in QvlSkipIdleWaiTurns.
 void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
   SCpuState &s = CpuState;
   const STimingState &t = TimingState;
-  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase) return;
+  if (EmulatorSettings.DisableIdleSkip || !s.PCBase) return;
+  const bool sa1 = EmulatorSettings.HasSA1;
   // The frame loop reads the next instruction through the bus or takes a new
   // code page where it ends within four bytes of a 4 KB block.
   const uint16_t pc = CpuRegisters.PCw;
@@ -135,6 +157,7 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
   // Work RAM code may be rewritten by a DMA to $2180 at an event.
   const uint32_t code = CodeWord(base, pc);
   for (;;) {
+    if (sa1) CatchUpSA1();
     if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
     if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
     if (s.PCBase != base || CpuRegisters.PCw != pc || s.MemSpeed != speed) return;
@@ -145,10 +168,15 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
     if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
     if (limit <= s.Cycles) return;              // an interrupt comes due now
     // Turn k (from 1) ends at Cycles + k * turn; quiet while that is below the limit.
-    const int32_t room = limit - 1 - s.Cycles;
-    if (room >= turn) s.Cycles += room / turn * turn;
-    // The next turn, which reaches the limit. An interrupt due at its start
-    // is the frame loop's.
+    if (!sa1 || SA1State.Parked) {
+      const int32_t room = limit - 1 - s.Cycles;
+      if (room >= turn) {
+        s.Cycles += room / turn * turn;
+        if (sa1) SA1Execute();
+      }
+    }
+    // The next turn (the one that reaches the limit, if the quiet ones were
+    // taken together). An interrupt due at its start is the frame loop's.
     if (s.NMIPending && t.NMITriggerPos <= s.Cycles) return;
     if (t.NextIRQTimer <= s.Cycles) return;
     s.Cycles += speed;
@@ -710,7 +738,12 @@ void QvlRunFrame() {
     CpuRegisters.PCw = uint16_t(pc + 1);
     table[opcode]();
 
-    if (sa1) SA1Execute();
+    if (sa1) {
+      if (SA1CaughtUp)
+        SA1CaughtUp = false;
+      else
+        SA1Execute();
+    }
   }
 }
 
