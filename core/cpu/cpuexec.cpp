@@ -245,6 +245,8 @@ enum ReadKind : uint8_t {
   READ_FIXED,    // fixed between events, but only a read tells its value
   READ_HVBJOY,   // $4212: its H-blank bit also falls at HBlankEnd
   READ_PORT,     // a sound port: the sound CPU may change it at any time
+  READ_SA1,      // memory or a status register of the SA-1's: it may change at
+                 // each run of the SA-1, and can be looked at without a read
 };
 
 // Work RAM, cartridge ROM and $4210/$4212 (whose changes come at line events,
@@ -262,6 +264,12 @@ ReadKind ClassifyRead(uint32_t address) {
     if (offset >= 0x2140 && offset <= 0x217F)
       return Memory.ReadMap[address >> 12] == BlockPpuRegisters ? READ_PORT : READ_CHANGES;
     if (offset == 0x4210) return READ_FIXED;
+    if (EmulatorSettings.HasSA1) {
+      // I-RAM, BW-RAM, and the status registers that a read leaves alone.
+      if ((offset & 0xF800) == 0x3000 || offset >= 0x6000 || offset == 0x2300 || offset == 0x2301)
+        return READ_SA1;
+      return READ_CHANGES;
+    }
     if (offset == 0x4212) return READ_HVBJOY;
     if (EmulatorSettings.HasSuperFX && offset >= 0x3000 && offset <= 0x32FF) {
       // Reading SFR's high byte acknowledges the stop interrupt: a read that
@@ -272,6 +280,8 @@ ReadKind ClassifyRead(uint32_t address) {
     }
     return READ_CHANGES;
   }
+  // The SA-1's ROM (with its vector switches) and BW-RAM.
+  if (EmulatorSettings.HasSA1 && QvlSA1BusOf(address, false) != SA1BusNone) return READ_SA1;
   // Cartridge ROM, where no coprocessor shares it.
   if (Memory.BlockIsROM[address >> 12] && !EmulatorSettings.HasSA1 && !EmulatorSettings.HasSuperFX)
     return READ_PEEK;
@@ -298,6 +308,8 @@ int PeekRead(uint32_t address) {
   const uint16_t offset = uint16_t(address);
   if (EmulatorSettings.HasSuperFX && (address & 0x408000) == 0 && offset >= 0x3000 && offset <= 0x32FF)
     return SuperFXInfo.pvRegisterWindow[offset - 0x3000];
+  if (EmulatorSettings.HasSA1 && (address & 0x408000) == 0 && (offset == 0x2300 || offset == 0x2301))
+    return SA1ReadRegister(offset);
   const MapEntry e = Memory.ReadMap[(address >> 12) & 0xFFF];
   if (!QvlIsHostEntry(e)) return -1;
   return *QvlEntryPointer(e, address);
@@ -437,7 +449,7 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
         seenPorts |= uint8_t(1 << (at & 3));
         p->ports++;
       }
-      if (kind != READ_PEEK) p->peekable = 0;
+      if (kind != READ_PEEK && kind != READ_SA1) p->peekable = 0;
       if (kind == READ_HVBJOY) p->hvbjoy = 1;
       const int n = p->reads++;  // at most eight reads fit in 17 bytes
       if (KindMayChange(at)) p->recheck |= uint16_t(1 << n);
@@ -566,6 +578,69 @@ bool QuietEventsUntil(int32_t end) {
   return true;
 }
 
+// On an SA-1 cartridge, what the reads of the loop's next turn will give,
+// looked at right after the SA-1's run that ends this turn (nothing runs
+// between that and the reads): a turn that then arrives at the same state
+// has shown that those values keep the loop where it is.
+bool SA1NextReady;
+uint8_t SA1NextValues[16];
+
+// Turns of a verified polling loop on an SA-1 cartridge, the first of them
+// starting now (the turn before it has had its reads but not yet its
+// SA-1 run). The SA-1 runs after each instruction of each turn, as in the
+// frame loop; the turn is taken only when its reads, all made by its first
+// instruction, give the values shown to keep the loop in place, when no
+// line event or interrupt falls within it, and when the SA-1 cannot
+// interrupt it (the console masks IRQs or takes none from the SA-1). The
+// loop lies within 2 KB, the SA-1's view of where the console's code is.
+void RunSA1PollTurns(const PollShape &v, PollArrival &l, uint16_t head, bool ready) {
+  SCpuState &s = CpuState;
+  const STimingState &t = TimingState;
+  if (!v.peekable || v.ports || v.hvbjoy || (head >> 11) != (v.branch >> 11)) return;
+  // Where each instruction ends, from the head.
+  int32_t ends[24];
+  int n = 0, at = 0;
+  for (int i = 0; i < v.charges; i++) {
+    const int32_t c = v.charge[i];
+    if (c < 0 && i > 0) ends[n++] = at;
+    at += c < 0 ? -c : c;
+  }
+  ends[n++] = at;
+  if (at != v.cycles) return;
+  for (int i = 0; i < v.reads; i++)
+    if (v.offset[i] >= ends[0]) return;
+  uint8_t kept[16];
+  memcpy(kept, SA1NextValues, sizeof kept);
+  const int32_t turn = v.cycles;
+  for (;;) {
+    CatchUpSA1();
+    bool same = ready;
+    for (int i = 0; i < v.reads; i++) {
+      const int value = PeekRead(v.address[i]);
+      if (value < 0) return;
+      SA1NextValues[i] = uint8_t(value);
+      if (value != kept[i]) same = false;
+    }
+    SA1NextReady = true;
+    if (!same) return;
+    if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
+    if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
+    if (!(CpuRegisters.P.L & 0x04) && (Memory.RegisterSpace[0x2201] & 0xA0)) return;
+    int32_t limit = s.NextEvent;
+    if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
+    if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+    if (limit > kDeadlockCycles - 64) return;
+    if (limit - 1 - s.Cycles < turn) return;  // the turn reaches an event
+    const int32_t start = s.Cycles;
+    for (int i = 0; i + 1 < n; i++) {
+      s.Cycles = start + ends[i];
+      SA1Execute();
+    }
+    s.Cycles = start + turn;
+    l.cycles = s.Cycles;
+  }
+}
+
 // The longest a turn is stretched by the events within it (the refresh).
 const int32_t kEventStretch = 40;
 
@@ -586,7 +661,10 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
   const SCpuRegisters &r = CpuRegisters;
   SCpuState &s = CpuState;
   const STimingState &t = TimingState;
-  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase || (r.P.H & 1)) return;
+  if (EmulatorSettings.DisableIdleSkip || !s.PCBase || (r.P.H & 1)) return;
+  const bool sa1 = EmulatorSettings.HasSA1;
+  const bool ready = SA1NextReady;
+  SA1NextReady = false;
   PollArrival &l = LastArrival;
   const bool same = l.valid && l.events == QvlIdleEventCount && StateIsNow(l.state);
   const int32_t start = l.cycles;
@@ -598,6 +676,9 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
   const uint16_t pc = r.PCw;
   PollShape &v = Verified;
   if (!same) {
+    // (With an SA-1, what the reads gave may have changed at an event's
+    // SA-1 run after them.)
+    if (sa1) return;
     // Back at the verified loop's state after an event: its turn repeats
     // when every read still gives what it gave then.
     if (!v.valid || !v.peekable || !ShapeHolds(v, now, branch) || !PeekValues(v, false)) return;
@@ -605,6 +686,7 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
     if ((branch & 0xFFF) > 0xFFB || branch < pc || (branch & 0xF000) != (pc & 0xF000)) return;
     const int32_t turn = s.Cycles - start;
     if (turn <= 0) return;
+    bool fresh = false;  // decoded at this arrival
     if (!ShapeHolds(v, now, branch)) {
       if (ShapeHolds(Rejected, now, branch)) return;
       static PollShape d;
@@ -625,9 +707,14 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
       }
       if (d.cycles != turn) return;
       v = d;
+      fresh = true;
     }
     if (v.cycles != turn) return;
     if (v.peekable && !PeekValues(v, true)) v.peekable = 0;
+    if (sa1) {
+      RunSA1PollTurns(v, l, pc, ready && !fresh);
+      return;
+    }
   }
   const int32_t turn = v.cycles;
   for (;;) {

@@ -1,6 +1,6 @@
 ; The console waits on the SA-1 in every idle form: WAI, a branch and a jump
-; to itself ended by the SA-1's IRQ, a poll of an I-RAM byte and of the
-; SA-1's message in $2300, a WAI with IRQs masked; then, the SA-1 held in
+; to itself ended by the SA-1's IRQ, with IRQs masked a poll of an I-RAM
+; byte and of the SA-1's message in $2300, and a WAI; then, the SA-1 held in
 ; reset, a WAI for NMI and a branch to itself ended by the V timer; last a
 ; WAI for NMI with the SA-1 running again. The SA-1 acts after a delay of
 ; its own loop turns and counts its turns while it waits for a command.
@@ -89,6 +89,7 @@ Reset:
 @after2:
         LATCH 2
 
+        sei                     ; polls with IRQs masked
         ASK 2, 17
 @poll1: lda FLAG
         beq @poll1
@@ -101,7 +102,6 @@ Reset:
         bne @poll2
         LATCH 4
 
-        sei
         ASK 1, 7
         wai                     ; wakes with IRQs masked, enters nothing
         LATCH 5
