@@ -77,19 +77,33 @@ static inline uint32_t CodeWord(const uint8_t *base, uint16_t pc) {
   return w;
 }
 
+// Set by a shortcut that has run the SA-1 up to the end of its last turn, so
+// that the frame loop does not run it once more there.
+static bool SA1CaughtUp;
+
+// The SA-1's run after a turn, as the frame loop makes it.
+static inline void CatchUpSA1() {
+  SA1Execute();
+  SA1CaughtUp = true;
+}
+
 // A WAI repeats itself, each turn the same fetch and idle cycles, until an
 // interrupt. Called at the end of a turn, this runs the following turns
 // itself, exactly as the frame loop would: those in which nothing can happen
 // at once, and each turn that reaches a line event through the same charge
 // that runs the event. It returns, leaving the frame loop to act, as soon as
 // the loop would do anything but another WAI turn. Only the plain path
-// qualifies: the code page's fetch, no SA-1.
+// qualifies: the code page's fetch. With an SA-1 that runs, each turn is
+// taken on its own and followed by the SA-1's run, which may raise an IRQ;
+// a parked SA-1 only follows the clock, so its runs come to one.
 void QvlSkipIdleWaiTurns() {
-  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
+  if (EmulatorSettings.DisableIdleSkip || !CpuState.PCBase || (CpuRegisters.PCw & 0xFFF) == 0xFFF) return;
+  const bool sa1 = EmulatorSettings.HasSA1;
   const uint8_t *const base = CpuState.PCBase;
   const uint16_t pc = CpuRegisters.PCw;
   for (;;) {
     SCpuState &s = CpuState;
+    if (sa1) CatchUpSA1();
     // What the frame loop would act on at the top of the next turn.
     if (!s.WaitingForInterrupt || s.IRQLine || s.IRQExternal || TimingState.IRQFlagChanging ||
         (s.Flags & FRAME_DONE_FLAG) || (s.NMIPending && TimingState.NMITriggerPos <= s.Cycles) ||
@@ -102,11 +116,17 @@ void QvlSkipIdleWaiTurns() {
     if (TimingState.NextIRQTimer < limit) limit = TimingState.NextIRQTimer;
     if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
     if (step <= 0) return;
-    // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
-    const int32_t c = s.Cycles;
-    if (limit - c > step) s.Cycles = c + (limit - c - 1) / step * step;
-    // The turn that reaches the limit: the fetch, then the idle charge, which
-    // runs the line events that fall due.
+    if (!sa1 || SA1State.Parked) {
+      // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
+      const int32_t c = s.Cycles;
+      if (limit - c > step) {
+        s.Cycles = c + (limit - c - 1) / step * step;
+        if (sa1) SA1Execute();
+      }
+    }
+    // The next turn (the one that reaches the limit, if the others were
+    // taken together): the fetch, then the idle charge, which runs the line
+    // events that fall due.
     s.Cycles += s.MemSpeed;
     QvlAddCycles(6);
   }
@@ -120,11 +140,13 @@ void QvlSkipIdleWaiTurns() {
 // turns are charged together; the turn that reaches the next event is taken
 // charge by charge (the opcode fetch, then the checked charges a, b, c), so
 // that the events run where they would. It returns as soon as the frame loop
-// would do anything but another turn.
+// would do anything but another turn. With an SA-1 that runs, each turn is
+// taken on its own and followed by the SA-1's run, as in QvlSkipIdleWaiTurns.
 void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
   SCpuState &s = CpuState;
   const STimingState &t = TimingState;
-  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase) return;
+  if (EmulatorSettings.DisableIdleSkip || !s.PCBase) return;
+  const bool sa1 = EmulatorSettings.HasSA1;
   // The frame loop reads the next instruction through the bus or takes a new
   // code page where it ends within four bytes of a 4 KB block.
   const uint16_t pc = CpuRegisters.PCw;
@@ -135,6 +157,7 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
   // Work RAM code may be rewritten by a DMA to $2180 at an event.
   const uint32_t code = CodeWord(base, pc);
   for (;;) {
+    if (sa1) CatchUpSA1();
     if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
     if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
     if (s.PCBase != base || CpuRegisters.PCw != pc || s.MemSpeed != speed) return;
@@ -145,10 +168,15 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
     if (limit > kDeadlockCycles - 64) return;  // let the frame loop see a deadlock
     if (limit <= s.Cycles) return;              // an interrupt comes due now
     // Turn k (from 1) ends at Cycles + k * turn; quiet while that is below the limit.
-    const int32_t room = limit - 1 - s.Cycles;
-    if (room >= turn) s.Cycles += room / turn * turn;
-    // The next turn, which reaches the limit. An interrupt due at its start
-    // is the frame loop's.
+    if (!sa1 || SA1State.Parked) {
+      const int32_t room = limit - 1 - s.Cycles;
+      if (room >= turn) {
+        s.Cycles += room / turn * turn;
+        if (sa1) SA1Execute();
+      }
+    }
+    // The next turn (the one that reaches the limit, if the quiet ones were
+    // taken together). An interrupt due at its start is the frame loop's.
     if (s.NMIPending && t.NMITriggerPos <= s.Cycles) return;
     if (t.NextIRQTimer <= s.Cycles) return;
     s.Cycles += speed;
@@ -217,6 +245,8 @@ enum ReadKind : uint8_t {
   READ_FIXED,    // fixed between events, but only a read tells its value
   READ_HVBJOY,   // $4212: its H-blank bit also falls at HBlankEnd
   READ_PORT,     // a sound port: the sound CPU may change it at any time
+  READ_SA1,      // memory or a status register of the SA-1's: it may change at
+                 // each run of the SA-1, and can be looked at without a read
 };
 
 // Work RAM, cartridge ROM and $4210/$4212 (whose changes come at line events,
@@ -234,6 +264,12 @@ ReadKind ClassifyRead(uint32_t address) {
     if (offset >= 0x2140 && offset <= 0x217F)
       return Memory.ReadMap[address >> 12] == BlockPpuRegisters ? READ_PORT : READ_CHANGES;
     if (offset == 0x4210) return READ_FIXED;
+    if (EmulatorSettings.HasSA1) {
+      // I-RAM, BW-RAM, and the status registers that a read leaves alone.
+      if ((offset & 0xF800) == 0x3000 || offset >= 0x6000 || offset == 0x2300 || offset == 0x2301)
+        return READ_SA1;
+      return READ_CHANGES;
+    }
     if (offset == 0x4212) return READ_HVBJOY;
     if (EmulatorSettings.HasSuperFX && offset >= 0x3000 && offset <= 0x32FF) {
       // Reading SFR's high byte acknowledges the stop interrupt: a read that
@@ -244,6 +280,8 @@ ReadKind ClassifyRead(uint32_t address) {
     }
     return READ_CHANGES;
   }
+  // The SA-1's ROM (with its vector switches) and BW-RAM.
+  if (EmulatorSettings.HasSA1 && QvlSA1BusOf(address, false) != SA1BusNone) return READ_SA1;
   // Cartridge ROM, where no coprocessor shares it.
   if (Memory.BlockIsROM[address >> 12] && !EmulatorSettings.HasSA1 && !EmulatorSettings.HasSuperFX)
     return READ_PEEK;
@@ -270,6 +308,8 @@ int PeekRead(uint32_t address) {
   const uint16_t offset = uint16_t(address);
   if (EmulatorSettings.HasSuperFX && (address & 0x408000) == 0 && offset >= 0x3000 && offset <= 0x32FF)
     return SuperFXInfo.pvRegisterWindow[offset - 0x3000];
+  if (EmulatorSettings.HasSA1 && (address & 0x408000) == 0 && (offset == 0x2300 || offset == 0x2301))
+    return SA1ReadRegister(offset);
   const MapEntry e = Memory.ReadMap[(address >> 12) & 0xFFF];
   if (!QvlIsHostEntry(e)) return -1;
   return *QvlEntryPointer(e, address);
@@ -409,7 +449,7 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
         seenPorts |= uint8_t(1 << (at & 3));
         p->ports++;
       }
-      if (kind != READ_PEEK) p->peekable = 0;
+      if (kind != READ_PEEK && kind != READ_SA1) p->peekable = 0;
       if (kind == READ_HVBJOY) p->hvbjoy = 1;
       const int n = p->reads++;  // at most eight reads fit in 17 bytes
       if (KindMayChange(at)) p->recheck |= uint16_t(1 << n);
@@ -538,6 +578,69 @@ bool QuietEventsUntil(int32_t end) {
   return true;
 }
 
+// On an SA-1 cartridge, what the reads of the loop's next turn will give,
+// looked at right after the SA-1's run that ends this turn (nothing runs
+// between that and the reads): a turn that then arrives at the same state
+// has shown that those values keep the loop where it is.
+bool SA1NextReady;
+uint8_t SA1NextValues[16];
+
+// Turns of a verified polling loop on an SA-1 cartridge, the first of them
+// starting now (the turn before it has had its reads but not yet its
+// SA-1 run). The SA-1 runs after each instruction of each turn, as in the
+// frame loop; the turn is taken only when its reads, all made by its first
+// instruction, give the values shown to keep the loop in place, when no
+// line event or interrupt falls within it, and when the SA-1 cannot
+// interrupt it (the console masks IRQs or takes none from the SA-1). The
+// loop lies within 2 KB, the SA-1's view of where the console's code is.
+void RunSA1PollTurns(const PollShape &v, PollArrival &l, uint16_t head, bool ready) {
+  SCpuState &s = CpuState;
+  const STimingState &t = TimingState;
+  if (!v.peekable || v.ports || v.hvbjoy || (head >> 11) != (v.branch >> 11)) return;
+  // Where each instruction ends, from the head.
+  int32_t ends[24];
+  int n = 0, at = 0;
+  for (int i = 0; i < v.charges; i++) {
+    const int32_t c = v.charge[i];
+    if (c < 0 && i > 0) ends[n++] = at;
+    at += c < 0 ? -c : c;
+  }
+  ends[n++] = at;
+  if (at != v.cycles) return;
+  for (int i = 0; i < v.reads; i++)
+    if (v.offset[i] >= ends[0]) return;
+  uint8_t kept[16];
+  memcpy(kept, SA1NextValues, sizeof kept);
+  const int32_t turn = v.cycles;
+  for (;;) {
+    CatchUpSA1();
+    bool same = ready;
+    for (int i = 0; i < v.reads; i++) {
+      const int value = PeekRead(v.address[i]);
+      if (value < 0) return;
+      SA1NextValues[i] = uint8_t(value);
+      if (value != kept[i]) same = false;
+    }
+    SA1NextReady = true;
+    if (!same) return;
+    if (t.IRQFlagChanging || t.IRQDmaHold || (s.Flags & FRAME_DONE_FLAG)) return;
+    if ((s.IRQLine || s.IRQExternal) && !(CpuRegisters.P.L & 0x04)) return;
+    if (!(CpuRegisters.P.L & 0x04) && (Memory.RegisterSpace[0x2201] & 0xA0)) return;
+    int32_t limit = s.NextEvent;
+    if (s.NMIPending && t.NMITriggerPos < limit) limit = t.NMITriggerPos;
+    if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+    if (limit > kDeadlockCycles - 64) return;
+    if (limit - 1 - s.Cycles < turn) return;  // the turn reaches an event
+    const int32_t start = s.Cycles;
+    for (int i = 0; i + 1 < n; i++) {
+      s.Cycles = start + ends[i];
+      SA1Execute();
+    }
+    s.Cycles = start + turn;
+    l.cycles = s.Cycles;
+  }
+}
+
 // The longest a turn is stretched by the events within it (the refresh).
 const int32_t kEventStretch = 40;
 
@@ -558,7 +661,10 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
   const SCpuRegisters &r = CpuRegisters;
   SCpuState &s = CpuState;
   const STimingState &t = TimingState;
-  if (EmulatorSettings.DisableIdleSkip || EmulatorSettings.HasSA1 || !s.PCBase || (r.P.H & 1)) return;
+  if (EmulatorSettings.DisableIdleSkip || !s.PCBase || (r.P.H & 1)) return;
+  const bool sa1 = EmulatorSettings.HasSA1;
+  const bool ready = SA1NextReady;
+  SA1NextReady = false;
   PollArrival &l = LastArrival;
   const bool same = l.valid && l.events == QvlIdleEventCount && StateIsNow(l.state);
   const int32_t start = l.cycles;
@@ -570,6 +676,9 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
   const uint16_t pc = r.PCw;
   PollShape &v = Verified;
   if (!same) {
+    // (With an SA-1, what the reads gave may have changed at an event's
+    // SA-1 run after them.)
+    if (sa1) return;
     // Back at the verified loop's state after an event: its turn repeats
     // when every read still gives what it gave then.
     if (!v.valid || !v.peekable || !ShapeHolds(v, now, branch) || !PeekValues(v, false)) return;
@@ -577,6 +686,7 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
     if ((branch & 0xFFF) > 0xFFB || branch < pc || (branch & 0xF000) != (pc & 0xF000)) return;
     const int32_t turn = s.Cycles - start;
     if (turn <= 0) return;
+    bool fresh = false;  // decoded at this arrival
     if (!ShapeHolds(v, now, branch)) {
       if (ShapeHolds(Rejected, now, branch)) return;
       static PollShape d;
@@ -597,9 +707,14 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
       }
       if (d.cycles != turn) return;
       v = d;
+      fresh = true;
     }
     if (v.cycles != turn) return;
     if (v.peekable && !PeekValues(v, true)) v.peekable = 0;
+    if (sa1) {
+      RunSA1PollTurns(v, l, pc, ready && !fresh);
+      return;
+    }
   }
   const int32_t turn = v.cycles;
   for (;;) {
@@ -710,7 +825,12 @@ void QvlRunFrame() {
     CpuRegisters.PCw = uint16_t(pc + 1);
     table[opcode]();
 
-    if (sa1) SA1Execute();
+    if (sa1) {
+      if (SA1CaughtUp)
+        SA1CaughtUp = false;
+      else
+        SA1Execute();
+    }
   }
 }
 

@@ -33,6 +33,7 @@ const RuleRom kRuleRoms[] = {
     {"sa1_vectors", 5},
     {"sa1_protect", 5},
     {"sa1_bus_share", 30},
+    {"sa1_idle_wait", 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roms, SA1RuleRom, ::testing::ValuesIn(kRuleRoms),
