@@ -60,21 +60,7 @@ SPC_SIZE = SpcProgramEnd - SpcProgram
         sta APUIO0
 .endmacro
 
-; The beam position now, into result n.
-.macro LATCH n
-        lda SLHV
-        lda STAT78
-        lda OPHCT
-        sta f:QVL_RESULTS + 4 * n
-        lda OPHCT
-        and #$01
-        sta f:QVL_RESULTS + 4 * n + 1
-        lda OPVCT
-        sta f:QVL_RESULTS + 4 * n + 2
-        lda OPVCT
-        and #$01
-        sta f:QVL_RESULTS + 4 * n + 3
-.endmacro
+.define LATCH QVL_LATCH_HV
 
 .macro WAIT_CMP c
         .local w

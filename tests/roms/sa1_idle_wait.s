@@ -17,21 +17,7 @@ DELAY = $3001                   ; outer turns of the SA-1's delay
 FLAG  = $3002
 CNT   = $3003                   ; word
 
-; Latch the counters and keep H and V as result words n*2 and n*2+1.
-.macro LATCH n
-        lda SLHV
-        lda OPHCT
-        sta f:QVL_RESULTS+4*n
-        lda OPHCT
-        and #$01
-        sta f:QVL_RESULTS+4*n+1
-        lda OPVCT
-        sta f:QVL_RESULTS+4*n+2
-        lda OPVCT
-        and #$01
-        sta f:QVL_RESULTS+4*n+3
-        lda STAT78
-.endmacro
+.define LATCH QVL_LATCH_HV
 
 ; Give the SA-1 a command to carry out after `delay` turns.
 .macro ASK command, delay
