@@ -28,9 +28,6 @@ QVL_HEADER "QUORVEL APU ECHO EDL", QVL_REGION_USA
 SPC_LOAD = $0200
 RESULTS = 18
 
-.macro DSP_WRITE reg, value
-        .byte $8F, reg, $F2, $8F, value, $F3 ; MOV $F2,#reg; MOV $F3,#value
-.endmacro
 .macro MARK address
         .byte $E8, $FF, $C5, <(address), >(address) ; MOV A,#$FF; MOV !address,A
 .endmacro

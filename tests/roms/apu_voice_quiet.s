@@ -21,9 +21,6 @@ QVL_HEADER "QUORVEL APU QUIET", QVL_REGION_USA
 SPC_LOAD = $0200
 RESULTS = 15
 
-.macro DSP_WRITE reg, value
-        .byte $8F, reg, $F2, $8F, value, $F3 ; MOV $F2,#reg; MOV $F3,#value
-.endmacro
 .macro SEND_A
         .byte $8D, $00, $3F, <SPC_AT(Send), >SPC_AT(Send) ; MOV Y,#0; CALL Send
 .endmacro
