@@ -97,14 +97,11 @@ struct TileRowSpan {
   uint32_t hOffset, mapRow, depthHigh, depthLow, stride, w, xMask;
   bool tall, wide;
 
-  void Draw(uint32_t left, uint32_t right, uint32_t y, uint32_t lines, uint32_t row, uint8_t state) const {
+  // The columns with the given draw functions; R is the source row's offset
+  // in the tile data.
+  QVL_INLINE void DrawWith(QvlDrawTileFn drawTile, QvlDrawClippedTileFn drawClipped, uint32_t left, uint32_t right,
+                           uint32_t y, uint32_t lines, uint32_t row, uint32_t R) const {
     SGraphicsState &g = GraphicsState;
-    const SDrawFunctions &f = DrawFunctions;
-    g.ClipToBlack = (state & SPAN_COLOUR_SHOWN) ? 0 : 1;
-    const bool math = LayerDrawContext.ColourMathOn && (state & SPAN_MATH_ALLOWED);
-    const QvlDrawTileFn drawTile = math ? f.TileByColumn[state >> 4] : f.DrawTile;
-    const QvlDrawClippedTileFn drawClipped = math ? f.ClippedTileByColumn[state >> 4] : f.DrawClippedTile;
-    const uint32_t R = (row & 7) * 8;
     uint32_t x = (hOffset + left) & xMask;
     uint32_t c = x >> 3;
     int32_t offset = int32_t(y * stride + left * w);
@@ -131,6 +128,14 @@ struct TileRowSpan {
       SetDepths(entry, depthHigh, depthLow);
       drawClipped(SubTile(entry, row, c, tall, wide), offset, 0, n, R, int32_t(lines));
     }
+  }
+
+  void Draw(uint32_t left, uint32_t right, uint32_t y, uint32_t lines, uint32_t row, uint8_t state) const {
+    const SDrawFunctions &f = DrawFunctions;
+    GraphicsState.ClipToBlack = (state & SPAN_COLOUR_SHOWN) ? 0 : 1;
+    const bool math = LayerDrawContext.ColourMathOn && (state & SPAN_MATH_ALLOWED);
+    DrawWith(math ? f.TileByColumn[state >> 4] : f.DrawTile, math ? f.ClippedTileByColumn[state >> 4] : f.DrawClippedTile,
+             left, right, y, lines, row, (row & 7) * 8);
   }
 };
 
@@ -250,13 +255,17 @@ void DrawLayerByTiles(uint32_t bg, uint32_t depthHigh, uint32_t depthLow, uint32
   }
   const SClipLayer &clip = g.CurrentClip->Layers[bg];
   if (!clip.Count) return;
-  const Screens s = ScreensOf(int(bg));
+  TileRowSpan t;
+  t.s = ScreensOf(int(bg));
   ctx.NameBase = (uint32_t(PpuState.BG[bg].NameBase) * 2) & 0xFFFF;
-  const bool tall = ctx.TileHeight == 16, wide = ctx.TileWidth == 16;
-  const uint32_t xMask = wide ? 0x3FF : 0x1FF;
+  t.tall = ctx.TileHeight == 16;
+  t.wide = ctx.TileWidth == 16;
+  t.xMask = t.wide ? 0x3FF : 0x1FF;
+  t.w = ScaleW();
+  t.stride = g.LineStride;
+  t.depthHigh = depthHigh;
+  t.depthLow = depthLow;
   const bool interlaced = InterlacedRows();
-  const uint32_t w = ScaleW();
-  const uint32_t stride = g.LineStride;
   const uint32_t tileLines = g.TileLinesOnScreen;
   for (int i = 0; i < clip.Count; i++) {
     g.ClipToBlack = (clip.SpanFlags[i] & SPAN_COLOUR_SHOWN) ? 0 : 1;
@@ -266,41 +275,17 @@ void DrawLayerByTiles(uint32_t bg, uint32_t depthHigh, uint32_t depthLow, uint32
     const uint32_t left = clip.Left[i], right = clip.Right[i];
     for (uint32_t y = g.StartLine; y <= g.EndLine;) {
       const SBgLine &line = BgLines[y];
-      const uint32_t vPlus1 = line.BG[bg].VOffsetPlus1, hOffset = line.BG[bg].HOffset;
+      const uint32_t vPlus1 = line.BG[bg].VOffsetPlus1;
+      t.hOffset = line.BG[bg].HOffset;
       const RowInfo ri = SourceRow(vPlus1, y, interlaced, field);
       const uint32_t rowInTile = interlaced ? (ri.row & 7) >> 1 : ri.row & 7;
       const uint32_t linesLeft = tileLines > rowInTile ? tileLines - rowInTile : 1;
       uint32_t group = 1;
       while (group < linesLeft && y + group <= g.EndLine && BgLines[y + group].BG[bg].VOffsetPlus1 == vPlus1 &&
-             BgLines[y + group].BG[bg].HOffset == hOffset)
+             BgLines[y + group].BG[bg].HOffset == t.hOffset)
         group++;
-      const uint32_t mapRow = MapRow(ri.row, tall);
-      uint32_t x = (hOffset + left) & xMask;
-      uint32_t c = x >> 3;
-      int32_t offset = int32_t(y * stride + left * w);
-      g.PlotLine = y;
-      uint32_t n = right - left;
-      const uint32_t p = x & 7;
-      if (p) {
-        const uint32_t k = 8 - p < n ? 8 - p : n;
-        const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
-        SetDepths(entry, depthHigh, depthLow);
-        offset -= int32_t(p * w);
-        drawClipped(SubTile(entry, ri.row, c, tall, wide), offset, p, k, ri.R, int32_t(group));
-        offset += int32_t(8 * w);
-        n -= k;
-        c++;
-      }
-      for (; n >= 8; n -= 8, c++, offset += int32_t(8 * w)) {
-        const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
-        SetDepths(entry, depthHigh, depthLow);
-        drawTile(SubTile(entry, ri.row, c, tall, wide), offset, ri.R, int32_t(group));
-      }
-      if (n) {
-        const uint32_t entry = TileMapEntry(s, mapRow, c, wide);
-        SetDepths(entry, depthHigh, depthLow);
-        drawClipped(SubTile(entry, ri.row, c, tall, wide), offset, 0, n, ri.R, int32_t(group));
-      }
+      t.mapRow = MapRow(ri.row, t.tall);
+      t.DrawWith(drawTile, drawClipped, left, right, y, group, ri.row, ri.R);
       y += group;
     }
   }

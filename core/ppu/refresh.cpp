@@ -254,32 +254,30 @@ void QvlResetLineColours() {
   ColourSealedTo = PpuInternalState.RecordedToLine;
 }
 
-void QvlSealLineColours() {
+namespace {
+// Closes the lines recorded since the last seal (and not drawn yet) into a
+// new run, which takes the registers in force for them from fill.
+template <class Run>
+void SealRun(Run *runs, uint32_t &count, uint32_t &sealedTo, void (*fill)(Run &)) {
   const SPpuInternalState &I = PpuInternalState;
-  const uint32_t from = ColourSealedTo > I.RenderFromLine ? ColourSealedTo : I.RenderFromLine;
-  if (from >= I.RecordedToLine || ColourRunCount >= PPU_LINE_RECORDS) return;
-  SLineColours &c = ColourRuns[ColourRunCount++];
-  CurrentColours(c);
-  c.First = uint16_t(from);
-  c.End = uint16_t(I.RecordedToLine);
-  ColourSealedTo = I.RecordedToLine;
+  const uint32_t from = sealedTo > I.RenderFromLine ? sealedTo : I.RenderFromLine;
+  if (from >= I.RecordedToLine || count >= PPU_LINE_RECORDS) return;
+  Run &run = runs[count++];
+  fill(run);
+  run.First = uint16_t(from);
+  run.End = uint16_t(I.RecordedToLine);
+  sealedTo = I.RecordedToLine;
 }
+}  // namespace
+
+void QvlSealLineColours() { SealRun(ColourRuns, ColourRunCount, ColourSealedTo, CurrentColours); }
 
 void QvlResetLineWindows() {
   WindowRunCount = 0;
   WindowsSealedTo = PpuInternalState.RecordedToLine;
 }
 
-void QvlSealLineWindows() {
-  const SPpuInternalState &I = PpuInternalState;
-  const uint32_t from = WindowsSealedTo > I.RenderFromLine ? WindowsSealedTo : I.RenderFromLine;
-  if (from >= I.RecordedToLine || WindowRunCount >= PPU_LINE_RECORDS) return;
-  SLineWindows &w = WindowRuns[WindowRunCount++];
-  CurrentWindows(w);
-  w.First = uint16_t(from);
-  w.End = uint16_t(I.RecordedToLine);
-  WindowsSealedTo = I.RecordedToLine;
-}
+void QvlSealLineWindows() { SealRun(WindowRuns, WindowRunCount, WindowsSealedTo, CurrentWindows); }
 
 void QvlFreezeLinePalettes() {
   const uint16_t *source = nullptr;
