@@ -19,13 +19,7 @@ Reset:
         QVL_INIT
         jsr BusyScene
         QVL_HDMA0 $00, <INIDISP, BrightTable
-        QVL_WAIT_VBLANK_START
-        lda #$01
-        sta HDMAEN
-        lda #$0F
-        sta INIDISP
-        lda #$80
-        sta NMITIMEN
+        QVL_SCREEN_ON_WITH_HDMA $01
         QVL_PASS
 
 NmiHandler:

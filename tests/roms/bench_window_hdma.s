@@ -73,13 +73,7 @@ Reset:
         stx A1T1L
         lda #^MathTable
         sta A1B1
-        QVL_WAIT_VBLANK_START
-        lda #$03
-        sta HDMAEN
-        lda #$0F
-        sta INIDISP
-        lda #$80
-        sta NMITIMEN
+        QVL_SCREEN_ON_WITH_HDMA $03
         QVL_PASS
 
 NmiHandler:

@@ -236,13 +236,7 @@ Reset:
         stz FRAMES
         sep #$20
         .a8
-        QVL_WAIT_VBLANK_START
-        lda #$1F
-        sta HDMAEN
-        lda #$0F
-        sta INIDISP
-        lda #$80
-        sta NMITIMEN
+        QVL_SCREEN_ON_WITH_HDMA $1F
         QVL_MARK_PASS
 @idle:  wai
         bra @idle
