@@ -23,7 +23,6 @@ namespace platform {
 // The event type Wake posts; 0 while no display is open.
 static std::atomic<Uint32> WakeEvent{0};
 
-
 std::string KeyNameOf(int key) {
   // The platform's names for the keys that have one; the emulator's key
   // table takes these and SDL's own names.
@@ -625,8 +624,12 @@ void ImguiDisplay::Frame(ra::Window &w) {
   // while it is open.
   bool listOpen = popupOpen;
   for (SDL_Event e; SDL_PollEvent(&e);) {
+    // An iconified window shows no frames of an animation.
+    if (e.type == WakeEvent) {
+      draw = draw || !w.iconified;
+      continue;
+    }
     draw = true;
-    if (e.type == WakeEvent) continue;
     settle = 2;
     // The key that answered a requester: its text and its release go nowhere.
     if (swallowKey && (e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING ||
