@@ -208,7 +208,9 @@ void StartButtonAnim(ButtonAnim *a) {
     std::unique_lock<std::mutex> hold(a->lock);
     while (!a->stop) {
       for (int f : pass) {
+        const bool next = a->shownFrame != f;
         a->shownFrame = f;
+        if (next && a->onFrame) a->onFrame();
         // Each frame is due a fixed time after the one before, counted from
         // the start, so slow drawing does not stretch the animation.
         due += ticks;

@@ -25,6 +25,9 @@ struct ButtonAnim {
   std::atomic<bool> stop{false};
   // The frame the task shows now; the owner hands it to the gadget.
   std::atomic<int32_t> shownFrame{-1};
+  // Called by the task (on its own thread) when it shows the next frame, so
+  // an owner that sleeps until something changes wakes to draw it.
+  void (*onFrame)() = nullptr;
   // The stop handshake and the task's wait; "waitingUntil" is the tick the
   // task waits for (0 while it is not waiting).
   std::mutex lock;

@@ -26,6 +26,19 @@ extern int LastStartResult;        // result of the last StartEmulator
 int32_t &Opt(const char *key);
 char *KeyOpt(const char *key);
 
+// The window's number fields: the option each edits and the range its
+// field takes. A value from the options file or typed keeps to that range.
+struct NumberField {
+  int id;
+  const char *option;
+  int32_t min, max;
+};
+enum { NUMBER_FIELD_COUNT = 4 };
+extern const NumberField NumberFields[NUMBER_FIELD_COUNT];
+// The option of a number field, brought into its field's range (and kept
+// there in the options record).
+int32_t FieldValue(const char *option);
+
 // --- options window program ----------------------------------------------
 void WriteStartupScript();
 // Scans the folders of the option "region" into RomList, sorted by name, and

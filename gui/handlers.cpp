@@ -155,6 +155,8 @@ static const Simple SimpleGadgets[] = {
 
 void HandleGadget(int id, uint16_t code) {
   int v = code;
+  // A number field's value may not fit the 16-bit code.
+  if (ra::Gadget *g = MainWindow.Find(id); g && g->cls == ra::INTEGER) v = g->value;
   for (const Simple &s : SimpleGadgets)
     if (s.id == id) {
       Opt(s.option) = v;

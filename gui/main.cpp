@@ -1,7 +1,9 @@
 // QuorvelGUI: start-up checks, the event loop, starting the selected game,
 // clean-up. Test hooks: --events FILE, --dump-tree, --screenshot FILE (the
 // first and last also as QVL_GUI_EVENTS and QVL_GUI_SCREENSHOT).
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +31,12 @@ static bool ApplyScriptLine(const std::string &line, bool *dump, platform::Imgui
   std::string w = word;
   const char *args = line.c_str() + line.find(word) + w.size();
   if (w == "gadget") {
-    int n = sscanf(args, "%d %d", &a, &b);
+    long long value = 0;
+    int n = sscanf(args, "%d %lld", &a, &value);
     if (n == 1)
       MainWindow.UserClick(a);
-    else if (n == 2)
-      MainWindow.UserChoose(a, b);
+    else if (n == 2)  // a number beyond 32 bits is typed as the nearest one that fits
+      MainWindow.UserChoose(a, int(std::clamp<long long>(value, INT_MIN, INT_MAX)));
     else
       return false;
   } else if (w == "text") {
@@ -80,6 +83,12 @@ static bool ApplyScriptLine(const std::string &line, bool *dump, platform::Imgui
   } else {
     return false;
   }
+  return true;
+}
+
+static bool RequesterInWindow(const std::string &title, const std::string &text, const std::string &button) {
+  if (!MainWindow.open) return false;
+  MainWindow.ShowRequest({title, text, button});
   return true;
 }
 
@@ -149,6 +158,10 @@ int main(int argc, char **argv) {
     DisposeWindow();
     return 1;
   }
+  // Requesters show in the window, which then takes no other input until
+  // they are answered.
+  if (!HeadlessWindow) platform::SetRequesterHandler(RequesterInWindow);
+  if (StartAnim) StartAnim->onFrame = platform::ImguiDisplay::Wake;
   MainWindow.Open();
   // 14. The remembered row and the count.
   ShowRomList();
@@ -183,6 +196,9 @@ int main(int argc, char **argv) {
       ApplyButtonAnimFrame(StartAnim);
       if (!HeadlessWindow) display.Frame(MainWindow);
     } else {
+      // Asleep until something happens: an input, or the start button's
+      // next frame.
+      display.Wait();
       ApplyButtonAnimFrame(StartAnim);
       display.Frame(MainWindow);
     }
@@ -199,6 +215,7 @@ int main(int argc, char **argv) {
   }
   if (dumpTree) fputs(MainWindow.Dump().c_str(), stdout);
   fflush(stdout);
+  platform::SetRequesterHandler(nullptr);
   display.Close();
   DisposeWindow();
   PlaySoundEffect(0);

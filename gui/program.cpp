@@ -40,6 +40,16 @@ char *KeyOpt(const char *key) {
   return GuiOptions.Keys[i - GUI_INT_OPTIONS];
 }
 
+const NumberField NumberFields[NUMBER_FIELD_COUNT] = {
+    {139, "height", 640, 8192}, {140, "width", 480, 8192}, {8, "rewindbuffer", 2, 100}, {9, "rewindgranularity", 2, 100}};
+
+int32_t FieldValue(const char *option) {
+  int32_t &v = Opt(option);
+  for (const NumberField &f : NumberFields)
+    if (strcmp(f.option, option) == 0) v = std::clamp(v, f.min, f.max);
+  return v;
+}
+
 const char *const RequiredFiles[RequiredFileCount] = {
     "PROGDIR:Datas/bar.png", "PROGDIR:Datas/coin.wav", "PROGDIR:Datas/connect.png", "PROGDIR:Datas/dkpass.wav",
     "PROGDIR:Datas/joynintendo.png", "PROGDIR:Datas/joynintendo1.png", "PROGDIR:Datas/joynintendo2.png",

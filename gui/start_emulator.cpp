@@ -83,15 +83,15 @@ std::vector<std::string> BuildEmulatorCommand(const EmulatorCommandInputs &in, c
   if (in.superfx >= 1 && in.superfx <= 6) number("-overclocksuperfx", overclock[in.superfx]);
   if (in.rewinding) {
     flag("-rewinding");
-    number("-rewindbuffersize", Opt("rewindbuffer"));
-    number("-rewindgranularity", Opt("rewindgranularity"));
+    number("-rewindbuffersize", FieldValue("rewindbuffer"));
+    number("-rewindgranularity", FieldValue("rewindgranularity"));
   }
   // "-height" is the window's horizontal size and "-width" its vertical one,
   // as the emulator reads them.
   if (in.hack) {
     flag("-hackvideo");
-    number("-height", Opt("height"));
-    number("-width", Opt("width"));
+    number("-height", FieldValue("height"));
+    number("-width", FieldValue("width"));
   }
   if (in.turbo >= 1 && in.turbo <= 10) number("-turbomode -turboframeskipframe", in.turbo);
   if (in.interleave) flag("-nointerleave");

@@ -64,11 +64,16 @@ GadgetPtr Check(int id, const std::string &label, const char *option, const std:
   g->hint = hint;
   return g;
 }
-GadgetPtr Integer(int id, const std::string &label, const char *option, int min, int max, const std::string &hint) {
+GadgetPtr Integer(int id, const std::string &label, const char *option, const std::string &hint) {
   GadgetPtr g = ra::Make(ra::INTEGER, id, label);
-  g->value = Opt(option);
-  g->minValue = min;
-  g->maxValue = max;
+  // What the field shows is what the emulator gets: a value outside its
+  // range (an edited file) is brought into it, in the options too.
+  g->value = FieldValue(option);
+  for (const NumberField &f : NumberFields)
+    if (f.id == id) {
+      g->minValue = f.min;
+      g->maxValue = f.max;
+    }
   g->hint = hint;
   g->enabled = false;  // the options decide right after the build
   return g;
@@ -273,8 +278,8 @@ GadgetPtr SettingsPage(bool full) {
   g = Row(Cat(43), true);
   g->Add(Check(6, Cat(45), "hackvideo", "Activate change original resolution on Quorvel Yes or No ??"));
   // "height" holds the window's horizontal size and "width" its vertical one.
-  g->Add(Integer(139, "Width:", "height", 640, 8192, "Window width in pixels (horizontal size, 640 to 8192) for VideoHack"));
-  g->Add(Integer(140, "Height:", "width", 480, 8192, "Window height in pixels (vertical size, 480 to 8192) for VideoHack"));
+  g->Add(Integer(139, "Width:", "height", "Window width in pixels (horizontal size, 640 to 8192) for VideoHack"));
+  g->Add(Integer(140, "Height:", "width", "Window height in pixels (vertical size, 480 to 8192) for VideoHack"));
   g->Add(Chooser(84, Cat(46), L.turbo, "turboframeskipframes", "Choose your number of turboframeskip please"));
   g->Add(Check(37, Cat(85), "disablespritelimit", "Disable sprite limit (default limited to 34), Yes or No ??"));
   page->Add(std::move(g));
@@ -286,8 +291,8 @@ GadgetPtr SettingsPage(bool full) {
   page->Add(std::move(g));
   g = Row(Cat(79));
   g->Add(Check(7, Cat(80), "rewinding", "Activate cool option Rewinding on Quorvel Yes or No ??"));
-  g->Add(Integer(8, Cat(81), "rewindbuffer", 2, 100, "Rewind buffer size in MB - 0 disables rewind support Quorvel"));
-  g->Add(Integer(9, Cat(82), "rewindgranularity", 2, 100,
+  g->Add(Integer(8, Cat(81), "rewindbuffer", "Rewind buffer size in MB - 0 disables rewind support Quorvel"));
+  g->Add(Integer(9, Cat(82), "rewindgranularity",
                  "Rewind granularity - rewind takes a snapshot each x framesQuorvel"));
   page->Add(std::move(g));
   return page;

@@ -1,7 +1,9 @@
 // Reading and writing "quorvel.cfg".
 #include "gui_options.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +96,9 @@ void QvlReadGuiOptionsFile(const char *path) {
       char *end;
       long n = strtol(value, &end, 10);
       if (end == value) continue;  // not a number: the field keeps its value
-      GuiOptions.Ints[i] = int32_t(n);
+      // A number past 32 bits keeps to the nearest end rather than wrapping
+      // round to an unrelated value.
+      GuiOptions.Ints[i] = int32_t(std::clamp<long>(n, INT32_MIN, INT32_MAX));
     } else if (strlen(value) >= (WindowSide ? size_t(GUI_WINDOW_KEY_NAME_SIZE) : size_t(GUI_KEY_NAME_SIZE))) {
       fprintf(stderr, "%s: key name for %s too long, keeping %s\n", path, key, GuiOptions.Keys[i - GUI_INT_OPTIONS]);
     } else {

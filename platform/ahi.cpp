@@ -1,6 +1,7 @@
 // Software mixer of the AHI stand-in: nearest-sample resampling in 16.16
 // fixed point, one pending sound per channel, hook ticks counted in frames,
-// and a limiter that keeps the sum of the channels within 16 bits.
+// and a look-ahead limiter that keeps the sum of the channels below full
+// scale.
 #include "ahi.h"
 
 #include <SDL.h>
@@ -28,13 +29,53 @@ struct Channel {
 };
 }  // namespace
 
+namespace {
+// Gains of the limiter in 8.24 fixed point.
+constexpr int32_t kUnity = int32_t(1) << 24;
+
+// The limiter holds the mix back for a few milliseconds, so that the gain
+// can come down smoothly over that time before a sum beyond 16 bits
+// arrives, and meets it below full scale; then it comes back slowly. A mix
+// that fits 16 bits never moves the gain and leaves exactly as mixed.
+//
+// Per frame n: the gain the frame needs (unity, or what brings it to the
+// ceiling); the least need of the frames n-L..n (a queue of increasing
+// needs); that least need with a slow release; the mean of the last L of
+// those is the gain of frame n-L, which leaves now. Every one of the L
+// means the frame is in covers it, so the gain at a peak is at most its
+// need, and it falls to it in a straight line over L frames.
+struct Limiter {
+  uint32_t Length = 1;          // L, the look-ahead in frames
+  std::vector<int64_t> Held;    // the mix of the last L frames, left and right
+  std::vector<int32_t> Gains;   // the released least needs of the last L frames
+  std::vector<uint64_t> NeedAt; // the queue of needs: frame and gain, a ring of L + 1
+  std::vector<int32_t> Need;
+  size_t Head = 0, Count = 0;
+  uint64_t Frame = 0;
+  int64_t Sum = 0;              // of Gains
+  int32_t Released = kUnity;
+
+  void Reset(uint32_t mixFreq) {
+    Length = std::max<uint32_t>(1, mixFreq / 200);  // 5 ms
+    Held.assign(size_t(Length) * 2, 0);
+    Gains.assign(Length, kUnity);
+    NeedAt.assign(size_t(Length) + 1, 0);
+    Need.assign(size_t(Length) + 1, kUnity);
+    Head = Count = 0;
+    Frame = 0;
+    Sum = int64_t(kUnity) * Length;
+    Released = kUnity;
+  }
+};
+}  // namespace
+
 struct QvlAhiAudio {
   QvlAhiAudioParams Params;
   std::vector<Sound> Sounds;
   std::vector<Channel> Channels;
   uint32_t UntilHook = 0;
   SDL_AudioDeviceID Device = 0;
-  int64_t Gain = int64_t(1) << 32;  // the limiter's, 32.32
+  Limiter Limit;
 };
 
 QvlAhiAudio *QvlAhiAllocAudio(const QvlAhiAudioParams &params) {
@@ -43,6 +84,7 @@ QvlAhiAudio *QvlAhiAllocAudio(const QvlAhiAudioParams &params) {
   a->Params = params;
   a->Sounds.resize(size_t(params.Sounds));
   a->Channels.resize(size_t(params.Channels));
+  a->Limit.Reset(params.MixFreq);
   return a;
 }
 
@@ -150,7 +192,38 @@ void Fetch(const Sound &s, uint32_t frame, int32_t &l, int32_t &r) {
   }
 }
 
-constexpr int64_t kUnity = int64_t(1) << 32;
+// Where the limiter puts a peak: 95 % of full scale (-0.45 dB).
+constexpr int64_t kCeiling = 31129;
+
+// One frame of the mix through the limiter; the frame of Length frames ago
+// comes out.
+inline void Limit(Limiter &l, int64_t &left, int64_t &right) {
+  const uint64_t n = l.Frame++;
+  const bool over = left > 32767 || left < -32768 || right > 32767 || right < -32768;
+  const int32_t need = over ? int32_t((kCeiling << 24) / std::max(std::abs(left), std::abs(right))) : kUnity;
+  const size_t ring = l.Need.size();
+  while (l.Count && l.NeedAt[l.Head] + l.Length < n) {
+    l.Head = (l.Head + 1) % ring;
+    --l.Count;
+  }
+  while (l.Count && l.Need[(l.Head + l.Count - 1) % ring] >= need) --l.Count;
+  const size_t tail = (l.Head + l.Count) % ring;
+  l.NeedAt[tail] = n;
+  l.Need[tail] = need;
+  ++l.Count;
+  // Back to unity within about a second after the last peak.
+  int32_t released = l.Released + ((kUnity - l.Released) >> 15) + 1;
+  l.Released = std::min({released, kUnity, l.Need[l.Head]});
+  const size_t slot = size_t(n % l.Length);
+  l.Sum += l.Released - l.Gains[slot];
+  l.Gains[slot] = l.Released;
+  const int64_t gain = l.Sum / l.Length;
+  const int64_t outLeft = l.Held[slot * 2], outRight = l.Held[slot * 2 + 1];
+  l.Held[slot * 2] = left;
+  l.Held[slot * 2 + 1] = right;
+  left = gain == kUnity ? outLeft : outLeft * gain >> 24;
+  right = gain == kUnity ? outRight : outRight * gain >> 24;
+}
 
 void MixSpan(QvlAhiAudio *a, int16_t *out, uint32_t frames) {
   const uint32_t mix = a->Params.MixFreq;
@@ -178,19 +251,9 @@ void MixSpan(QvlAhiAudio *a, int16_t *out, uint32_t frames) {
     }
     left /= scale;
     right /= scale;
-    // A sum beyond 16 bits turns the gain down at once so that it just fits,
-    // and the gain comes back within about a second: one channel in range
-    // plays exactly as mixed, several full ones are scaled, not clipped.
-    if (left > 32767 || left < -32768 || right > 32767 || right < -32768) {
-      const int64_t peak = std::max(std::abs(left), std::abs(right));
-      a->Gain = std::min(a->Gain, (int64_t(32767) << 32) / peak);
-    }
-    if (a->Gain != kUnity) {
-      left = left * a->Gain >> 32;
-      right = right * a->Gain >> 32;
-      a->Gain += ((kUnity - a->Gain) >> 15) + 1;
-      if (a->Gain > kUnity) a->Gain = kUnity;
-    }
+    // One channel in range plays exactly as mixed; several full ones are
+    // scaled below full scale, not clipped.
+    Limit(a->Limit, left, right);
     out[f * 2] = int16_t(std::clamp<int64_t>(left, -32768, 32767));
     out[f * 2 + 1] = int16_t(std::clamp<int64_t>(right, -32768, 32767));
   }
@@ -230,7 +293,10 @@ bool QvlAhiStartDevice(QvlAhiAudio *audio) {
   want.userdata = audio;
   audio->Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (!audio->Device) return false;
-  audio->Params.MixFreq = uint32_t(have.freq);
+  if (uint32_t(have.freq) != audio->Params.MixFreq) {
+    audio->Params.MixFreq = uint32_t(have.freq);
+    audio->Limit.Reset(audio->Params.MixFreq);
+  }
   SDL_PauseAudioDevice(audio->Device, 0);
   return true;
 }

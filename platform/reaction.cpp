@@ -60,7 +60,7 @@ uint32_t Window::HandleInput(uint16_t *code) {
   return result;
 }
 
-bool Window::Accepts(const Gadget *g) const { return g && g->enabled && open && !busy; }
+bool Window::Accepts(const Gadget *g) const { return g && g->enabled && open && !busy && requests.empty(); }
 
 bool Window::UserChoose(int id, int value) {
   Gadget *g = Find(id);
@@ -119,22 +119,22 @@ bool Window::UserDoubleClick(int id, int row) {
 }
 
 bool Window::UserTab(Gadget *tabs, int page) {
-  if (!tabs || !open || busy || page < 0 || page >= int(tabs->labels.size())) return false;
+  if (!tabs || !open || busy || !requests.empty() || page < 0 || page >= int(tabs->labels.size())) return false;
   tabs->value = page;  // the page group follows without a release of its own
   return true;
 }
 
 void Window::UserRawKey(uint16_t code) {
-  if (open && !busy) Queue(WMHI_RAWKEY, code);
+  if (open && !busy && requests.empty()) Queue(WMHI_RAWKEY, code);
 }
 void Window::UserVanillaKey(uint16_t ch) {
-  if (open && !busy) Queue(WMHI_VANILLAKEY, ch);
+  if (open && !busy && requests.empty()) Queue(WMHI_VANILLAKEY, ch);
 }
 void Window::UserClose() {
-  if (open && !busy) Queue(WMHI_CLOSEWINDOW, 0);
+  if (open && !busy && requests.empty()) Queue(WMHI_CLOSEWINDOW, 0);
 }
 void Window::UserIconify() {
-  if (open && !busy) Queue(WMHI_ICONIFY, 0);
+  if (open && !busy && requests.empty()) Queue(WMHI_ICONIFY, 0);
 }
 void Window::UserUniconify() {
   if (iconified) Queue(WMHI_UNICONIFY, 0);
@@ -194,6 +194,8 @@ std::string Window::Dump() const {
   std::string out = "window title=" + Quote(title) + " open=" + (open ? "1" : "0") +
                     " iconified=" + (iconified ? "1" : "0") + " size=" + std::to_string(width) + "x" +
                     std::to_string(height) + " fade=" + std::to_string(fadeTime) + "\n";
+  for (const Request &r : requests)
+    out += "  requester title=" + Quote(r.title) + " text=" + Quote(r.text) + " button=" + Quote(r.button) + "\n";
   if (root) DumpGadget(root.get(), 1, out);
   return out;
 }

@@ -87,6 +87,17 @@ struct Window {
   // layer can follow at once, also before a long blocking call.
   std::function<void(bool)> onShow;
 
+  // A requester over the window: while one is open it takes every input
+  // and the window's gadgets take none. Further ones wait their turn.
+  struct Request {
+    std::string title, text, button;
+  };
+  void ShowRequest(const Request &r) { requests.push_back(r); }
+  const Request *OpenRequest() const { return requests.empty() ? nullptr : &requests.front(); }
+  void AnswerRequest() {
+    if (!requests.empty()) requests.pop_front();
+  }
+
   Gadget *Find(int id) const;
   // WM_OPEN / WM_ICONIFY: true when the window is open (iconified) after it.
   bool Open();
@@ -96,8 +107,8 @@ struct Window {
   bool Pending() const { return !queue.empty(); }
 
   // What a user does; each updates the gadget as the class would and queues
-  // its release. Inputs to a disabled gadget, or while the window is closed
-  // or busy, are dropped (false).
+  // its release. Inputs to a disabled gadget, or while the window is closed,
+  // busy or showing a requester, are dropped (false).
   bool UserChoose(int id, int value);      // chooser entry, integer, list row, checkbox/button state
   bool UserClick(int id);                  // checkbox or button: toggles / presses
   bool UserText(int id, const std::string &text);
@@ -114,6 +125,7 @@ struct Window {
 
  private:
   std::deque<std::pair<uint32_t, uint16_t>> queue;
+  std::deque<Request> requests;
   bool Accepts(const Gadget *g) const;
   void Queue(uint32_t result, uint16_t code) { queue.emplace_back(result, code); }
 };

@@ -9,12 +9,19 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "paths.h"
 
 namespace platform {
+
+// The event type Wake posts; 0 while no display is open.
+static std::atomic<Uint32> WakeEvent{0};
 
 std::string KeyNameOf(int key) {
   // The platform's names for the keys that have one; the emulator's key
@@ -44,6 +51,22 @@ bool ImguiDisplay::Open(ra::Window &w) {
     fprintf(stderr, "SDL: %s\n", SDL_GetError());
     return false;
   }
+  // Without a display SDL falls back to drivers that show nothing (an
+  // off-screen one draws on for ever where no one can see or answer the
+  // window); those count only when asked for by name.
+  const char *driver = SDL_GetCurrentVideoDriver(), *asked = getenv("SDL_VIDEODRIVER");
+  if (!driver || ((!strcmp(driver, "offscreen") || !strcmp(driver, "dummy") || !strcmp(driver, "evdev")) &&
+                  !(asked && SDL_strcasecmp(asked, driver) == 0))) {
+    const char *x = getenv("DISPLAY");
+    fprintf(stderr, "No display to open the window on (%s)\n",
+            x && *x ? "the display could not be opened" : "DISPLAY is not set");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  Uint32 wake = SDL_RegisterEvents(1);
+  WakeEvent = wake == Uint32(-1) ? 0 : wake;
+  const char *t = getenv("QVL_GUI_TRACE");
+  trace = t && *t;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -182,6 +205,8 @@ void ImguiDisplay::MeasureLayout(ra::Window &w, int *outW, int *outH) {
 
 void ImguiDisplay::Close() {
   if (!window) return;
+  WakeEvent = 0;
+  if (trace) fprintf(stderr, "trace: frames presented %lu\n", presented);
   if (shown) shown->onShow = nullptr;
   shown = nullptr;
   for (auto &t : textures)
@@ -222,8 +247,8 @@ const ImguiDisplay::Texture *ImguiDisplay::TextureOf(const std::string &file) {
 
 void ImguiDisplay::DrawImage(const ra::Image &im, bool dim, int minWidth, int minHeight) {
   const Texture *t = TextureOf(im.file);
-  if (!t) {
-    ImGui::Dummy(ImVec2(8, 8));
+  if (!t || t->width <= 0 || t->height <= 0) {
+    ImGui::Dummy(minWidth > 0 && minHeight > 0 ? ImVec2(float(minWidth), float(minHeight)) : ImVec2(8, 8));
     return;
   }
   float x0 = 0, y0 = 0, x1 = 1, y1 = 1, w = float(t->width), h = float(t->height);
@@ -235,13 +260,26 @@ void ImguiDisplay::DrawImage(const ra::Image &im, bool dim, int minWidth, int mi
     w = float(im.w);
     h = float(im.h);
   }
-  // A picture with a minimum size is scaled up to it (the cover preview).
+  ImVec4 tint = dim ? ImVec4(0.35f, 0.35f, 0.35f, 1) : ImVec4(1, 1, 1, 1);
+  if (minWidth > 0 && minHeight > 0) {
+    // A picture with an area of its own (the cover preview) is scaled to
+    // fit it, up or down, keeping its shape, and centred in it: a large one
+    // never covers what lies around the area.
+    ImVec2 area{float(minWidth), float(minHeight)}, at = ImGui::GetCursorScreenPos();
+    float scale = std::min(area.x / w, area.y / h);
+    ImVec2 size(w * scale, h * scale);
+    ImVec2 a(at.x + float(int((area.x - size.x) / 2)), at.y + float(int((area.y - size.y) / 2)));
+    ImGui::Dummy(area);
+    ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(intptr_t(t->id)), a,
+                                         ImVec2(a.x + size.x, a.y + size.y), ImVec2(x0, y0), ImVec2(x1, y1),
+                                         ImGui::GetColorU32(tint));
+    return;
+  }
+  // A picture with a minimum width only is scaled up to it.
   if (minWidth > 0 && w < float(minWidth)) {
     h = h * float(minWidth) / w;
     w = float(minWidth);
   }
-  if (minHeight > 0 && h < float(minHeight)) h = float(minHeight);
-  ImVec4 tint = dim ? ImVec4(0.35f, 0.35f, 0.35f, 1) : ImVec4(1, 1, 1, 1);
   ImGui::Image(reinterpret_cast<ImTextureID>(intptr_t(t->id)), ImVec2(w, h), ImVec2(x0, y0), ImVec2(x1, y1), tint);
 }
 
@@ -430,11 +468,14 @@ void ImguiDisplay::Draw(ra::Window &w, ra::Gadget &g, float stretch) {
     }
     case ra::INTEGER: {
       ImGui::BeginDisabled(disabled);
-      int v = g.value;
+      // Typed in 64 bits, so a number too large for 32 comes to the field's
+      // end instead of wrapping round to some other value.
+      long long v = g.value;
+      const long long step = 1, fast = 10;
       LabelBefore(g);
       ImGui::SetNextItemWidth(110);
-      ImGui::InputInt("##i", &v, 1, 10);
-      if (v != g.value) w.UserChoose(g.id, v);
+      ImGui::InputScalar("##i", ImGuiDataType_S64, &v, &step, &fast, "%lld");
+      if (v != g.value) w.UserChoose(g.id, int(std::clamp<long long>(v, INT_MIN, INT_MAX)));
       ImGui::EndDisabled();
       Record(g);
       break;
@@ -556,14 +597,61 @@ static void ForgetRects(ra::Gadget &g) {
   for (auto &c : g.children) ForgetRects(*c);
 }
 
+void ImguiDisplay::Wake() {
+  Uint32 type = WakeEvent;
+  if (!type) return;
+  SDL_Event e{};
+  e.type = type;
+  SDL_PushEvent(&e);
+}
+
+void ImguiDisplay::Wait() {
+  if (!window || !interactive || settle > 0 || due) return;
+  // A field being edited shows a blinking caret: it is drawn a few times a
+  // second; otherwise nothing is drawn until something happens.
+  bool editing = ImGui::GetIO().WantTextInput;
+  if (!SDL_WaitEventTimeout(nullptr, editing ? 100 : 250) && editing) due = true;
+}
+
 void ImguiDisplay::Frame(ra::Window &w) {
   if (!window) return;
-  if (w.root) ForgetRects(*w.root);  // only what this frame draws has a place
-  if (interactive) SDL_WaitEventTimeout(nullptr, 15);
+  // A script's inputs draw every frame; a user's window only when something
+  // changed, and for a couple of frames after an input while ImGui settles.
+  bool draw = !interactive || settle > 0 || due;
+  if (settle > 0) settle--;
+  due = false;
   // Escape in an open list closes only the list, as a pop-up takes the keys
   // while it is open.
   bool listOpen = popupOpen;
   for (SDL_Event e; SDL_PollEvent(&e);) {
+    // An iconified window shows no frames of an animation.
+    if (e.type == WakeEvent) {
+      draw = draw || !w.iconified;
+      continue;
+    }
+    draw = true;
+    settle = 2;
+    // The key that answered a requester: its text and its release go nowhere.
+    if (swallowKey && (e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING ||
+                       ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == swallowKey))) {
+      if (e.type == SDL_KEYUP) swallowKey = 0;
+      continue;
+    }
+    if (w.OpenRequest()) {
+      // A requester takes every input: the first key (or its button, or the
+      // window's close gadget) answers it, and nothing reaches the window.
+      bool closing = e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+      if ((e.type == SDL_KEYDOWN && !e.key.repeat) || closing) {
+        w.AnswerRequest();
+        if (e.type == SDL_KEYDOWN) swallowKey = e.key.keysym.sym;
+        if (trace) fprintf(stderr, "trace: requester answered\n");
+        tracedX = tracedY = -1;
+      } else if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP && e.type != SDL_TEXTINPUT &&
+                 e.type != SDL_TEXTEDITING) {
+        ImGui_ImplSDL2_ProcessEvent(&e);  // the pointer, for the requester's button
+      }
+      continue;
+    }
     if (capturing && e.type == SDL_KEYDOWN) {
       std::string name = KeyNameOf(e.key.keysym.sym);
       if (!name.empty()) w.UserText(capturing->id, name);
@@ -598,6 +686,8 @@ void ImguiDisplay::Frame(ra::Window &w) {
   Uint32 flags = SDL_GetWindowFlags(window);
   if (w.iconified && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(window);
   if (w.open && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(window);
+  if (!draw) return;
+  if (w.root) ForgetRects(*w.root);  // only what this frame draws has a place
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   if (testX >= 0) {
@@ -611,12 +701,14 @@ void ImguiDisplay::Frame(ra::Window &w) {
   ImGui::Begin("##main", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
-  if (w.busy) ImGui::BeginDisabled();
+  bool blocked = w.busy || w.OpenRequest();
+  if (blocked) ImGui::BeginDisabled();
   popupOpen = false;
   if (w.root) Draw(w, *w.root, ImGui::GetContentRegionAvail().x);
   closePopup = false;
-  if (w.busy) ImGui::EndDisabled();
+  if (blocked) ImGui::EndDisabled();
   ImGui::End();
+  if (const ra::Window::Request *r = w.OpenRequest()) DrawRequester(w, *r);
   ImGui::Render();
   glViewport(0, 0, width, height);
   glClearColor(0.12f, 0.12f, 0.14f, 1);
@@ -630,6 +722,46 @@ void ImguiDisplay::Frame(ra::Window &w) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame.data());
   }
   SDL_GL_SwapWindow(window);
+  if (++presented == 1 && trace) fprintf(stderr, "trace: first frame presented\n");
+  bool editingNow = ImGui::GetIO().WantTextInput;
+  if (trace && editingNow != editing) fprintf(stderr, "trace: %s\n", editingNow ? "editing a field" : "editing ended");
+  editing = editingNow;
+}
+
+void ImguiDisplay::DrawRequester(ra::Window &w, const ra::Window::Request &r) {
+  // In the middle of the window, over the gadgets (drawn disabled).
+  ImGui::SetNextWindowPos(ImVec2(float(width) / 2, float(height) / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowFocus();
+  ImGui::Begin((r.title + "###requester").c_str(), nullptr,
+               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::TextUnformatted(r.text.c_str());
+  ImGui::Spacing();
+  std::string label = Shown(r.button);
+  float bw = std::max(80.0f, ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2);
+  float room = ImGui::GetContentRegionAvail().x;
+  if (room > bw) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + float(int((room - bw) / 2)));
+  bool answered = ImGui::Button((label + "##answer").c_str(), ImVec2(bw, 0));
+  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ImGui::End();
+  if (answered) {
+    w.AnswerRequest();
+    settle = 2;
+    if (trace) fprintf(stderr, "trace: requester answered\n");
+    tracedX = tracedY = -1;
+    return;
+  }
+  // Told once it stands still (an auto-sized window takes a frame to size).
+  int x = int((a.x + b.x) / 2), y = int((a.y + b.y) / 2);
+  if (x != tracedX || y != tracedY) {
+    settle = std::max(settle, 1);
+    tracedX = x;
+    tracedY = y;
+    reported = false;
+  } else if (!reported) {
+    if (trace) fprintf(stderr, "trace: requester shown, button at %d %d\n", x, y);
+    reported = true;
+  }
 }
 
 void ImguiDisplay::Click(ra::Window &w, int x, int y) {

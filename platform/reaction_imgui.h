@@ -15,8 +15,19 @@ namespace platform {
 class ImguiDisplay {
  public:
   bool keepFrames = false;  // keep each frame's pixels for Screenshot
-  bool interactive = false; // wait a little for the user's events each frame
+  // A user's window: Frame draws only when something changed (an input, a
+  // window event, a Wake) and Wait sleeps until then. Otherwise (a script
+  // of inputs) every Frame draws.
+  bool interactive = false;
   ~ImguiDisplay() { Close(); }
+  // Until an event comes or a frame is due (at most a quarter of a second,
+  // so the caller can look at its own signals).
+  void Wait();
+  // From any thread: something shown changed (an animation's frame); the
+  // next Frame draws.
+  static void Wake();
+  // Frames drawn and presented since Open.
+  unsigned long FramesPresented() const { return presented; }
   // Opens the host window for w (its size, or the desktop's for a window of
   // width 0 or larger than the desktop). False when there is no display.
   bool Open(ra::Window &w);
@@ -63,6 +74,15 @@ class ImguiDisplay {
   int measurePage = -1;  // while measuring: the page the tab strip shows
   std::map<const ra::Gadget *, float> lastWidth;  // rows as last drawn
   std::map<std::string, ImFont *> fonts;          // "name/size"
+  int settle = 0;            // frames still to draw after an input (ImGui settles over two)
+  bool due = false;          // Wait timed out with a field being edited: its caret blinks
+  unsigned long presented = 0;
+  int swallowKey = 0;        // the key that answered a requester: its text and release go nowhere
+  bool trace = false;        // QVL_GUI_TRACE: the frame count, the requesters shown and answered
+  int tracedX = -1, tracedY = -1;  // the requester's button as last drawn
+  bool reported = false;           // ... and told (once it stood still)
+  bool editing = false;            // a field took the keys in the last frame
+  void DrawRequester(ra::Window &w, const ra::Window::Request &r);
 };
 
 // The key name a hot-key field gives an SDL key code ("CURSOR_LEFT", "a").

@@ -481,3 +481,94 @@ TEST(OmbrilModplay, ARenderEndsWhereTheSongStartsOver) {
   }
 }
 }  // namespace
+
+namespace {
+// The interleaved 16-bit samples of a render of ombril-modplay.
+std::vector<int16_t> RenderWithTool(const ModBuilder &b, const char *name, const char *seconds) {
+  const std::string mod = TempPath((std::string(name) + ".mod").c_str()), wav = TempPath((std::string(name) + ".wav").c_str());
+  EXPECT_TRUE(b.Write(mod));
+  const std::string tool = std::string(QVL_TOOLS_DIR) + "/ombril-modplay";
+  const int rc = system(("timeout 60 " + tool + " " + mod + " --render " + wav + " --seconds " + seconds +
+                         " > /dev/null 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << rc;
+  std::vector<int16_t> pcm;
+  FILE *f = fopen(wav.c_str(), "rb");
+  if (f) {
+    fseek(f, 44, SEEK_SET);
+    for (uint8_t b2[2]; fread(b2, 1, 2, f) == 2;) pcm.push_back(int16_t(b2[0] | b2[1] << 8));
+    fclose(f);
+  }
+  remove(mod.c_str());
+  remove(wav.c_str());
+  return pcm;
+}
+
+int FullScale(const std::vector<int16_t> &pcm, size_t from = 0) {
+  int n = 0;
+  for (size_t i = from; i < pcm.size(); ++i) n += pcm[i] >= 32767 || pcm[i] <= -32767;
+  return n;
+}
+
+// A full-range square sample, looped: every channel playing it at volume 64
+// reaches the ends of 16 bits by itself.
+ModBuilder FullSquare() {
+  ModBuilder b;
+  b.samples[0].data.resize(2048);
+  for (size_t i = 0; i < 2048; ++i) b.samples[0].data[i] = int8_t((i % 32) < 16 ? 127 : -128);
+  b.samples[0].loopLength = 2048;
+  return b;
+}
+}  // namespace
+
+// Four loud channels, two on each side, come in after a quiet start: the
+// mix would pass 16 bits twice over. Nothing reaches full scale, also where
+// they come in, and the gain holds steady while they play (no pumping);
+// the quiet start plays as mixed.
+TEST(OmbrilModplay, FourLoudChannelsStayBelowFullScale) {
+  ModBuilder b = FullSquare();
+  b.At(0, 0, 0) = {1, kC2, 0xC, 16};   // channel 0 alone at a quarter
+  b.At(0, 0, 1) = {0, 0, 0xF, 0x02};    // two ticks a row: 40 ms
+  const uint16_t notes[4] = {kC2, 339, 285, kC3};
+  for (int ch = 0; ch < 4; ++ch) b.At(0, 16, ch) = {1, notes[ch], 0, 0};
+  std::vector<int16_t> pcm = RenderWithTool(b, "loud", "2");
+  ASSERT_EQ(pcm.size(), 2u * 88200u);
+  EXPECT_EQ(FullScale(pcm), 0);
+  size_t onset = 0;
+  while (onset < pcm.size() && std::abs(int(pcm[onset])) < 9000) ++onset;
+  onset /= 2;
+  ASSERT_GT(onset, 25000u);  // row 16 at 0.64 s
+  // The quarter-volume start is exact until the look-ahead before the onset.
+  int quiet = 0;
+  for (size_t i = 2 * 4410; i < 2 * (onset - 441); ++i) quiet = std::max(quiet, std::abs(int(pcm[i])));
+  EXPECT_EQ(quiet, 128 * 256 / 4);
+  // Every 20 ms after the onset reaches the same level on each side, just
+  // below full scale.
+  for (int side = 0; side < 2; ++side) {
+    int lowest = 32767, highest = 0;
+    for (size_t block = onset + 2205; block + 882 <= pcm.size() / 2; block += 882) {
+      int peak = 0;
+      for (size_t f = block; f < block + 882; ++f) peak = std::max(peak, std::abs(int(pcm[2 * f + size_t(side)])));
+      lowest = std::min(lowest, peak);
+      highest = std::max(highest, peak);
+    }
+    EXPECT_GT(lowest, 29000) << side;
+    EXPECT_LT(highest, 32767) << side;
+    EXPECT_LT(highest - lowest, highest / 50) << side;
+  }
+}
+
+// A module that fits 16 bits plays as loud as before, exactly as mixed: one
+// full-range channel on each side reaches both ends of the range.
+TEST(OmbrilModplay, AModuleThatFitsKeepsItsLevel) {
+  ModBuilder b = FullSquare();
+  b.At(0, 0, 0) = {1, kC2, 0xF, 0x02};
+  b.At(0, 0, 1) = {1, kC3, 0, 0};
+  std::vector<int16_t> pcm = RenderWithTool(b, "fits", "1");
+  ASSERT_EQ(pcm.size(), 2u * 44100u);
+  for (int side = 0; side < 2; ++side) {
+    int hi = 0, lo = 0;
+    for (size_t i = size_t(side); i < pcm.size(); i += 2) hi = std::max<int>(hi, pcm[i]), lo = std::min<int>(lo, pcm[i]);
+    EXPECT_EQ(hi, 127 * 256) << side;
+    EXPECT_EQ(lo, -128 * 256) << side;
+  }
+}
