@@ -216,11 +216,11 @@ void CopyLine(const uint16_t *line, int32_t x0, int32_t x1, int32_t width, uint1
   out[0] = line[x0 > 0 ? x0 - 1 : 0];
   std::memcpy(out + 1, line + x0, size_t(n) * sizeof(uint16_t));
   out[n + 1] = line[x1 < width ? x1 : width - 1];
-  uint32_t left = out[1];
-  for (int32_t i = 0; i < n; i++) {
-    const uint32_t right = out[i + 2];
-    same[i] = left == right;
-    left = right;
+  // Two columns a turn: three loads for two flags.
+  for (int32_t i = 0; i < n; i += 2) {
+    const uint16_t a = out[i + 1], b = out[i + 2], c = out[i + 3];
+    same[i] = a == b;
+    same[i + 1] = b == c;
   }
 }
 
@@ -238,6 +238,7 @@ void ScaleLine(const uint16_t *u, const uint16_t *m, const uint16_t *d, const ui
       // Columns x − 2 .. x + 1 alike make the same block as the one before,
       // and so on while the columns stay alike.
       int32_t j = i + 1;
+      for (uint32_t w; std::memcpy(&w, same + j, 4), w == 0x01010101u;) j += 4;
       while (same[j]) j++;
       uint32_t top, bottom;
       std::memcpy(&top, o0 + 2 * i - 2, 4);
