@@ -101,14 +101,11 @@ struct Pictures {
 
 const int kCallgrindFrames = 4;
 
-// The measured part under callgrind: the scaler `index` on `frames` frames of
-// the given width, with collection on only around the scaling.
+// The measured part: the scaler `index` on `frames` frames of the given
+// width; under callgrind, collection is on only around the scaling (without
+// valgrind's headers, as on a cross build, the whole run counts: measure two
+// frame counts and take the difference).
 int Child(int index, int32_t w, int frames) {
-#ifndef QVL_HAVE_CALLGRIND
-  (void)index, (void)w, (void)frames;
-  std::fprintf(stderr, "quorvel-scalerbench: built without valgrind's headers (Debian package valgrind)\n");
-  return 1;
-#else
   const int count = int(sizeof kEntries / sizeof kEntries[0]);
   if (index < 0 || index >= count || (w != 256 && w != 512) || frames < 1) return 2;
   QvlInitScalers();
@@ -118,12 +115,15 @@ int Child(int index, int32_t w, int frames) {
   std::vector<uint16_t> *src = w == 256 ? p.small : p.large;
   const Entry &e = kEntries[index];
   e.scale(src[0].data(), kPitch, out.data(), kOutPitch, w, h);  // builds the one-time tables
+#ifdef QVL_HAVE_CALLGRIND
   CALLGRIND_TOGGLE_COLLECT;
+#endif
   for (int i = 0; i < frames; i++) e.scale(src[(i + 1) & 1].data(), kPitch, out.data(), kOutPitch, w, h);
+#ifdef QVL_HAVE_CALLGRIND
   CALLGRIND_TOGGLE_COLLECT;
+#endif
   QvlReleaseScalers();
   return 0;
-#endif
 }
 
 // Host instructions per frame of one scaler at one size, or -1.
