@@ -1,5 +1,5 @@
-// hq2x: the YUV table, the difference thresholds, a lone pixel and a one-pixel
-// frame.
+// hq2x: the YUV table, the difference thresholds, a lone pixel, a one-pixel
+// frame, and the pictures of game-like and random frames.
 #include <cstdlib>
 
 #include "scaler_fixture.h"
@@ -100,6 +100,54 @@ TEST(Hq2x, OnePixelFrameGivesFourCopies) {
   Scale(QvlScaleHq2x, src, dst);
   for (int i = 0; i < 4; i++) EXPECT_EQ(dst.at(i & 1, i >> 1), 0x1234);
   EXPECT_EQ(WrittenOutside(dst, 2, 2), 0);
+}
+
+// Frames of every kind of neighbourhood: few colours (so neighbours are often
+// equal), colours one step around the thresholds, and wide and narrow sizes
+// (a frame over 1024 columns is worked in spans). The pictures' checksums
+// are those of the scaler as first written, pixel by pixel over its 3 × 3
+// neighbourhood, so any faster form must give the same bytes.
+uint32_t Crc32(const Image &img, int32_t w, int32_t h) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (int32_t y = 0; y < h; y++)
+    for (int32_t x = 0; x < w; x++) {
+      const uint16_t p = img.at(x, y);
+      for (int k = 0; k < 2; k++) {
+        c ^= uint8_t(p >> (8 * k));
+        for (int b = 0; b < 8; b++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+      }
+    }
+  return ~c;
+}
+
+TEST(Hq2x, PicturesKeepTheirBytes) {
+  const struct {
+    int32_t w, h;
+    int colours;  // 0: any pixel value
+    uint32_t crc;
+  } cases[] = {
+      {1, 3, 2, 0xC3D580BAu}, {2, 2, 3, 0xDC21EACEu}, {7, 5, 3, 0x20F629B8u}, {64, 48, 2, 0x928995AFu}, {64, 48, 4, 0x093BD8FCu},
+      {256, 224, 6, 0xF1C7CA57u}, {256, 224, 0, 0x401BBAC3u}, {512, 32, 12, 0x59044D01u}, {1500, 6, 3, 0xB6E31626u},
+  };
+  uint32_t seed = 0x2468ACE1u;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (const auto &c : cases) {
+    // A palette around one colour: some far apart, some at a threshold's edge.
+    uint16_t palette[12];
+    for (int i = 0; i < 12; i++) palette[i] = uint16_t(i % 3 == 0 ? next() : (palette[i - 1] ^ (1u << (next() % 16))));
+    Image src = Source(c.w, c.h, 0);
+    for (int32_t y = 0; y < c.h; y++)
+      for (int32_t x = 0; x < c.w; x++) {
+        uint32_t r = next();
+        // Runs of one colour, as game pictures have.
+        if (x > 0 && (r & 3) != 0) src.at(x, y) = src.at(x - 1, y);
+        else src.at(x, y) = c.colours ? palette[(r >> 2) % uint32_t(c.colours)] : uint16_t(r >> 2);
+      }
+    Image dst = Dest(2 * c.w, 2 * c.h);
+    Scale(QvlScaleHq2x, src, dst);
+    EXPECT_EQ(Crc32(dst, 2 * c.w, 2 * c.h), c.crc) << c.w << "x" << c.h << " " << c.colours;
+    EXPECT_EQ(WrittenOutside(dst, 2 * c.w, 2 * c.h), 0);
+  }
 }
 
 }  // namespace

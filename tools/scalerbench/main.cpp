@@ -1,13 +1,26 @@
-// quorvel-scalerbench [FRAMES]: host time per frame of every software scaler
-// and line copy, for a 256×224 and a 512×448 source frame. Two game-like
-// frames (flat areas, hard edges, gradients, single pixels) alternate, so the
-// change-detecting scalers redo the whole picture every frame.
+// quorvel-scalerbench [FRAMES] [--callgrind] [--only NAME]: host time per
+// frame of every software scaler and line copy (or of the one named), for a 256×224 and a 512×448 source frame.
+// Two game-like frames (flat areas, hard edges, gradients, single pixels)
+// alternate, so the change-detecting scalers redo the whole picture every
+// frame. With --callgrind it also runs each measurement once more under
+// callgrind and prints host instructions per frame, the same figure on any
+// load.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "scalers.h"
+#include "tools/callgrind_count.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QVL_HAVE_CALLGRIND 1
+#endif
 
 namespace {
 
@@ -74,29 +87,121 @@ double TimeOne(const Entry &e, int32_t w, int32_t h, int frames, std::vector<uin
   return std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
 }
 
+struct Pictures {
+  std::vector<uint16_t> small[2], large[2];
+  Pictures() {
+    for (int i = 0; i < 2; i++) {
+      small[i].assign(size_t(kPitch / 2) * 224, 0);
+      large[i].assign(size_t(kPitch / 2) * 448, 0);
+      Paint(small[i], 256, 224, i);
+      Paint(large[i], 512, 448, i);
+    }
+  }
+};
+
+const int kCallgrindFrames = 4;
+
+// The measured part: the scaler `index` on `frames` frames of the given
+// width; under callgrind, collection is on only around the scaling (without
+// valgrind's headers, as on a cross build, the whole run counts: measure two
+// frame counts and take the difference).
+int Child(int index, int32_t w, int frames) {
+  const int count = int(sizeof kEntries / sizeof kEntries[0]);
+  if (index < 0 || index >= count || (w != 256 && w != 512) || frames < 1) return 2;
+  QvlInitScalers();
+  Pictures p;
+  std::vector<uint16_t> out(size_t(kOutPitch / 2) * 896, 0);
+  const int32_t h = w == 256 ? 224 : 448;
+  std::vector<uint16_t> *src = w == 256 ? p.small : p.large;
+  const Entry &e = kEntries[index];
+  e.scale(src[0].data(), kPitch, out.data(), kOutPitch, w, h);  // builds the one-time tables
+#ifdef QVL_HAVE_CALLGRIND
+  CALLGRIND_TOGGLE_COLLECT;
+#endif
+  for (int i = 0; i < frames; i++) e.scale(src[(i + 1) & 1].data(), kPitch, out.data(), kOutPitch, w, h);
+#ifdef QVL_HAVE_CALLGRIND
+  CALLGRIND_TOGGLE_COLLECT;
+#endif
+  QvlReleaseScalers();
+  return 0;
+}
+
+// Host instructions per frame of one scaler at one size, or -1.
+long long Count(const char *self, int index, int32_t w) {
+  const long long total = qvltest::CallgrindCount(
+      {self, "--child", std::to_string(index), std::to_string(w), std::to_string(kCallgrindFrames)}, true);
+  return total < 0 ? -1 : total / kCallgrindFrames;
+}
+
+void PrintCount(long long n) {
+  if (n < 0) std::printf(" %12s", "?");
+  else std::printf(" %12.2f", double(n) / 1e6);
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: quorvel-scalerbench [FRAMES] [--callgrind] [--only NAME]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  int frames = argc > 1 ? atoi(argv[1]) : 200;
-  if (frames < 1) frames = 1;
-  QvlInitScalers();
-  std::vector<uint16_t> small[2], large[2];
-  for (int i = 0; i < 2; i++) {
-    small[i].assign(size_t(kPitch / 2) * 224, 0);
-    large[i].assign(size_t(kPitch / 2) * 448, 0);
-    Paint(small[i], 256, 224, i);
-    Paint(large[i], 512, 448, i);
-  }
-  std::vector<uint16_t> out(size_t(kOutPitch / 2) * 896, 0);
-  std::printf("%-14s %18s %18s\n", "scaler", "256x224 (ms)", "512x448 (ms)");
-  for (const Entry &e : kEntries) {
-    double a = TimeOne(e, 256, 224, frames, small, out);
-    if (e.guarded) {
-      std::printf("%-14s %18.3f %18s\n", e.name, a, "-");
+  if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return Child(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+  int frames = 200;
+  bool callgrind = false;
+  const char *only = nullptr;
+  const int count = int(sizeof kEntries / sizeof kEntries[0]);
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--callgrind") == 0) {
+      callgrind = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+      bool known = false;
+      for (const Entry &e : kEntries) known = known || std::strcmp(e.name, only) == 0;
+      if (!known) {
+        std::fprintf(stderr, "quorvel-scalerbench: no scaler named \"%s\"\n", only);
+        return Usage();
+      }
+    } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
+      frames = atoi(argv[i]);
     } else {
-      double b = TimeOne(e, 512, 448, frames, large, out);
-      std::printf("%-14s %18.3f %18.3f\n", e.name, a, b);
+      return Usage();
     }
+  }
+  if (frames < 1) frames = 1;
+  char self[4096] = "";
+  if (callgrind) {
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    self[n] = 0;
+    if (qvltest::CallgrindCount({"true"}, true) == qvltest::CALLGRIND_NOT_RUN) {
+      std::fprintf(stderr, "quorvel-scalerbench: valgrind not found (Debian package valgrind)\n");
+      return 1;
+    }
+  }
+  QvlInitScalers();
+  Pictures p;
+  std::vector<uint16_t> out(size_t(kOutPitch / 2) * 896, 0);
+  std::printf("%-14s %18s %18s", "scaler", "256x224 (ms)", "512x448 (ms)");
+  if (callgrind) std::printf(" %12s %12s", "256x224 (M)", "512x448 (M)");
+  std::printf("\n");
+  for (int i = 0; i < count; i++) {
+    const Entry &e = kEntries[i];
+    if (only && std::strcmp(e.name, only) != 0) continue;
+    double a = TimeOne(e, 256, 224, frames, p.small, out);
+    if (e.guarded) {
+      std::printf("%-14s %18.3f %18s", e.name, a, "-");
+    } else {
+      double b = TimeOne(e, 512, 448, frames, p.large, out);
+      std::printf("%-14s %18.3f %18.3f", e.name, a, b);
+    }
+    if (callgrind) {
+      PrintCount(Count(self, i, 256));
+      if (e.guarded) std::printf(" %12s", "-");
+      else PrintCount(Count(self, i, 512));
+    }
+    std::printf("\n");
+    std::fflush(stdout);
   }
   QvlReleaseScalers();
   return 0;
