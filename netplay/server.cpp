@@ -8,7 +8,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,11 +30,13 @@ SNetPlayServerState NetPlayServerState;
 
 namespace {
 
-uint64_t WallClockUs() {
-  struct timeval tv;
-  while (gettimeofday(&tv, nullptr) != 0) {
+// A clock that never jumps: the time of day, set back or forward, would
+// stall the session or send a burst of frames to catch up.
+uint64_t SessionClockUs() {
+  struct timespec ts;
+  while (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
   }
-  return uint64_t(tv.tv_sec) * 1000000u + uint64_t(tv.tv_usec);
+  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
 void SleepMicroseconds(uint64_t us) {
@@ -45,7 +46,7 @@ void SleepMicroseconds(uint64_t us) {
 
 }  // namespace
 
-SNetPlayServerClock NetPlayServerClock = {WallClockUs, SleepMicroseconds};
+SNetPlayServerClock NetPlayServerClock = {SessionClockUs, SleepMicroseconds};
 
 namespace {
 
@@ -362,11 +363,11 @@ void CarryQueue() {
   }
 }
 
-void SendJoypads() {
+bool SendJoypads() {
   int n = 0;
   for (int i = 0; i < kMaxClients; i++)
     if (S.Clients[i].Joined) n = i + 1;
-  if (n == 0) return;
+  if (n == 0) return false;
   S.FrameCount++;
   // The count bits hold at most four words: players 5 to 8 join and play
   // along, but their words are not carried.
@@ -376,6 +377,7 @@ void SendJoypads() {
   const uint8_t opcode = JoypadOpcode(words, S.Paused != 0);
   for (int i = 0; i < kMaxClients; i++)
     if (S.Clients[i].Joined) SendTo(i, opcode, S.FrameCount, payload, size_t(4 * words));
+  return true;
 }
 
 void Accept() {
@@ -596,6 +598,7 @@ bool NetPlayServerOpen(int port) {
   S.JoinedReady.store(0);
   S.FrameCount = 0;
   S.NextFrameTime = 0;
+  S.TicksSent = S.TickLateSumUs = S.TickLateMaxUs = 0;
   S.Paused = 0;
   {
     std::lock_guard<std::mutex> l(QueueLock);
@@ -657,22 +660,31 @@ void NetPlayServerLoop() {
       else
         ProcessClient(i);
     }
-    // Output going out is no reason to hold the clock; input is handled first.
-    if (input) continue;
+    // The clock is looked at on every pass: a stream of input (connections
+    // made and refused, peers dribbling bytes) must not hold the frames
+    // back. Only a pass without input may sleep until the next frame.
     bool due = false;
+    uint64_t scheduled = 0;
     const uint64_t now = NetPlayServerClock.NowUs();
     if (S.NextFrameTime == 0) S.NextFrameTime = now + 1;
-    if (now < S.NextFrameTime) {
-      const uint64_t wait = S.NextFrameTime - now;
-      NetPlayServerClock.SleepUs(wait < 200000 ? wait : 200000);
-    } else {
+    if (now >= S.NextFrameTime) {
       due = true;
+      scheduled = S.NextFrameTime;
       const int32_t frame = S.FrameTimeUs.load();
       S.NextFrameTime += uint64_t(frame > 0 ? frame : 16639);
+    } else if (!input) {
+      const uint64_t wait = S.NextFrameTime - now;
+      NetPlayServerClock.SleepUs(wait < 200000 ? wait : 200000);
     }
     CarryQueue();
     if (!S.Running.load()) break;
-    if (due && !S.Paused) SendJoypads();
+    if (due && !S.Paused && SendJoypads()) {
+      const uint64_t sent = NetPlayServerClock.NowUs();
+      const uint64_t late = sent > scheduled ? sent - scheduled : 0;
+      S.TicksSent++;
+      S.TickLateSumUs += late;
+      if (late > S.TickLateMaxUs) S.TickLateMaxUs = late;
+    }
   }
   CarryQueue();
   CloseAll();

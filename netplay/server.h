@@ -49,6 +49,9 @@ struct SNetPlayServerState {
   int MessageTimeoutMs = 3000;
   int ReadyTimeoutMs = 8000;
   uint64_t NextFrameTime = 0;  // microseconds of the server clock; 0: none yet
+  // How late the JOYPADs went out against the clock's schedule, for the
+  // host's view once the loop has ended (microseconds).
+  uint64_t TicksSent = 0, TickLateSumUs = 0, TickLateMaxUs = 0;
   std::atomic<bool> Running{false};
 };
 extern SNetPlayServerState NetPlayServerState;

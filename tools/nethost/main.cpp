@@ -39,6 +39,8 @@ struct Run {
   std::string sync = "freeze";
   std::vector<qvltest::HeldButtons> holds;
   std::string wramDir;
+  bool timing = false;
+  long timeoutSeconds = 120;  // without a frame
 };
 Run Options;
 
@@ -64,7 +66,13 @@ uint64_t RealUs() {
 }
 bool GateOpen() {
   static std::atomic<bool> open{false};
-  if (!open.load() && NetPlayServerState.JoinedReady.load() >= ExpectedPlayers) open.store(true);
+  if (!open.load() && NetPlayServerState.JoinedReady.load() >= ExpectedPlayers) {
+    open.store(true);
+    if (Options.timing) {
+      printf("quorvel-nethost: all %d players joined, the session clock runs\n", ExpectedPlayers);
+      fflush(stdout);
+    }
+  }
   return open.load();
 }
 uint64_t ClockNow() {
@@ -114,7 +122,11 @@ Result PlaySession(int port) {
   }
   r.player = NetPlayClientState.NetPlayPlayer;
   SNetPlayClientState &n = NetPlayClientState;
-  const uint64_t deadline = netplay::MonotonicMs() + 120000;
+  // A player gives up when no frame comes for the time-out, however long
+  // the session has run: a real-time session of many frames, or one that a
+  // player joins by hand much later, is not a stalled one.
+  const uint64_t timeoutMs = uint64_t(Options.timeoutSeconds) * 1000u;
+  uint64_t deadline = netplay::MonotonicMs() + timeoutMs;
   for (;;) {
     QvlNetPlayServeHost();
     if (netplay::MonotonicMs() > deadline) {
@@ -137,6 +149,7 @@ Result PlaySession(int port) {
     for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, uint16_t(NetWords[j]));
     QvlRunFrame();
     r.frames++;
+    deadline = netplay::MonotonicMs() + timeoutMs;
   }
   r.crc = uint32_t(crc32(0, Memory.WorkRAM, sizeof Memory.WorkRAM));
   r.ok = true;
@@ -153,14 +166,18 @@ Result PlaySession(int port) {
 void Usage(FILE *to) {
   fprintf(to,
           "usage: quorvel-nethost ROM --frames N [--clients K] [--port P] [--sync freeze|reset|rom]\n"
-          "                       [--hold PLAYER:BUTTONS:FIRST-LAST]... [--wram-dir DIR] [--realtime]\n"
+          "                       [--hold PLAYER:BUTTONS:FIRST-LAST]... [--wram-dir DIR] [--realtime] [--timing]\n"
+          "                       [--timeout S]\n"
           "  --frames N     session frames every player plays (required)\n"
           "  --clients K    further players, each a process of its own (0-7, default 1)\n"
           "  --port P       loopback port to listen on (default 0: any free port)\n"
           "  --sync MODE    how joining players are brought in step (default freeze)\n"
           "  --hold ...     hold buttons of a player for session frames FIRST to LAST\n"
           "  --wram-dir DIR write each player's work RAM to DIR/playerN.wram\n"
-          "  --realtime     run the session clock at the game's frame time\n");
+          "  --realtime     run the session clock at the game's frame time\n"
+          "  --timing       say when every player has joined, and at the end how late the\n"
+          "                server sent the frames against its clock\n"
+          "  --timeout S    a player gives up after S seconds without a frame (default 120)\n");
 }
 
 }  // namespace
@@ -194,6 +211,10 @@ int main(int argc, char **argv) {
       o.wramDir = argv[++i];
     } else if (a == "--realtime") {
       o.realtime = true;
+    } else if (a == "--timeout" && hasValue && ParseLong(argv[i + 1], v) && v >= 1 && v <= 86400) {
+      o.timeoutSeconds = v, i++;
+    } else if (a == "--timing") {
+      o.timing = true;
     } else if (a[0] != '-' && o.rom.empty()) {
       o.rom = a;
     } else {
@@ -303,6 +324,12 @@ int main(int argc, char **argv) {
     }
     printf("player %d: %ld frames, work RAM crc32 %08x\n", r.player, r.frames, unsigned(r.crc));
     if (r.crc != results[0].crc) same = false;
+  }
+  if (o.timing) {
+    const uint64_t ticks = s.TicksSent;
+    printf("server: %llu frames sent, late by %.2f ms on average, at most %.2f ms\n",
+           static_cast<unsigned long long>(ticks), ticks ? double(s.TickLateSumUs) / double(ticks) / 1000.0 : 0.0,
+           double(s.TickLateMaxUs) / 1000.0);
   }
   if (ok && same)
     printf("all %zu players ended with the same work RAM\n", results.size());
