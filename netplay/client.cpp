@@ -199,7 +199,7 @@ void NetPlayClientResetJoypadRing() {
   memset(C.Frames, 0, sizeof C.Frames);
 }
 
-bool QvlNetPlayConnect(const char *server, int port, const char *romName) {
+bool QvlNetPlayConnect(const char *server, int port, const char *romName, int64_t romCrc) {
   if (C.Socket >= 0) close(C.Socket);
   C.Socket = -1;
   C.SendSequence = C.ServerSequence = 0;
@@ -208,6 +208,8 @@ bool QvlNetPlayConnect(const char *server, int port, const char *romName) {
   EmulatorSettings.NetPlay = false;
   snprintf(C.ServerName, sizeof C.ServerName, "%s", server ? server : "");
   snprintf(C.RomName, sizeof C.RomName, "%s", romName ? romName : "");
+  C.HaveRomCrc = romCrc >= 0;
+  C.RomCrc = C.HaveRomCrc ? uint32_t(romCrc) : 0;
   C.Port = port;
   return NetPlayClientConnect();
 }
@@ -269,8 +271,12 @@ bool NetPlayClientConnect() {
   std::vector<uint8_t> hello(5 + nameLength);
   Put32(hello.data(), uint32_t(EmulatorSettings.FrameTime));
   memcpy(hello.data() + 4, C.RomName, nameLength + 1);
+  if (C.HaveRomCrc) {
+    hello.resize(hello.size() + kGameCrcSize);
+    Put32(hello.data() + 5 + nameLength, C.RomCrc);
+  }
   C.SendSequence = 0;
-  if (!Send(kClientHello, uint32_t(12 + nameLength), hello.data(), hello.size())) {
+  if (!Send(kClientHello, uint32_t(kHeaderSize + hello.size()), hello.data(), hello.size())) {
     Error("Sending 'HELLO' message failed.");
     CloseConnection();
     return false;
@@ -289,6 +295,22 @@ bool NetPlayClientConnect() {
   if (body[0] != kProtocolVersion)
     return Fail("The Quorvel NetPlay server implements a different\nversion of the protocol. Disconnecting.");
   if (body[1] < 1 || body[1] > kMaxClients) return Fail(bad);
+  const size_t payload = h.number - kHeaderSize;
+  const char *session = reinterpret_cast<const char *>(body + 6);
+  const size_t sessionLength = strnlen(session, payload - 6);
+  if (h.opcode & kFlagRefused) {
+    // Another game than the session's: the server says which and closes.
+    char ours[1100], theirs[64];
+    char name[kMaxHelloReply];
+    memcpy(name, session, sessionLength);
+    name[sessionLength] = 0;
+    const bool haveCrc = payload >= 6 + sessionLength + 1 + kGameCrcSize;
+    FormatGame(theirs, sizeof theirs, GameId{name, haveCrc, haveCrc ? Get32(body + 6 + sessionLength + 1) : 0});
+    FormatGame(ours, sizeof ours, GameId{C.RomName, C.HaveRomCrc, C.RomCrc});
+    char text[sizeof ours + sizeof theirs + 64];
+    snprintf(text, sizeof text, "The session plays %s, not this player's game %s: not let in.", theirs, ours);
+    return Fail(text);
+  }
   C.NetPlayPlayer = body[1];
   C.NetPlayFrameCount = Get32(body + 2);
   raw[h.number - 1] = 0;  // the session's ROM name ends within the reply

@@ -138,7 +138,7 @@ const char *HostName(const SNetPlayClientSlot &c) { return c.HostName.empty() ? 
 void Disconnect(int i, bool report) {
   SNetPlayClientSlot &c = S.Clients[i];
   if (!c.Connected) return;
-  c.Connected = c.Joined = c.Ready = c.Paused = c.Greeted = false;
+  c.Connected = c.Joined = c.Ready = c.Paused = c.Greeted = c.Refused = false;
   if (c.Socket >= 0) close(c.Socket);
   c.Socket = -1;
   if (report) Warning("Player %d on '%s' has disconnected.", i + 1, HostName(c));
@@ -170,6 +170,14 @@ bool Flush(int i) {
   }
   c.Output.clear();
   c.OutputAt = 0;
+  if (c.Refused) {
+    // An orderly end after the reply, not a reset that could discard it
+    // before the peer has read it.
+    const struct linger off = {0, 0};
+    setsockopt(c.Socket, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    Disconnect(i, false);
+    return false;
+  }
   // Its time to answer starts when what it must load has been sent.
   if (!c.Ready) c.NotReadySinceMs = MonotonicMs();
   return true;
@@ -436,25 +444,50 @@ void Hello(int i, const uint8_t *body, size_t size) {
   std::vector<uint8_t> payload(body, body + size);
   payload.push_back(0);  // the name ends within the message
   const char *rom = reinterpret_cast<const char *>(payload.data() + 4);
+  // Its game's CRC32 may follow the name.
+  const size_t romEnd = 4 + strlen(rom) + 1;
+  const GameId player = {rom, size >= romEnd + kGameCrcSize, size >= romEnd + kGameCrcSize ? Get32(body + romEnd) : 0};
   // The first player to say HELLO names the session's game (others may
   // have connected before it spoke).
   bool first = true;
   for (int k = 0; k < kMaxClients; k++)
     if (k != i && S.Clients[k].Connected && S.Clients[k].Greeted) first = false;
-  if (first) snprintf(S.RomName, sizeof S.RomName, "%s", rom);
-  c.Greeted = true;
+  if (first) {
+    snprintf(S.RomName, sizeof S.RomName, "%s", rom);
+    S.HaveRomCrc = player.haveCrc;
+    S.RomCrc = player.crc;
+  }
+  // A player with another game would load the session's state into its
+  // own cartridge; unless the session sends its game, it is not let in.
+  const GameId session = {S.RomName, S.HaveRomCrc, S.RomCrc};
+  const bool refused = !first && !S.SendRomImage && !SameGame(session, player);
+  c.Refused = refused;
+  if (refused) {
+    char theirs[64], ours[64];
+    FormatGame(theirs, sizeof theirs, player);
+    FormatGame(ours, sizeof ours, session);
+    Warning("SERVER: Player %d on '%s' plays %s, not the session's game %s: not let in.", i + 1, HostName(c), theirs,
+            ours);
+  }
+  c.Greeted = !refused;
   c.RomName = rom;
   c.SendSequence = 0;
   const size_t nameLength = strlen(S.RomName);
-  uint8_t reply[7 + kSessionRomNameChars + 1];
+  uint8_t reply[7 + kSessionRomNameChars + 1 + kGameCrcSize];
   reply[0] = kProtocolVersion;
   reply[1] = uint8_t(i + 1);
   Put32(reply + 2, S.FrameCount);
   memcpy(reply + 6, S.RomName, nameLength + 1);
-  const uint8_t opcode = (S.SendRomImage && !first) ? kFlagPausedOrRom : 0;
+  size_t replySize = 7 + nameLength;
+  uint8_t opcode = (S.SendRomImage && !first) ? kFlagPausedOrRom : 0;
+  if (refused) {
+    // The refused player learns which game the session plays.
+    opcode = kFlagRefused;
+    if (S.HaveRomCrc) Put32(reply + replySize, S.RomCrc), replySize += kGameCrcSize;
+  }
   Status("SERVER: Sending welcome information to new client...");
-  if (!SendTo(i, uint8_t(kServerHello | opcode), uint32_t(14 + nameLength), reply, 7 + nameLength)) {
-    Warning("SERVER: Failed to send welcome message to client.");
+  if (!SendTo(i, uint8_t(kServerHello | opcode), uint32_t(kHeaderSize + replySize), reply, replySize)) {
+    if (!refused) Warning("SERVER: Failed to send welcome message to client.");
     return;
   }
   Status("SERVER: Waiting for a response from the client...");
@@ -466,6 +499,7 @@ void HandleMessage(int i, const Header &h, const uint8_t *body, size_t size) {
   if (h.sequence != c.ExpectedSequence)
     Warning("SERVER: Messages lost from '%s', expected %d, got %d\n", HostName(c), c.ExpectedSequence, h.sequence);
   c.ExpectedSequence = uint8_t(h.sequence + 1);
+  if (c.Refused) return;  // its reply is on the way out, then it is closed
   const int others = S.ClientCount.load() - 1;
   switch (h.opcode & kClientOpcodeMask) {
     case kClientHello:

@@ -13,6 +13,7 @@ struct SNetPlayClientSlot {
   uint8_t SendSequence, ExpectedSequence;
   bool Connected, Joined, Paused, Ready;
   bool Greeted;  // its HELLO was answered
+  bool Refused;  // it has another game: closed once the reply is out
   int Socket;    // non-blocking
   std::string RomName, HostName;
   // What has come of a message that is not whole yet, and since when
@@ -36,6 +37,8 @@ struct SNetPlayServerState {
   std::atomic<int> BoundPort{0};     // the port bound (a port of 0 asks for any)
   uint32_t FrameCount = 0;
   char RomName[netplay::kSessionRomNameChars + 1] = "";
+  bool HaveRomCrc = false;  // the first HELLO carried its game's CRC32
+  uint32_t RomCrc = 0;
   uint32_t Joypads[netplay::kMaxClients] = {};
   int Paused = 0;
   // The host's configuration, set before the server starts.

@@ -144,6 +144,31 @@ TEST_F(NetPlayClient, RefusesBadHelloReplies) {
   }
 }
 
+TEST_F(NetPlayClient, AJoinRefusedForAnotherGameNamesBothGames) {
+  // The HELLO carries the game's CRC32 after its name; the refusal (bit 6)
+  // the session's after its name, or none.
+  const Bytes hello = B({0x43, 0x00, 0x00, 0x00, 0x00, 0x00, 0x17, 0x00, 0x00, 0x41, 0x1B}) + Text("NETTEST") +
+                      B({0x00, 0x0A, 0x00, 0xB0, 0x9D});
+  const struct {
+    Bytes reply;
+    const char *error;
+  } cases[] = {
+      {B({0x53, 0x00, 0x40, 0x00, 0x00, 0x00, 0x16, 0x0A, 0x02, 0x00, 0x00, 0x00, 0x05}) + Text("GAME") +
+           B({0x00, 0xDE, 0xAD, 0xBE, 0xEF}),
+       "The session plays \"GAME\" (CRC32 DEADBEEF), not this player's game \"NETTEST\" (CRC32 0A00B09D): not let in."},
+      {Reply(2, 0x0A, 0, 0x40),
+       "The session plays \"GAME\", not this player's game \"NETTEST\" (CRC32 0A00B09D): not let in."},
+  };
+  for (const auto &c : cases) {
+    LocalServer server(c.reply, true);
+    EXPECT_FALSE(QvlNetPlayConnect("127.0.0.1", server.port, "NETTEST", 0x0A00B09D));
+    EXPECT_FALSE(NetPlayClientState.NetPlayConnected);
+    EXPECT_FALSE(EmulatorSettings.NetPlay);
+    EXPECT_STREQ(NetPlayClientState.ErrorText, c.error);
+    EXPECT_EQ(server.Finish(), hello);  // no READY
+  }
+}
+
 TEST_F(NetPlayClient, RefusesMalformedMessages) {
   const struct {
     const char *what;

@@ -140,6 +140,48 @@ TEST(NetPlayProgram, JoiningARunningSessionSaysTheSessionsStateWasLoaded) {
   std::string cleanup = "rm -rf '" + work + "'";
   EXPECT_EQ(system(cleanup.c_str()), 0);
 }
+
+// Waits for the host's "listening ... port N" line; the port, or "".
+std::string HostPort(const std::string &out) {
+  for (int i = 0; i < 400; i++) {
+    const std::string text = ReadText(out);
+    const size_t at = text.find("port ");
+    if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+      return text.substr(at + 5, text.find('\n', at) - at - 5);
+    usleep(50000);
+  }
+  return "";
+}
+
+TEST(NetPlayProgram, APlayerWithAnotherGameIsNotLetIn) {
+  char dir[] = "/tmp/qvl-netother-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string work = dir;
+  mkdir((work + "/base").c_str(), 0755);
+  { std::ofstream(work + "/test.conf") << "[Unix]\nBaseDir = " << work << "/base/\n"; }
+  const pid_t host = Start({QVL_NETHOST, QVL_ROM_DIR "/input_ports.sfc", "--frames", "240", "--clients", "0",
+                            "--realtime"},
+                           work + "/host.txt", work + "/host-err.txt", work);
+  ASSERT_GT(host, 0);
+  const std::string port = HostPort(work + "/host.txt");
+  ASSERT_FALSE(port.empty()) << ReadText(work + "/host-err.txt");
+  const pid_t emulator = Start({QVL_SDLCOMP, "-mute", "-conf", work + "/test.conf", "-net", "-server", "127.0.0.1",
+                                "-port", port, QVL_ROM_DIR "/demo.sfc"},
+                               work + "/out.txt", work + "/err.txt", work);
+  ASSERT_GT(emulator, 0);
+  EXPECT_EQ(Finish(emulator, 60), 1);
+  EXPECT_EQ(Finish(host, 30), 0) << ReadText(work + "/host.txt");  // the session goes on without it
+  const std::string out = ReadText(work + "/out.txt"), err = ReadText(work + "/err.txt");
+  EXPECT_NE(out.find("The session plays \"INPUT PORTS\" (CRC32 "), std::string::npos) << out;
+  EXPECT_NE(out.find("not this player's game \"QUORVEL DEMO\" (CRC32 "), std::string::npos) << out;
+  EXPECT_EQ(out.find("Loaded the network session's state"), std::string::npos) << out;
+  EXPECT_NE(err.find("Failed to connect to server 127.0.0.1 on port " + port), std::string::npos) << err;
+  const std::string hostErr = ReadText(work + "/host-err.txt");
+  EXPECT_NE(hostErr.find("plays \"QUORVEL DEMO\" (CRC32 "), std::string::npos) << hostErr;
+  EXPECT_NE(hostErr.find("not the session's game \"INPUT PORTS\" (CRC32 "), std::string::npos) << hostErr;
+  std::string cleanup = "rm -rf '" + work + "'";
+  EXPECT_EQ(system(cleanup.c_str()), 0);
+}
 #endif
 
 }  // namespace

@@ -116,7 +116,7 @@ struct Result {
 Result PlaySession(int port) {
   Result r;
   NetPlayClientState.NetPlayMaxSkip = 10;
-  if (!QvlNetPlayConnect("127.0.0.1", port, Memory.RomName)) {
+  if (!QvlNetPlayConnect("127.0.0.1", port, Memory.RomName, Memory.RomCRC32)) {
     fprintf(stderr, "quorvel-nethost: failed to connect to port %d: %s\n", port, NetPlayClientState.ErrorText);
     return r;
   }
