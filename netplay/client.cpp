@@ -22,6 +22,7 @@
 #include "frontend.h"
 #include "input/commands.h"
 #include "input/mapping.h"
+#include "input/ports.h"
 #include "mem/memmap.h"
 #include "netplay/host_link.h"
 #include "settings.h"
@@ -147,6 +148,31 @@ bool ReceiveRomImage(uint32_t length) {
   return true;
 }
 
+// What a player keeps of its own across the session's state: what is
+// plugged into its ports (the multi-player adapters' pad numbers too) and
+// its pads as its user holds them. Only the console comes from the host.
+struct OwnControllers {
+  int32_t configured[2], active[2];
+  int8_t multiPlayer5[2][4];
+  JoypadState pads[8];
+};
+
+OwnControllers KeepOwnControllers() {
+  OwnControllers own;
+  memcpy(own.configured, ControllerPorts.Configured, sizeof own.configured);
+  memcpy(own.active, ControllerPorts.Active, sizeof own.active);
+  memcpy(own.multiPlayer5, ControllerPorts.MultiPlayer5, sizeof own.multiPlayer5);
+  memcpy(own.pads, Joypads, sizeof own.pads);
+  return own;
+}
+
+void RestoreOwnControllers(const OwnControllers &own) {
+  memcpy(ControllerPorts.Configured, own.configured, sizeof own.configured);
+  memcpy(ControllerPorts.Active, own.active, sizeof own.active);
+  memcpy(ControllerPorts.MultiPlayer5, own.multiPlayer5, sizeof own.multiPlayer5);
+  memcpy(Joypads, own.pads, sizeof own.pads);
+}
+
 bool ReceiveFreeze(uint32_t length) {
   Status("Receiving freeze file information...");
   if (length < kMinFreeze || length - kMinFreeze > kMaxFreezeData)
@@ -161,7 +187,9 @@ bool ReceiveFreeze(uint32_t length) {
   // Loaded from memory, as a file of that name would be loaded, but the
   // user is told what it is rather than the name of a temporary file.
   QvlAutoSaveOops(0);
+  const OwnControllers own = KeepOwnControllers();
   const bool loaded = QvlUnfreezeFromBuffer(data.data(), uint32_t(data.size())) == FREEZE_OK;
+  RestoreOwnControllers(own);
   // A state we could not load leaves this player out of step: it leaves
   // the session rather than claim to be ready.
   if (!loaded) return Fail("Unable to load freeze file just received.");

@@ -11,6 +11,7 @@
 
 #include "cpu/cpu.h"
 #include "input/controls.h"
+#include "input/ports.h"
 #include "mem/memmap.h"
 #include "netplay/client.h"
 #include "peer.h"
@@ -251,6 +252,54 @@ TEST_F(NetPlayClient, FreezeThatCannotBeLoadedLeavesTheSession) {
   EXPECT_EQ(NetPlayClientState.NetPlayFrameCount, 9u);
   EXPECT_EQ(server.Finish(), kHello + kReady);  // no READY for a state it does not have
   EXPECT_EQ(TemporaryFreezeFiles(), before);    // the temporary file is gone
+}
+
+TEST_F(NetPlayClient, TheSessionsStateLeavesThePlayerItsOwnControllers) {
+  // The host: pads 1 and 2, the host's button held on pad 1, a mark in work
+  // RAM.
+  SEmulatorSettings &s = EmulatorSettings;
+  s.MultiPlayer5Master = true;
+  QvlSetController(0, 1, 0, -1, -1, -1);
+  QvlSetController(1, 1, 1, -1, -1, -1);
+  QvlApplyConfiguredPorts();
+  Joypads[0].Held = PadX;
+  Memory.WorkRAM[0x1234] = 0xAB;
+  Bytes state(QvlFreezeStateSize());
+  uint32_t size = 0;
+  ASSERT_TRUE(QvlFreezeToBuffer(state.data(), uint32_t(state.size()), &size));
+  state.resize(size);
+  const uint32_t total = 11 + size;
+  const Bytes freeze = B({0x53, 0x01, 0x06, int(total >> 24), int((total >> 16) & 0xFF), int((total >> 8) & 0xFF),
+                          int(total & 0xFF), 0x00, 0x00, 0x00, 0x09}) +
+                       state;
+
+  // The player: a multi-player-5 with pads 2 to 5 in port 2, nothing held.
+  auto own = [] {
+    QvlSetController(1, 5, 1, 2, 3, 4);
+    QvlApplyConfiguredPorts();
+    for (JoypadState &j : Joypads) j = JoypadState{};
+    Memory.WorkRAM[0x1234] = 0;
+  };
+  own();
+  LocalServer server(Reply() + freeze + B({0x53, 0x02, 0x01, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
+  ASSERT_TRUE(Join(server));
+  ASSERT_TRUE(QvlNetPlayPollMessages(3000)) << NetPlayClientState.ErrorText;
+  EXPECT_EQ(Memory.WorkRAM[0x1234], 0xAB);  // the console is the host's
+  EXPECT_EQ(ControllerPorts.Configured[1], PortMultiPlayer5);
+  EXPECT_EQ(ControllerPorts.Active[1], PortMultiPlayer5);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(ControllerPorts.MultiPlayer5[1][i], i + 1) << i;
+  EXPECT_EQ(Joypads[0].Held, 0);
+  QvlNetPlayDisconnect();
+  server.Finish();
+
+  // The same state loaded as the user loads one takes its pads, as before.
+  own();
+  ASSERT_EQ(QvlUnfreezeFromBuffer(state.data(), uint32_t(state.size())), FREEZE_OK);
+  EXPECT_EQ(ControllerPorts.MultiPlayer5[1][0], -2);
+  EXPECT_EQ(Joypads[0].Held, PadX);
+  Joypads[0].Held = 0;
+  QvlSetController(1, 0, 0, 0, 0, 0);
+  QvlApplyConfiguredPorts();
 }
 
 TEST_F(NetPlayClient, RomImageResetAndSwap) {

@@ -25,6 +25,7 @@
 #include "netplay/client.h"
 #include "netplay/server.h"
 #include "ppu/ppu.h"
+#include "qvl_frontend.h"
 #include "settings.h"
 #include "../hold_spec.h"
 
@@ -41,6 +42,7 @@ struct Run {
   std::string wramDir;
   bool timing = false;
   long timeoutSeconds = 120;  // without a frame
+  const char *ports[2] = {nullptr, nullptr};  // as the emulator's -port1/-port2 spell them
 };
 Run Options;
 
@@ -167,7 +169,7 @@ void Usage(FILE *to) {
   fprintf(to,
           "usage: quorvel-nethost ROM --frames N [--clients K] [--port P] [--sync freeze|reset|rom]\n"
           "                       [--hold PLAYER:BUTTONS:FIRST-LAST]... [--wram-dir DIR] [--realtime] [--timing]\n"
-          "                       [--timeout S]\n"
+          "                       [--timeout S] [--port1 SPEC] [--port2 SPEC]\n"
           "  --frames N     session frames every player plays (required)\n"
           "  --clients K    further players, each a process of its own (0-7, default 1)\n"
           "  --port P       loopback port to listen on (default 0: any free port)\n"
@@ -177,7 +179,11 @@ void Usage(FILE *to) {
           "  --realtime     run the session clock at the game's frame time\n"
           "  --timing       say when every player has joined, and at the end how late the\n"
           "                server sent the frames against its clock\n"
-          "  --timeout S    a player gives up after S seconds without a frame (default 120)\n");
+          "  --timeout S    a player gives up after S seconds without a frame (default 120)\n"
+          "  --port1 SPEC, --port2 SPEC\n"
+          "                 what every player has in the console's ports, as the emulator's\n"
+          "                 -port1/-port2 take it (pad1-pad8, mp5:2345, none, ...; default\n"
+          "                 pad1 and pad2)\n");
 }
 
 }  // namespace
@@ -213,6 +219,8 @@ int main(int argc, char **argv) {
       o.realtime = true;
     } else if (a == "--timeout" && hasValue && ParseLong(argv[i + 1], v) && v >= 1 && v <= 86400) {
       o.timeoutSeconds = v, i++;
+    } else if ((a == "--port1" || a == "--port2" || a == "-port1" || a == "-port2") && hasValue) {
+      o.ports[a.back() == '1' ? 0 : 1] = argv[++i];
     } else if (a == "--timing") {
       o.timing = true;
     } else if (a[0] != '-' && o.rom.empty()) {
@@ -237,10 +245,20 @@ int main(int argc, char **argv) {
     return 1;
   }
   QvlReset();
-  // Joypads 1 and 2 in the two ports.
+  // Joypads 1 and 2 in the two ports unless the session says otherwise; the
+  // further players are forked with the same ports.
+  EmulatorSettings.MultiPlayer5Master = EmulatorSettings.MouseMaster = EmulatorSettings.SuperScopeMaster =
+      EmulatorSettings.JustifierMaster = EmulatorSettings.MacsRifleMaster = true;
   QvlSetController(0, 1, 0, -1, -1, -1);
   QvlSetController(1, 1, 1, -1, -1, -1);
+  for (int port = 0; port < 2; port++)
+    if (o.ports[port] && !QvlParseControllerSpec(port, o.ports[port])) {
+      fprintf(stderr, "quorvel-nethost: bad value for --port%d: %s\n", port + 1, o.ports[port]);
+      return 2;
+    }
+  QvlVerifyControllers();
   QvlApplyConfiguredPorts();
+  QvlReportControllers();
   if (EmulatorSettings.FrameTime <= 0) EmulatorSettings.FrameTime = EmulatorSettings.IsPAL ? 20000 : 16667;
 
   SNetPlayServerState &s = NetPlayServerState;
