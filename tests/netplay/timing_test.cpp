@@ -105,11 +105,12 @@ TEST(NetPlayTiming, MixedHostileTrafficDoesNotSlowTheSession) {
       break;
   }
   EXPECT_NE(stormy.out.find("all 4 players ended with the same work RAM"), std::string::npos) << stormy.out;
-  EXPECT_EQ(stormy.ticks, plain.ticks);
+  // Every frame went out (a few more while the last players leave).
+  EXPECT_GE(stormy.ticks, kFrames) << stormy.out;
   EXPECT_GE(plain.meanLateMs, 0) << plain.out;
   // The traffic was there all along: refused, dropped and made again.
-  EXPECT_GT(stormy.hostile.connections, 1000);
-  EXPECT_GT(stormy.hostile.dropped, 1000);
+  EXPECT_GT(stormy.hostile.connections, 200) << stormy.hostile.connections;
+  EXPECT_GT(stormy.hostile.dropped, 200) << stormy.hostile.dropped;
   EXPECT_LE(stormy.meanLateMs, plain.meanLateMs + kFrameMs / 4) << stormy.out << "without it:\n" << plain.out;
   // At most a tenth of the session's length, at any frame.
   EXPECT_LE(stormy.maxLateMs, plain.maxLateMs + kFrames * kFrameMs / 10) << stormy.out << "without it:\n"

@@ -256,9 +256,9 @@ int main(int argc, char **argv) {
       fprintf(stderr, "quorvel-nethost: bad value for --port%d: %s\n", port + 1, o.ports[port]);
       return 2;
     }
-  QvlVerifyControllers();
+  if (o.ports[0] || o.ports[1])
+    QvlReportControllers();  // checks them too, as the emulator does
   QvlApplyConfiguredPorts();
-  QvlReportControllers();
   if (EmulatorSettings.FrameTime <= 0) EmulatorSettings.FrameTime = EmulatorSettings.IsPAL ? 20000 : 16667;
 
   SNetPlayServerState &s = NetPlayServerState;
