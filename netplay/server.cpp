@@ -500,6 +500,9 @@ void HandleMessage(int i, const Header &h, const uint8_t *body, size_t size) {
     Warning("SERVER: Messages lost from '%s', expected %d, got %d\n", HostName(c), c.ExpectedSequence, h.sequence);
   c.ExpectedSequence = uint8_t(h.sequence + 1);
   if (c.Refused) return;  // its reply is on the way out, then it is closed
+  // Nothing counts before the handshake: a peer that skips HELLO would join
+  // with a game nobody checked (and is dropped as silent in time).
+  if (!c.Greeted && (h.opcode & kClientOpcodeMask) != kClientHello) return;
   const int others = S.ClientCount.load() - 1;
   switch (h.opcode & kClientOpcodeMask) {
     case kClientHello:

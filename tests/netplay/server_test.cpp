@@ -228,10 +228,17 @@ TEST_F(NetPlayServer, APlayerWithAnotherGameIsNotLetIn) {
     for (int i = 0; i < 200 && !LogHas(k.warning); i++) usleep(10000);
     EXPECT_TRUE(LogHas(std::string("SERVER: Player 2 on 'localhost' ") + k.warning)) << k.warning;
   }
-  // The session went on; nobody else joined it.
-  const Message m = host.NextJoypad();
-  ASSERT_TRUE(m.ok);
-  EXPECT_EQ(m.opcode, 0x01);
+  // Nor does a peer that skips the HELLO and says READY at once.
+  RawClient sneak(port);
+  sneak.Send(0x08, 7);
+  sneak.Send(0x01, 0x80000040u);
+  // The session went on; nobody else joined it (a join would bring a second
+  // word and the sync's RESET).
+  for (int i = 0; i < 50; i++) {
+    const Message m = ReadMessage(host.fd);
+    ASSERT_TRUE(m.ok);
+    EXPECT_EQ(m.opcode, 0x01) << i;
+  }
 }
 
 TEST_F(NetPlayServer, EightPlayersFitAndTheNinthIsRefused) {
