@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "hostile.h"
-#include "peer.h"
 
 #ifdef QVL_NETHOST
 using namespace nptest;
