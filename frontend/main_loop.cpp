@@ -267,7 +267,7 @@ static void NetworkSetup() {
     s.NetPlayPort = atoi(port);
   if (!s.NetPlay) return;
   NetPlayClientState.NetPlayMaxSkip = 10;
-  if (!QvlNetPlayConnect(s.NetPlayServerName, s.NetPlayPort, Memory.RomName)) {
+  if (!QvlNetPlayConnect(s.NetPlayServerName, s.NetPlayPort, Memory.RomName, Memory.RomCRC32)) {
     fprintf(stderr, "Failed to connect to server %s on port %d.\n", s.NetPlayServerName, s.NetPlayPort);
     QvlExitWithCode(1);
   }

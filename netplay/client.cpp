@@ -22,6 +22,7 @@
 #include "frontend.h"
 #include "input/commands.h"
 #include "input/mapping.h"
+#include "input/ports.h"
 #include "mem/memmap.h"
 #include "netplay/host_link.h"
 #include "settings.h"
@@ -147,6 +148,31 @@ bool ReceiveRomImage(uint32_t length) {
   return true;
 }
 
+// What a player keeps of its own across the session's state: what is
+// plugged into its ports (the multi-player adapters' pad numbers too) and
+// its pads as its user holds them. Only the console comes from the host.
+struct OwnControllers {
+  int32_t configured[2], active[2];
+  int8_t multiPlayer5[2][4];
+  JoypadState pads[8];
+};
+
+OwnControllers KeepOwnControllers() {
+  OwnControllers own;
+  memcpy(own.configured, ControllerPorts.Configured, sizeof own.configured);
+  memcpy(own.active, ControllerPorts.Active, sizeof own.active);
+  memcpy(own.multiPlayer5, ControllerPorts.MultiPlayer5, sizeof own.multiPlayer5);
+  memcpy(own.pads, Joypads, sizeof own.pads);
+  return own;
+}
+
+void RestoreOwnControllers(const OwnControllers &own) {
+  memcpy(ControllerPorts.Configured, own.configured, sizeof own.configured);
+  memcpy(ControllerPorts.Active, own.active, sizeof own.active);
+  memcpy(ControllerPorts.MultiPlayer5, own.multiPlayer5, sizeof own.multiPlayer5);
+  memcpy(Joypads, own.pads, sizeof own.pads);
+}
+
 bool ReceiveFreeze(uint32_t length) {
   Status("Receiving freeze file information...");
   if (length < kMinFreeze || length - kMinFreeze > kMaxFreezeData)
@@ -161,7 +187,9 @@ bool ReceiveFreeze(uint32_t length) {
   // Loaded from memory, as a file of that name would be loaded, but the
   // user is told what it is rather than the name of a temporary file.
   QvlAutoSaveOops(0);
+  const OwnControllers own = KeepOwnControllers();
   const bool loaded = QvlUnfreezeFromBuffer(data.data(), uint32_t(data.size())) == FREEZE_OK;
+  RestoreOwnControllers(own);
   // A state we could not load leaves this player out of step: it leaves
   // the session rather than claim to be ready.
   if (!loaded) return Fail("Unable to load freeze file just received.");
@@ -199,7 +227,7 @@ void NetPlayClientResetJoypadRing() {
   memset(C.Frames, 0, sizeof C.Frames);
 }
 
-bool QvlNetPlayConnect(const char *server, int port, const char *romName) {
+bool QvlNetPlayConnect(const char *server, int port, const char *romName, int64_t romCrc) {
   if (C.Socket >= 0) close(C.Socket);
   C.Socket = -1;
   C.SendSequence = C.ServerSequence = 0;
@@ -208,6 +236,8 @@ bool QvlNetPlayConnect(const char *server, int port, const char *romName) {
   EmulatorSettings.NetPlay = false;
   snprintf(C.ServerName, sizeof C.ServerName, "%s", server ? server : "");
   snprintf(C.RomName, sizeof C.RomName, "%s", romName ? romName : "");
+  C.HaveRomCrc = romCrc >= 0;
+  C.RomCrc = C.HaveRomCrc ? uint32_t(romCrc) : 0;
   C.Port = port;
   return NetPlayClientConnect();
 }
@@ -269,8 +299,12 @@ bool NetPlayClientConnect() {
   std::vector<uint8_t> hello(5 + nameLength);
   Put32(hello.data(), uint32_t(EmulatorSettings.FrameTime));
   memcpy(hello.data() + 4, C.RomName, nameLength + 1);
+  if (C.HaveRomCrc) {
+    hello.resize(hello.size() + kGameCrcSize);
+    Put32(hello.data() + 5 + nameLength, C.RomCrc);
+  }
   C.SendSequence = 0;
-  if (!Send(kClientHello, uint32_t(12 + nameLength), hello.data(), hello.size())) {
+  if (!Send(kClientHello, uint32_t(kHeaderSize + hello.size()), hello.data(), hello.size())) {
     Error("Sending 'HELLO' message failed.");
     CloseConnection();
     return false;
@@ -289,6 +323,22 @@ bool NetPlayClientConnect() {
   if (body[0] != kProtocolVersion)
     return Fail("The Quorvel NetPlay server implements a different\nversion of the protocol. Disconnecting.");
   if (body[1] < 1 || body[1] > kMaxClients) return Fail(bad);
+  const size_t payload = h.number - kHeaderSize;
+  const char *session = reinterpret_cast<const char *>(body + 6);
+  const size_t sessionLength = strnlen(session, payload - 6);
+  if (h.opcode & kFlagRefused) {
+    // Another game than the session's: the server says which and closes.
+    char ours[1100], theirs[64];
+    char name[kMaxHelloReply];
+    memcpy(name, session, sessionLength);
+    name[sessionLength] = 0;
+    const bool haveCrc = payload >= 6 + sessionLength + 1 + kGameCrcSize;
+    FormatGame(theirs, sizeof theirs, GameId{name, haveCrc, haveCrc ? Get32(body + 6 + sessionLength + 1) : 0});
+    FormatGame(ours, sizeof ours, GameId{C.RomName, C.HaveRomCrc, C.RomCrc});
+    char text[sizeof ours + sizeof theirs + 64];
+    snprintf(text, sizeof text, "The session plays %s, not this player's game %s: not let in.", theirs, ours);
+    return Fail(text);
+  }
   C.NetPlayPlayer = body[1];
   C.NetPlayFrameCount = Get32(body + 2);
   raw[h.number - 1] = 0;  // the session's ROM name ends within the reply

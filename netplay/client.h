@@ -16,6 +16,8 @@ struct SNetPlayClientState {
   int Socket;             // -1 when there is none
   char ServerName[128];
   char RomName[1025];
+  bool HaveRomCrc;  // the HELLO carries the game's CRC32
+  uint32_t RomCrc;
   int Port;
   uint32_t WritePosition, ReadPosition;
   uint32_t Joypads[netplay::kRingSize][8];
@@ -36,7 +38,9 @@ struct SNetPlayClientState {
 };
 extern SNetPlayClientState NetPlayClientState;
 
-bool QvlNetPlayConnect(const char *server, int port, const char *romName);
+// romCrc: the CRC32 of the game, for the server to tell it from another
+// game of the same name (negative: not sent).
+bool QvlNetPlayConnect(const char *server, int port, const char *romName, int64_t romCrc = -1);
 bool NetPlayClientConnect();
 bool QvlNetPlayPollMessages(int milliseconds);
 bool NetPlayClientProcessMessages();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace netplay {
@@ -79,6 +80,18 @@ bool Skip(int fd, size_t n) {
     n -= part;
   }
   return true;
+}
+
+void FormatGame(char *out, size_t size, const GameId &game) {
+  if (game.haveCrc)
+    snprintf(out, size, "\"%s\" (CRC32 %08X)", game.name, unsigned(game.crc));
+  else
+    snprintf(out, size, "\"%s\"", game.name);
+}
+
+bool SameGame(const GameId &session, const GameId &player) {
+  if (strncmp(session.name, player.name, kSessionRomNameChars) != 0) return false;
+  return !session.haveCrc || !player.haveCrc || session.crc == player.crc;
 }
 
 bool SafeBaseName(const char *name, char *out, size_t size) {

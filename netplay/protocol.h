@@ -36,9 +36,19 @@ enum : uint8_t {
 };
 
 constexpr uint8_t kFlagPausedOrRom = 0x80;  // client PAUSE: paused; HELLO reply: ROM image follows
+// HELLO reply: this player has another game than the session and is not let
+// in; the server closes the connection after the reply. Clients that do not
+// know the flag answer READY into the closed connection and are out as well.
+constexpr uint8_t kFlagRefused = 0x40;
 constexpr uint8_t kFlagSessionPaused = 0x20;
 constexpr uint8_t kClientOpcodeMask = 0x3F;  // what the server reads of a client's opcode byte
 constexpr uint8_t kServerOpcodeMask = 0x1F;  // what a client reads of the server's
+
+// Within version 10, names are followed by more only where the total length
+// says so; readers that take the name up to its zero byte skip it. A HELLO
+// may carry the CRC32 of the client's game (4 bytes) after the name's zero
+// byte, and a refused HELLO reply the CRC32 of the session's game.
+constexpr size_t kGameCrcSize = 4;
 
 // Limits (total lengths include the header).
 constexpr uint32_t kMaxHelloReply = 256;
@@ -108,6 +118,18 @@ bool WaitReadable(int fd, int ms);
 // Reduces a file name sent by a peer to its last path element; false
 // when nothing usable is left ("", "." or "..").
 bool SafeBaseName(const char *name, char *out, size_t size);
+
+// A game as the messages about a refused join name it: "NAME" and, when
+// known, (CRC32 XXXXXXXX).
+struct GameId {
+  const char *name;
+  bool haveCrc;
+  uint32_t crc;
+};
+void FormatGame(char *out, size_t size, const GameId &game);
+// Whether a player with `player` may join a session of `session` (the name
+// compared on the session name's length, the CRC32 where both have one).
+bool SameGame(const GameId &session, const GameId &player);
 
 // Milliseconds of a monotonic clock, for bounded waits.
 uint64_t MonotonicMs();

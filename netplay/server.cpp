@@ -8,7 +8,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,11 +30,13 @@ SNetPlayServerState NetPlayServerState;
 
 namespace {
 
-uint64_t WallClockUs() {
-  struct timeval tv;
-  while (gettimeofday(&tv, nullptr) != 0) {
+// A clock that never jumps: the time of day, set back or forward, would
+// stall the session or send a burst of frames to catch up.
+uint64_t SessionClockUs() {
+  struct timespec ts;
+  while (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
   }
-  return uint64_t(tv.tv_sec) * 1000000u + uint64_t(tv.tv_usec);
+  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
 void SleepMicroseconds(uint64_t us) {
@@ -45,7 +46,7 @@ void SleepMicroseconds(uint64_t us) {
 
 }  // namespace
 
-SNetPlayServerClock NetPlayServerClock = {WallClockUs, SleepMicroseconds};
+SNetPlayServerClock NetPlayServerClock = {SessionClockUs, SleepMicroseconds};
 
 namespace {
 
@@ -137,7 +138,7 @@ const char *HostName(const SNetPlayClientSlot &c) { return c.HostName.empty() ? 
 void Disconnect(int i, bool report) {
   SNetPlayClientSlot &c = S.Clients[i];
   if (!c.Connected) return;
-  c.Connected = c.Joined = c.Ready = c.Paused = c.Greeted = false;
+  c.Connected = c.Joined = c.Ready = c.Paused = c.Greeted = c.Refused = false;
   if (c.Socket >= 0) close(c.Socket);
   c.Socket = -1;
   if (report) Warning("Player %d on '%s' has disconnected.", i + 1, HostName(c));
@@ -169,6 +170,14 @@ bool Flush(int i) {
   }
   c.Output.clear();
   c.OutputAt = 0;
+  if (c.Refused) {
+    // An orderly end after the reply, not a reset that could discard it
+    // before the peer has read it.
+    const struct linger off = {0, 0};
+    setsockopt(c.Socket, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    Disconnect(i, false);
+    return false;
+  }
   // Its time to answer starts when what it must load has been sent.
   if (!c.Ready) c.NotReadySinceMs = MonotonicMs();
   return true;
@@ -362,11 +371,11 @@ void CarryQueue() {
   }
 }
 
-void SendJoypads() {
+bool SendJoypads() {
   int n = 0;
   for (int i = 0; i < kMaxClients; i++)
     if (S.Clients[i].Joined) n = i + 1;
-  if (n == 0) return;
+  if (n == 0) return false;
   S.FrameCount++;
   // The count bits hold at most four words: players 5 to 8 join and play
   // along, but their words are not carried.
@@ -376,6 +385,7 @@ void SendJoypads() {
   const uint8_t opcode = JoypadOpcode(words, S.Paused != 0);
   for (int i = 0; i < kMaxClients; i++)
     if (S.Clients[i].Joined) SendTo(i, opcode, S.FrameCount, payload, size_t(4 * words));
+  return true;
 }
 
 void Accept() {
@@ -434,25 +444,50 @@ void Hello(int i, const uint8_t *body, size_t size) {
   std::vector<uint8_t> payload(body, body + size);
   payload.push_back(0);  // the name ends within the message
   const char *rom = reinterpret_cast<const char *>(payload.data() + 4);
+  // Its game's CRC32 may follow the name.
+  const size_t romEnd = 4 + strlen(rom) + 1;
+  const GameId player = {rom, size >= romEnd + kGameCrcSize, size >= romEnd + kGameCrcSize ? Get32(body + romEnd) : 0};
   // The first player to say HELLO names the session's game (others may
   // have connected before it spoke).
   bool first = true;
   for (int k = 0; k < kMaxClients; k++)
     if (k != i && S.Clients[k].Connected && S.Clients[k].Greeted) first = false;
-  if (first) snprintf(S.RomName, sizeof S.RomName, "%s", rom);
-  c.Greeted = true;
+  if (first) {
+    snprintf(S.RomName, sizeof S.RomName, "%s", rom);
+    S.HaveRomCrc = player.haveCrc;
+    S.RomCrc = player.crc;
+  }
+  // A player with another game would load the session's state into its
+  // own cartridge; unless the session sends its game, it is not let in.
+  const GameId session = {S.RomName, S.HaveRomCrc, S.RomCrc};
+  const bool refused = !first && !S.SendRomImage && !SameGame(session, player);
+  c.Refused = refused;
+  if (refused) {
+    char theirs[64], ours[64];
+    FormatGame(theirs, sizeof theirs, player);
+    FormatGame(ours, sizeof ours, session);
+    Warning("SERVER: Player %d on '%s' plays %s, not the session's game %s: not let in.", i + 1, HostName(c), theirs,
+            ours);
+  }
+  c.Greeted = !refused;
   c.RomName = rom;
   c.SendSequence = 0;
   const size_t nameLength = strlen(S.RomName);
-  uint8_t reply[7 + kSessionRomNameChars + 1];
+  uint8_t reply[7 + kSessionRomNameChars + 1 + kGameCrcSize];
   reply[0] = kProtocolVersion;
   reply[1] = uint8_t(i + 1);
   Put32(reply + 2, S.FrameCount);
   memcpy(reply + 6, S.RomName, nameLength + 1);
-  const uint8_t opcode = (S.SendRomImage && !first) ? kFlagPausedOrRom : 0;
+  size_t replySize = 7 + nameLength;
+  uint8_t opcode = (S.SendRomImage && !first) ? kFlagPausedOrRom : 0;
+  if (refused) {
+    // The refused player learns which game the session plays.
+    opcode = kFlagRefused;
+    if (S.HaveRomCrc) Put32(reply + replySize, S.RomCrc), replySize += kGameCrcSize;
+  }
   Status("SERVER: Sending welcome information to new client...");
-  if (!SendTo(i, uint8_t(kServerHello | opcode), uint32_t(14 + nameLength), reply, 7 + nameLength)) {
-    Warning("SERVER: Failed to send welcome message to client.");
+  if (!SendTo(i, uint8_t(kServerHello | opcode), uint32_t(kHeaderSize + replySize), reply, replySize)) {
+    if (!refused) Warning("SERVER: Failed to send welcome message to client.");
     return;
   }
   Status("SERVER: Waiting for a response from the client...");
@@ -464,6 +499,10 @@ void HandleMessage(int i, const Header &h, const uint8_t *body, size_t size) {
   if (h.sequence != c.ExpectedSequence)
     Warning("SERVER: Messages lost from '%s', expected %d, got %d\n", HostName(c), c.ExpectedSequence, h.sequence);
   c.ExpectedSequence = uint8_t(h.sequence + 1);
+  if (c.Refused) return;  // its reply is on the way out, then it is closed
+  // Nothing counts before the handshake: a peer that skips HELLO would join
+  // with a game nobody checked (and is dropped as silent in time).
+  if (!c.Greeted && (h.opcode & kClientOpcodeMask) != kClientHello) return;
   const int others = S.ClientCount.load() - 1;
   switch (h.opcode & kClientOpcodeMask) {
     case kClientHello:
@@ -596,6 +635,7 @@ bool NetPlayServerOpen(int port) {
   S.JoinedReady.store(0);
   S.FrameCount = 0;
   S.NextFrameTime = 0;
+  S.TicksSent = S.TickLateSumUs = S.TickLateMaxUs = 0;
   S.Paused = 0;
   {
     std::lock_guard<std::mutex> l(QueueLock);
@@ -657,22 +697,31 @@ void NetPlayServerLoop() {
       else
         ProcessClient(i);
     }
-    // Output going out is no reason to hold the clock; input is handled first.
-    if (input) continue;
+    // The clock is looked at on every pass: a stream of input (connections
+    // made and refused, peers dribbling bytes) must not hold the frames
+    // back. Only a pass without input may sleep until the next frame.
     bool due = false;
+    uint64_t scheduled = 0;
     const uint64_t now = NetPlayServerClock.NowUs();
     if (S.NextFrameTime == 0) S.NextFrameTime = now + 1;
-    if (now < S.NextFrameTime) {
-      const uint64_t wait = S.NextFrameTime - now;
-      NetPlayServerClock.SleepUs(wait < 200000 ? wait : 200000);
-    } else {
+    if (now >= S.NextFrameTime) {
       due = true;
+      scheduled = S.NextFrameTime;
       const int32_t frame = S.FrameTimeUs.load();
       S.NextFrameTime += uint64_t(frame > 0 ? frame : 16639);
+    } else if (!input) {
+      const uint64_t wait = S.NextFrameTime - now;
+      NetPlayServerClock.SleepUs(wait < 200000 ? wait : 200000);
     }
     CarryQueue();
     if (!S.Running.load()) break;
-    if (due && !S.Paused) SendJoypads();
+    if (due && !S.Paused && SendJoypads()) {
+      const uint64_t sent = NetPlayServerClock.NowUs();
+      const uint64_t late = sent > scheduled ? sent - scheduled : 0;
+      S.TicksSent++;
+      S.TickLateSumUs += late;
+      if (late > S.TickLateMaxUs) S.TickLateMaxUs = late;
+    }
   }
   CarryQueue();
   CloseAll();

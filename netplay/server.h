@@ -13,6 +13,7 @@ struct SNetPlayClientSlot {
   uint8_t SendSequence, ExpectedSequence;
   bool Connected, Joined, Paused, Ready;
   bool Greeted;  // its HELLO was answered
+  bool Refused;  // it has another game: closed once the reply is out
   int Socket;    // non-blocking
   std::string RomName, HostName;
   // What has come of a message that is not whole yet, and since when
@@ -36,6 +37,8 @@ struct SNetPlayServerState {
   std::atomic<int> BoundPort{0};     // the port bound (a port of 0 asks for any)
   uint32_t FrameCount = 0;
   char RomName[netplay::kSessionRomNameChars + 1] = "";
+  bool HaveRomCrc = false;  // the first HELLO carried its game's CRC32
+  uint32_t RomCrc = 0;
   uint32_t Joypads[netplay::kMaxClients] = {};
   int Paused = 0;
   // The host's configuration, set before the server starts.
@@ -49,6 +52,9 @@ struct SNetPlayServerState {
   int MessageTimeoutMs = 3000;
   int ReadyTimeoutMs = 8000;
   uint64_t NextFrameTime = 0;  // microseconds of the server clock; 0: none yet
+  // How late the JOYPADs went out against the clock's schedule, for the
+  // host's view once the loop has ended (microseconds).
+  uint64_t TicksSent = 0, TickLateSumUs = 0, TickLateMaxUs = 0;
   std::atomic<bool> Running{false};
 };
 extern SNetPlayServerState NetPlayServerState;

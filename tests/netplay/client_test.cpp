@@ -11,6 +11,7 @@
 
 #include "cpu/cpu.h"
 #include "input/controls.h"
+#include "input/ports.h"
 #include "mem/memmap.h"
 #include "netplay/client.h"
 #include "peer.h"
@@ -144,6 +145,31 @@ TEST_F(NetPlayClient, RefusesBadHelloReplies) {
   }
 }
 
+TEST_F(NetPlayClient, AJoinRefusedForAnotherGameNamesBothGames) {
+  // The HELLO carries the game's CRC32 after its name; the refusal (bit 6)
+  // the session's after its name, or none.
+  const Bytes hello = B({0x43, 0x00, 0x00, 0x00, 0x00, 0x00, 0x17, 0x00, 0x00, 0x41, 0x1B}) + Text("NETTEST") +
+                      B({0x00, 0x0A, 0x00, 0xB0, 0x9D});
+  const struct {
+    Bytes reply;
+    const char *error;
+  } cases[] = {
+      {B({0x53, 0x00, 0x40, 0x00, 0x00, 0x00, 0x16, 0x0A, 0x02, 0x00, 0x00, 0x00, 0x05}) + Text("GAME") +
+           B({0x00, 0xDE, 0xAD, 0xBE, 0xEF}),
+       "The session plays \"GAME\" (CRC32 DEADBEEF), not this player's game \"NETTEST\" (CRC32 0A00B09D): not let in."},
+      {Reply(2, 0x0A, 0, 0x40),
+       "The session plays \"GAME\", not this player's game \"NETTEST\" (CRC32 0A00B09D): not let in."},
+  };
+  for (const auto &c : cases) {
+    LocalServer server(c.reply, true);
+    EXPECT_FALSE(QvlNetPlayConnect("127.0.0.1", server.port, "NETTEST", 0x0A00B09D));
+    EXPECT_FALSE(NetPlayClientState.NetPlayConnected);
+    EXPECT_FALSE(EmulatorSettings.NetPlay);
+    EXPECT_STREQ(NetPlayClientState.ErrorText, c.error);
+    EXPECT_EQ(server.Finish(), hello);  // no READY
+  }
+}
+
 TEST_F(NetPlayClient, RefusesMalformedMessages) {
   const struct {
     const char *what;
@@ -226,6 +252,54 @@ TEST_F(NetPlayClient, FreezeThatCannotBeLoadedLeavesTheSession) {
   EXPECT_EQ(NetPlayClientState.NetPlayFrameCount, 9u);
   EXPECT_EQ(server.Finish(), kHello + kReady);  // no READY for a state it does not have
   EXPECT_EQ(TemporaryFreezeFiles(), before);    // the temporary file is gone
+}
+
+TEST_F(NetPlayClient, TheSessionsStateLeavesThePlayerItsOwnControllers) {
+  // The host: pads 1 and 2, the host's button held on pad 1, a mark in work
+  // RAM.
+  SEmulatorSettings &s = EmulatorSettings;
+  s.MultiPlayer5Master = true;
+  QvlSetController(0, 1, 0, -1, -1, -1);
+  QvlSetController(1, 1, 1, -1, -1, -1);
+  QvlApplyConfiguredPorts();
+  Joypads[0].Held = PadX;
+  Memory.WorkRAM[0x1234] = 0xAB;
+  Bytes state(QvlFreezeStateSize());
+  uint32_t size = 0;
+  ASSERT_TRUE(QvlFreezeToBuffer(state.data(), uint32_t(state.size()), &size));
+  state.resize(size);
+  const uint32_t total = 11 + size;
+  const Bytes freeze = B({0x53, 0x01, 0x06, int(total >> 24), int((total >> 16) & 0xFF), int((total >> 8) & 0xFF),
+                          int(total & 0xFF), 0x00, 0x00, 0x00, 0x09}) +
+                       state;
+
+  // The player: a multi-player-5 with pads 2 to 5 in port 2, nothing held.
+  auto own = [] {
+    QvlSetController(1, 5, 1, 2, 3, 4);
+    QvlApplyConfiguredPorts();
+    for (JoypadState &j : Joypads) j = JoypadState{};
+    Memory.WorkRAM[0x1234] = 0;
+  };
+  own();
+  LocalServer server(Reply() + freeze + B({0x53, 0x02, 0x01, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
+  ASSERT_TRUE(Join(server));
+  ASSERT_TRUE(QvlNetPlayPollMessages(3000)) << NetPlayClientState.ErrorText;
+  EXPECT_EQ(Memory.WorkRAM[0x1234], 0xAB);  // the console is the host's
+  EXPECT_EQ(ControllerPorts.Configured[1], PortMultiPlayer5);
+  EXPECT_EQ(ControllerPorts.Active[1], PortMultiPlayer5);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(ControllerPorts.MultiPlayer5[1][i], i + 1) << i;
+  EXPECT_EQ(Joypads[0].Held, 0);
+  QvlNetPlayDisconnect();
+  server.Finish();
+
+  // The same state loaded as the user loads one takes its pads, as before.
+  own();
+  ASSERT_EQ(QvlUnfreezeFromBuffer(state.data(), uint32_t(state.size())), FREEZE_OK);
+  EXPECT_EQ(ControllerPorts.MultiPlayer5[1][0], -2);
+  EXPECT_EQ(Joypads[0].Held, PadX);
+  Joypads[0].Held = 0;
+  QvlSetController(1, 0, 0, 0, 0, 0);
+  QvlApplyConfiguredPorts();
 }
 
 TEST_F(NetPlayClient, RomImageResetAndSwap) {

@@ -57,9 +57,10 @@ struct RawClient {
     return SendBytes(fd, B({0x43, sequence++, opcode, int(number >> 24), int((number >> 16) & 0xFF),
                             int((number >> 8) & 0xFF), int(number & 0xFF)}) + payload);
   }
-  // HELLO with frame time 16667 and the ROM name; returns the reply.
-  Message Hello(const std::string &rom) {
-    Send(0x00, uint32_t(12 + rom.size()), B({0x00, 0x00, 0x41, 0x1B}) + Text(rom) + B({0}));
+  // HELLO with frame time 16667 and the ROM name (and its CRC32 after the
+  // name's zero byte); returns the reply.
+  Message Hello(const std::string &rom, const Bytes &crc = {}) {
+    Send(0x00, uint32_t(12 + rom.size() + crc.size()), B({0x00, 0x00, 0x41, 0x1B}) + Text(rom) + B({0}) + crc);
     return ReadMessage(fd);
   }
   // Messages up to the next JOYPAD, answering RESET and FREEZE with READY.
@@ -173,8 +174,8 @@ TEST_F(NetPlayServer, CarriesTheWordsOfTheHighestJoinedPlayer) {
   RawClient a(port), b(port), c(port);
   ASSERT_TRUE(a.Hello("ABC").ok);
   ASSERT_TRUE(b.Hello("ABC").ok);  // connected, never ready: not joined
-  const Message reply = c.Hello("XYZ");
-  EXPECT_EQ(reply.payload, B({0x0A, 0x03, 0x00, 0x00, 0x00, 0x00}) + Text("ABC") + B({0}));  // the session's name
+  const Message reply = c.Hello("ABC");
+  EXPECT_EQ(reply.payload, B({0x0A, 0x03, 0x00, 0x00, 0x00, 0x00}) + Text("ABC") + B({0}));
   a.Send(0x08, 7);
   a.Send(0x01, 0x80000011u);
   c.Send(0x08, 7);
@@ -185,6 +186,58 @@ TEST_F(NetPlayServer, CarriesTheWordsOfTheHighestJoinedPlayer) {
   for (const Message &m : last) {
     EXPECT_EQ(m.opcode, 0x81);  // three words
     EXPECT_EQ(m.payload, B({0x80, 0, 0, 0x11, 0, 0, 0, 0, 0x80, 0, 0, 0x33}));
+  }
+}
+
+TEST_F(NetPlayServer, APlayerWithAnotherGameIsNotLetIn) {
+  RawClient host(port);
+  const Bytes crc = B({0x11, 0x22, 0x33, 0x44});
+  const Message welcome = host.Hello("ABC", crc);
+  ASSERT_TRUE(welcome.ok);
+  EXPECT_EQ(welcome.opcode, 0x00);
+  EXPECT_EQ(welcome.payload, B({0x0A, 0x01, 0x00, 0x00, 0x00, 0x00}) + Text("ABC") + B({0}));
+  host.Send(0x08, 7);
+  ASSERT_TRUE(host.NextJoypad().ok);
+  struct Case {
+    const char *rom;
+    Bytes crc;
+    bool in;
+    const char *warning;
+  } cases[] = {
+      {"XYZ", crc, false, "plays \"XYZ\" (CRC32 11223344), not the session's game \"ABC\" (CRC32 11223344): not let in."},
+      {"ABC", B({0x55, 0x66, 0x77, 0x88}), false,
+       "plays \"ABC\" (CRC32 55667788), not the session's game \"ABC\" (CRC32 11223344): not let in."},
+      {"XYZ", {}, false, "plays \"XYZ\", not the session's game \"ABC\" (CRC32 11223344): not let in."},
+      {"ABC", {}, true, nullptr},  // a client that sends no CRC32: the name decides
+      {"ABC", crc, true, nullptr},
+  };
+  for (const Case &k : cases) {
+    RawClient player(port);
+    const Message reply = player.Hello(k.rom, k.crc);
+    ASSERT_TRUE(reply.ok) << k.rom;
+    if (k.in) {
+      EXPECT_EQ(reply.opcode, 0x00) << k.rom;
+      EXPECT_EQ(reply.number, 17u);
+      continue;
+    }
+    // The reply names the session's game; then the connection ends in order.
+    EXPECT_EQ(reply.opcode, 0x40) << k.rom;
+    EXPECT_EQ(reply.number, 21u);
+    EXPECT_EQ(Bytes(reply.payload.begin() + 6, reply.payload.end()), Text("ABC") + B({0}) + crc);
+    EXPECT_TRUE(PeerClosed(player.fd)) << k.rom;
+    for (int i = 0; i < 200 && !LogHas(k.warning); i++) usleep(10000);
+    EXPECT_TRUE(LogHas(std::string("SERVER: Player 2 on 'localhost' ") + k.warning)) << k.warning;
+  }
+  // Nor does a peer that skips the HELLO and says READY at once.
+  RawClient sneak(port);
+  sneak.Send(0x08, 7);
+  sneak.Send(0x01, 0x80000040u);
+  // The session went on; nobody else joined it (a join would bring a second
+  // word and the sync's RESET).
+  for (int i = 0; i < 50; i++) {
+    const Message m = ReadMessage(host.fd);
+    ASSERT_TRUE(m.ok);
+    EXPECT_EQ(m.opcode, 0x01) << i;
   }
 }
 

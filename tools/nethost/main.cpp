@@ -25,6 +25,7 @@
 #include "netplay/client.h"
 #include "netplay/server.h"
 #include "ppu/ppu.h"
+#include "qvl_frontend.h"
 #include "settings.h"
 #include "../hold_spec.h"
 
@@ -39,6 +40,9 @@ struct Run {
   std::string sync = "freeze";
   std::vector<qvltest::HeldButtons> holds;
   std::string wramDir;
+  bool timing = false;
+  long timeoutSeconds = 120;  // without a frame
+  const char *ports[2] = {nullptr, nullptr};  // as the emulator's -port1/-port2 spell them
 };
 Run Options;
 
@@ -64,7 +68,13 @@ uint64_t RealUs() {
 }
 bool GateOpen() {
   static std::atomic<bool> open{false};
-  if (!open.load() && NetPlayServerState.JoinedReady.load() >= ExpectedPlayers) open.store(true);
+  if (!open.load() && NetPlayServerState.JoinedReady.load() >= ExpectedPlayers) {
+    open.store(true);
+    if (Options.timing) {
+      printf("quorvel-nethost: all %d players joined, the session clock runs\n", ExpectedPlayers);
+      fflush(stdout);
+    }
+  }
   return open.load();
 }
 uint64_t ClockNow() {
@@ -108,13 +118,17 @@ struct Result {
 Result PlaySession(int port) {
   Result r;
   NetPlayClientState.NetPlayMaxSkip = 10;
-  if (!QvlNetPlayConnect("127.0.0.1", port, Memory.RomName)) {
+  if (!QvlNetPlayConnect("127.0.0.1", port, Memory.RomName, Memory.RomCRC32)) {
     fprintf(stderr, "quorvel-nethost: failed to connect to port %d: %s\n", port, NetPlayClientState.ErrorText);
     return r;
   }
   r.player = NetPlayClientState.NetPlayPlayer;
   SNetPlayClientState &n = NetPlayClientState;
-  const uint64_t deadline = netplay::MonotonicMs() + 120000;
+  // A player gives up when no frame comes for the time-out, however long
+  // the session has run: a real-time session of many frames, or one that a
+  // player joins by hand much later, is not a stalled one.
+  const uint64_t timeoutMs = uint64_t(Options.timeoutSeconds) * 1000u;
+  uint64_t deadline = netplay::MonotonicMs() + timeoutMs;
   for (;;) {
     QvlNetPlayServeHost();
     if (netplay::MonotonicMs() > deadline) {
@@ -137,6 +151,7 @@ Result PlaySession(int port) {
     for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, uint16_t(NetWords[j]));
     QvlRunFrame();
     r.frames++;
+    deadline = netplay::MonotonicMs() + timeoutMs;
   }
   r.crc = uint32_t(crc32(0, Memory.WorkRAM, sizeof Memory.WorkRAM));
   r.ok = true;
@@ -153,14 +168,22 @@ Result PlaySession(int port) {
 void Usage(FILE *to) {
   fprintf(to,
           "usage: quorvel-nethost ROM --frames N [--clients K] [--port P] [--sync freeze|reset|rom]\n"
-          "                       [--hold PLAYER:BUTTONS:FIRST-LAST]... [--wram-dir DIR] [--realtime]\n"
+          "                       [--hold PLAYER:BUTTONS:FIRST-LAST]... [--wram-dir DIR] [--realtime] [--timing]\n"
+          "                       [--timeout S] [--port1 SPEC] [--port2 SPEC]\n"
           "  --frames N     session frames every player plays (required)\n"
           "  --clients K    further players, each a process of its own (0-7, default 1)\n"
           "  --port P       loopback port to listen on (default 0: any free port)\n"
           "  --sync MODE    how joining players are brought in step (default freeze)\n"
           "  --hold ...     hold buttons of a player for session frames FIRST to LAST\n"
           "  --wram-dir DIR write each player's work RAM to DIR/playerN.wram\n"
-          "  --realtime     run the session clock at the game's frame time\n");
+          "  --realtime     run the session clock at the game's frame time\n"
+          "  --timing       say when every player has joined, and at the end how late the\n"
+          "                server sent the frames against its clock\n"
+          "  --timeout S    a player gives up after S seconds without a frame (default 120)\n"
+          "  --port1 SPEC, --port2 SPEC\n"
+          "                 what every player has in the console's ports, as the emulator's\n"
+          "                 -port1/-port2 take it (pad1-pad8, mp5:2345, none, ...; default\n"
+          "                 pad1 and pad2)\n");
 }
 
 }  // namespace
@@ -194,6 +217,12 @@ int main(int argc, char **argv) {
       o.wramDir = argv[++i];
     } else if (a == "--realtime") {
       o.realtime = true;
+    } else if (a == "--timeout" && hasValue && ParseLong(argv[i + 1], v) && v >= 1 && v <= 86400) {
+      o.timeoutSeconds = v, i++;
+    } else if ((a == "--port1" || a == "--port2" || a == "-port1" || a == "-port2") && hasValue) {
+      o.ports[a.back() == '1' ? 0 : 1] = argv[++i];
+    } else if (a == "--timing") {
+      o.timing = true;
     } else if (a[0] != '-' && o.rom.empty()) {
       o.rom = a;
     } else {
@@ -216,9 +245,19 @@ int main(int argc, char **argv) {
     return 1;
   }
   QvlReset();
-  // Joypads 1 and 2 in the two ports.
+  // Joypads 1 and 2 in the two ports unless the session says otherwise; the
+  // further players are forked with the same ports.
+  EmulatorSettings.MultiPlayer5Master = EmulatorSettings.MouseMaster = EmulatorSettings.SuperScopeMaster =
+      EmulatorSettings.JustifierMaster = EmulatorSettings.MacsRifleMaster = true;
   QvlSetController(0, 1, 0, -1, -1, -1);
   QvlSetController(1, 1, 1, -1, -1, -1);
+  for (int port = 0; port < 2; port++)
+    if (o.ports[port] && !QvlParseControllerSpec(port, o.ports[port])) {
+      fprintf(stderr, "quorvel-nethost: bad value for --port%d: %s\n", port + 1, o.ports[port]);
+      return 2;
+    }
+  if (o.ports[0] || o.ports[1])
+    QvlReportControllers();  // checks them too, as the emulator does
   QvlApplyConfiguredPorts();
   if (EmulatorSettings.FrameTime <= 0) EmulatorSettings.FrameTime = EmulatorSettings.IsPAL ? 20000 : 16667;
 
@@ -303,6 +342,12 @@ int main(int argc, char **argv) {
     }
     printf("player %d: %ld frames, work RAM crc32 %08x\n", r.player, r.frames, unsigned(r.crc));
     if (r.crc != results[0].crc) same = false;
+  }
+  if (o.timing) {
+    const uint64_t ticks = s.TicksSent;
+    printf("server: %llu frames sent, late by %.2f ms on average, at most %.2f ms\n",
+           static_cast<unsigned long long>(ticks), ticks ? double(s.TickLateSumUs) / double(ticks) / 1000.0 : 0.0,
+           double(s.TickLateMaxUs) / 1000.0);
   }
   if (ok && same)
     printf("all %zu players ended with the same work RAM\n", results.size());
