@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs under xvfb-run: a cheat file of 256 MB (sparse) beside a game started
+# with -cheat and a code: the program says the file is too large, does not
+# take the memory a whole read would, and quits leaving the file as it was.
+# PROG ROM (fe_battery) WORK
+PROG=$1 ROM=$2 WORK=$3
+rm -rf "$WORK" && mkdir -p "$WORK/base/cheat" && cd "$WORK" || exit 1
+printf '[Unix]\nBaseDir = %s/base/\n' "$WORK" > test.conf
+cht=base/cheat/fe_battery.cht
+printf 'cheat\n  name: Kept\n  code: 7e0dbf=09\n\n' > $cht
+truncate -s 256M $cht
+sum=$(head -c 4096 $cht | cksum)
+fail=0
+say() { echo "$*"; fail=1; }
+"$PROG" -mute -conf test.conf -cheat -cheatcode 7E0100=42 "$ROM" > out.txt 2>&1 &
+pid=$!
+xdotool search --sync --onlyvisible --pid $pid > /dev/null
+peak=$(awk '/^VmHWM/ { print $2 }' /proc/$pid/status)
+echo "peak memory $peak kB"
+kill -TERM $pid
+wait $pid || say "exit $?"
+grep -q "Cheat file $WORK/$cht is larger than 16 MB, so it is not read; it is left as it is." out.txt ||
+  say "no word of the file's size"
+grep -q "was not loaded, so the cheats are not saved into it" out.txt || say "no word of the code left unsaved"
+[ "$(stat -c %s $cht)" = 268435456 ] && [ "$(head -c 4096 $cht | cksum)" = "$sum" ] || say "the cheat file changed"
+[ "$peak" -lt 200000 ] || say "peak memory $peak kB"
+[ $fail = 0 ] || cat out.txt
+exit $fail
