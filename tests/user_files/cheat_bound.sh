@@ -14,7 +14,11 @@ fail=0
 say() { echo "$*"; fail=1; }
 "$PROG" -mute -conf test.conf -cheat -cheatcode 7E0100=42 "$ROM" > out.txt 2>&1 &
 pid=$!
-xdotool search --sync --onlyvisible --pid $pid > /dev/null
+win=$(xdotool search --sync --onlyvisible --pid $pid | head -1)
+# Running: F8 writes the freeze state from the main loop.
+xdotool key --window "$win" F8
+i=0
+while [ ! -f base/savestate/fe_battery.frz ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
 peak=$(awk '/^VmHWM/ { print $2 }' /proc/$pid/status)
 echo "peak memory $peak kB"
 kill -TERM $pid
