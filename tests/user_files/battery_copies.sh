@@ -5,6 +5,8 @@
 # last and leaves the first one's save as it is. That save is also the one
 # the headless runner makes from fresh battery RAM with the same presses.
 # PROG HEADLESS ROM (fe_battery) WORK
+# Keys go through xdotool without the sanitizer run's preloaded GL driver,
+# under which the program did not see its held keys.
 PROG=$1 HEADLESS=$2 ROM=$3 WORK=$4
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 printf '[Unix]\nBaseDir = %s/base/\n[Settings]\nAutoSaveDelay = 1\n' "$WORK" > test.conf
@@ -18,10 +20,10 @@ second=$!
 "$PROG" -mute -conf test.conf "$ROM" > first.txt 2>&1 &
 first=$!
 win=$(window $first)
-xdotool keydown --window "$win" Return
+env -u LD_PRELOAD xdotool keydown --window "$win" Return
 i=0
 while [ ! -s $srm ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
-xdotool keyup --window "$win" Return
+env -u LD_PRELOAD xdotool keyup --window "$win" Return
 kill -TERM $first
 wait $first || say "first copy: exit $?"
 [ -s $srm ] || say "the first copy saved nothing"

@@ -3,6 +3,8 @@
 # about that long and no further; once it is let go the game goes on. The
 # game's frame counter is read from the freeze state F8 saves (through the
 # headless runner). PROG HEADLESS ROM (fe_battery) WORK
+# Keys go through xdotool without the sanitizer run's preloaded GL driver,
+# under which the program did not see its held keys.
 PROG=$1 HEADLESS=$2 ROM=$3 WORK=$4
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 printf '[Unix]\nBaseDir = %s/base/\n' "$WORK" > test.conf
@@ -12,27 +14,38 @@ say() { echo "$*"; fail=1; }
 "$PROG" -mute -conf test.conf -rewindbuffersize 16 -rewindgranularity 1 "$ROM" > out.txt 2>&1 &
 pid=$!
 win=$(xdotool search --sync --onlyvisible --pid $pid | head -1)
-# The game's frame count now: F8, then the state's work RAM.
-frames() {
+# F8 saves the freeze state; it is kept as $1.
+snapshot() {
   rm -f $frz
-  xdotool key --window "$win" F8
+  env -u LD_PRELOAD xdotool key --window "$win" F8
   i=0
   while [ ! -f $frz ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done
-  "$HEADLESS" "$ROM" --frames 0 --unfreeze $frz --wram now.ram > /dev/null 2>&1 || echo 0
+  mv $frz "$1"
+}
+# The game's frame count in a state, from its work RAM.
+frames() {
+  "$HEADLESS" "$ROM" --frames 0 --unfreeze "$1" --wram now.ram > /dev/null 2>&1 || echo 0
   od -An -tu2 -j16 -N2 now.ram | tr -d ' '
 }
 # Some history first: about four seconds of play.
-before=0 i=0
-while [ "$before" -lt 240 ] && [ $i -lt 120 ]; do sleep 0.5; before=$(frames); i=$((i + 1)); done
+i=0
+while [ $i -lt 120 ]; do
+  sleep 0.5
+  snapshot early.frz
+  [ "$(frames early.frz)" -lt 240 ] || break
+  i=$((i + 1))
+done
+snapshot before.frz
 start=$(date +%s%N)
-xdotool keydown --window "$win" F12
+env -u LD_PRELOAD xdotool keydown --window "$win" F12
 sleep 1
-xdotool keyup --window "$win" F12
+env -u LD_PRELOAD xdotool keyup --window "$win" F12
 held=$(( ($(date +%s%N) - start) / 1000000 ))  # milliseconds
-back=$(frames)
-after=$(frames)
+snapshot back.frz
+snapshot after.frz
 kill -TERM $pid
 wait $pid || say "exit $?"
+before=$(frames before.frz) back=$(frames back.frz) after=$(frames after.frz)
 echo "frame $before, F12 held for $held ms, then frame $back, then $after"
 [ "$back" -lt "$before" ] || say "F12 did not step back"
 # One state a frame, at most 60 frames a second.
