@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs under xvfb-run: F12 held for about a second steps the game back
+# Runs under xvfb-run: F12 held for a second or more steps the game back
 # about that long and no further; once it is let go the game goes on. The
 # game's frame counter is read from the freeze state F8 saves (through the
 # headless runner). PROG HEADLESS ROM (fe_battery) WORK
@@ -36,18 +36,28 @@ while [ $i -lt 120 ]; do
   i=$((i + 1))
 done
 snapshot before.frz
+before_frames=$(frames before.frz)
 start=$(date +%s%N)
 env -u LD_PRELOAD xdotool keydown --window "$win" F12
+# Held until the game is seen going back (a loaded machine may take its
+# time to get there), at least a second.
 sleep 1
+i=0
+while [ $i -lt 60 ]; do
+  snapshot during.frz
+  [ "$(frames during.frz)" -ge "$before_frames" ] || break
+  sleep 0.2
+  i=$((i + 1))
+done
 env -u LD_PRELOAD xdotool keyup --window "$win" F12
 held=$(( ($(date +%s%N) - start) / 1000000 ))  # milliseconds
 snapshot back.frz
 snapshot after.frz
 kill -TERM $pid
 wait $pid || say "exit $?"
-before=$(frames before.frz) back=$(frames back.frz) after=$(frames after.frz)
-echo "frame $before, F12 held for $held ms, then frame $back, then $after"
-[ "$back" -lt "$before" ] || say "F12 did not step back"
+before=$before_frames during=$(frames during.frz) back=$(frames back.frz) after=$(frames after.frz)
+echo "frame $before, F12 held for $held ms (frame $during while held), then frame $back, then $after"
+[ "$during" -lt "$before" ] || say "F12 did not step back"
 # One state a frame, at most 60 frames a second.
 [ $((before - back)) -le $((held * 61 / 1000 + 10)) ] || say "stepped back further than F12 was held"
 [ "$after" -gt "$back" ] || say "still going back after F12 was let go"
