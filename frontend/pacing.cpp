@@ -85,6 +85,10 @@ int QvlInterlaceFieldHook(uint32_t width, uint32_t height) {
 bool QvlSaveBatteryMemory() {
   if (Memory.BatterySize() == 0) return true;
   QvlMakeDirectory(QvlGetDirectory(DirSram));
+  // A game that wrote nothing since its file was loaded or saved leaves the
+  // file be: another copy of it may have saved there meanwhile. The clock
+  // runs on regardless.
+  if (!Memory.BatteryChanged()) return Memory.SaveClockFile();
   const char *name = QvlGetSramFilename();
   if (!name[0] || !Memory.SaveSRAMFile(name)) {
     snprintf(MessageBuffer, sizeof MessageBuffer, "Could not save battery memory to %s", name);

@@ -186,7 +186,7 @@ static const SUsageLine ClosingUsage[] = {
     {"  F5 / F6", "Emulated frame time 1 ms longer / shorter"},
     {"  F7 / F8", "Load / save the game's freeze state"},
     {"  F9", "Screenshot"},
-    {"  F12", "Rewind (with -rewindbuffersize)"},
+    {"  F12", "Rewind while held (with -rewindbuffersize)"},
     {"  P", "Pause on/off"},
     {"  1-9 / Left Shift+1-9", "Load / save quick slot 1-9"},
     {"  Left Alt+Return", "Full screen on/off"},

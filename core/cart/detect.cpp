@@ -217,6 +217,10 @@ void CMemory::StartLoadedImage() {
   UniracersHack = 0;
   InitRomAfterLoad();
   QvlReset();
+  // Battery RAM as it is before any battery file is loaded, the same in
+  // every program, whether it loads one or not.
+  if (SRAM) memset(SRAM, SramFillByte, SramStorageSize);
+  SramAsSaved.clear();
   QvlDeleteAllCheatGroups();
   QvlLoadCheatFile(QvlGetFilename(".cht", DirCheat));
 }

@@ -1,4 +1,5 @@
 // Battery memory (".srm") and clock (".rtc") files.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,7 +33,11 @@ bool QvlWriteFileAtomically(const char *filename, const uint8_t *data, uint32_t 
   ok = fflush(f) == 0 && ok;
   ok = fclose(f) == 0 && ok;
   if (ok) ok = rename(tmp.c_str(), filename) == 0;
-  if (!ok) remove(tmp.c_str());
+  if (!ok) {
+    const int why = errno;  // for the caller's message, not the clean-up's
+    remove(tmp.c_str());
+    errno = why;
+  }
   return ok;
 }
 
@@ -83,6 +88,11 @@ static int32_t ReadFile(const char *name, uint8_t *dest, uint32_t max, bool &ope
 
 bool CMemory::LoadSRAMFile(const char *filename) {
   memset(SRAM, SramFillByte, SramStorageSize);
+  // Whatever comes of it, this is the battery RAM as the files hold it.
+  struct KeepAsLoaded {
+    CMemory &m;
+    ~KeepAsLoaded() { m.SramAsSaved.assign(m.SRAM, m.SRAM + m.SramStorageSize); }
+  } keep{*this};
   const SEmulatorSettings &S = EmulatorSettings;
 
   uint32_t sizeB = SlotBSize();
@@ -128,25 +138,39 @@ bool CMemory::SaveSRAMFile(const char *filename) {
   const SEmulatorSettings &S = EmulatorSettings;
   if ((S.HasSuperFX && RomType <= 0x14) || (S.HasSA1 && (RomType == 0x33 || RomType == 0x34))) return true;
 
+  bool okB = true;
   uint32_t sizeB = SlotBSize();
   if (sizeB) {
     std::string nameB = SlotBFileName();
-    if (!QvlWriteFileAtomically(nameB.c_str(), MultiCartInfo.SramB, sizeB))
-      printf("Couldn't write to subcart SRAM file.\n");
+    okB = QvlWriteFileAtomically(nameB.c_str(), MultiCartInfo.SramB, sizeB);
+    if (!okB) printf("Couldn't write to subcart SRAM file.\n");
   }
 
   uint32_t size = BatterySize();
   if (size == 0 || !filename || !filename[0]) return false;
   bool ok = QvlWriteFileAtomically(filename, SRAM, size);
   if (!ok) printf("Couldn't write to SRAM file.\n");
+  // What failed stays changed, to be written again.
+  if (ok && okB) SramAsSaved.assign(SRAM, SRAM + SramStorageSize);
 
-  if (S.HasSRTC || S.HasSPC7110Clock) {
-    uint8_t bytes[QVL_RTC_FILE_BYTES];
-    QvlPackRTCData(RTCData, bytes);
-    if (!QvlWriteFileAtomically(QvlGetFilename(".rtc", DirSram), bytes, sizeof bytes)) {
-      printf("Failed to save clock data.\n");
-      ok = false;
-    }
-  }
+  if (!SaveClockFile()) ok = false;
   return ok;
+}
+
+bool CMemory::BatteryChanged() const {
+  if (SramAsSaved.size() != SramStorageSize) return true;
+  if (memcmp(SRAM, SramAsSaved.data(), BatterySize()) != 0) return true;
+  const uint32_t sizeB = SlotBSize();
+  const size_t atB = sizeB ? size_t(MultiCartInfo.SramB - SRAM) : 0;
+  return sizeB && memcmp(MultiCartInfo.SramB, SramAsSaved.data() + atB, sizeB) != 0;
+}
+
+bool CMemory::SaveClockFile() {
+  const SEmulatorSettings &S = EmulatorSettings;
+  if (!S.HasSRTC && !S.HasSPC7110Clock) return true;
+  uint8_t bytes[QVL_RTC_FILE_BYTES];
+  QvlPackRTCData(RTCData, bytes);
+  if (QvlWriteFileAtomically(QvlGetFilename(".rtc", DirSram), bytes, sizeof bytes)) return true;
+  printf("Failed to save clock data.\n");
+  return false;
 }

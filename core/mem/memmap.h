@@ -152,6 +152,16 @@ class CMemory {
   bool LoadSRAMFile(const char *filename);
   bool SaveSRAMFile(const char *filename);
   uint32_t BatterySize() const;
+  // True when the battery RAM that SaveSRAMFile writes (this cartridge's and
+  // a second slot's) differs from what was last loaded or saved, or nothing
+  // was: the game wrote it since. Comparing costs nothing on the bus, and
+  // catches the chips' RAM that is written through host pointers too.
+  bool BatteryChanged() const;
+  // The clock chips' ".rtc" file alone; true when there is no clock.
+  bool SaveClockFile();
+  // Battery RAM as last loaded or saved; empty when neither happened for
+  // this cartridge.
+  std::vector<uint8_t> SramAsSaved;
 
   // Two-cartridge sets (core/cart/multicart.cpp).
   bool LoadMultiCartFiles(const char *filenameA, const char *filenameB);

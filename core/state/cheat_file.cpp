@@ -1,6 +1,8 @@
 // The cheat file (".cht"): markup records read and written, the older
 // fixed-size records read; and the cheat database, which holds the same
 // records per cartridge.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +16,9 @@
 namespace {
 
 constexpr size_t kRecordSize = 28;
+// Far beyond any list of cheats; a larger file is not read at all, so that
+// it cannot take the memory a whole read of it would.
+constexpr long long kMaxFileBytes = 16ll << 20;
 
 // Messages stay on screen after the call: one buffer each.
 char LoadMessage[256];
@@ -30,13 +35,23 @@ bool FileExists(const char *path) {
   return f != nullptr;
 }
 
+// False, with a message, for a file too large to be a cheat file.
+bool WithinBound(const char *path) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= kMaxFileBytes) return true;
+  Report(LoadMessage, "Cheat file %s is larger than 16 MB, so it is not read; it is left as it is.", path);
+  return false;
+}
+
+// Bounded however the file grows meanwhile.
 bool ReadWhole(const char *path, std::vector<uint8_t> &out) {
   FILE *f = fopen(path, "rb");
   if (!f) return false;
   uint8_t chunk[4096];
   size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  const bool ok = !ferror(f);
+  while (out.size() <= size_t(kMaxFileBytes) && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
+    out.insert(out.end(), chunk, chunk + n);
+  const bool ok = !ferror(f) && out.size() <= size_t(kMaxFileBytes);
   fclose(f);
   return ok;
 }
@@ -97,7 +112,7 @@ void QvlImportCheatRecords(const MarkupNode *node) {
 // another kind that happened to pass would otherwise write into memory.
 int QvlLoadCheatRecordFile(const char *path) {
   std::vector<uint8_t> data;
-  if (!path || !ReadWhole(path, data)) return 0;
+  if (!path || !WithinBound(path) || !ReadWhole(path, data)) return 0;
   if (data.size() % kRecordSize) {
     Report(LoadMessage, "Cheat file %s is not in a known format; it is left as it is.", path);
     return 0;
@@ -123,7 +138,7 @@ int QvlLoadCheatRecordFile(const char *path) {
 }
 
 bool QvlLoadCheatFile(const char *filename) {
-  if (!filename || !filename[0]) return false;
+  if (!filename || !filename[0] || !WithinBound(filename)) return false;
   MarkupNode *tree = QvlMarkupParseFile(filename);
   if (tree && QvlMarkupFindChild(tree, "cheat")) {
     {

@@ -59,6 +59,11 @@ struct SMovieControl {
   uint32_t bytes_per_sample;
   bool read_only;
   bool recorded;  // recorded since opening: only then may the file be cut
+  // Header byte 22, set while a recording runs: every whole sample in the
+  // file past the header's counts is this recording's (no older input lies
+  // beyond), so a recording that never closed plays to its last sample.
+  bool open_ended;
+  uint32_t frames_since_header;  // recorded frames since the header was last brought up to date
   uint8_t port_type[2];
   int8_t port_ids[2][4];
 };
@@ -120,6 +125,7 @@ void EncodeHeader(uint8_t *h) {
   Put32(h + 16, Movie.frame_count);
   h[20] = Movie.controller_mask;
   h[21] = Movie.options;
+  h[22] = Movie.open_ended ? 1 : 0;
   h[23] = Movie.sync_flags;
   Put32(h + 24, Movie.state_offset);
   Put32(h + 28, Movie.input_offset);
@@ -142,6 +148,7 @@ int DecodeHeader(const uint8_t *h, size_t got) {
   Movie.frame_count = Get32(h + 16);
   Movie.controller_mask = h[20];
   Movie.options = h[21];
+  Movie.open_ended = h[22] == 1;
   Movie.sync_flags = h[23];
   Movie.state_offset = Get32(h + 24);
   Movie.input_offset = Get32(h + 28);
@@ -200,7 +207,10 @@ void ClearPeripherals();
 
 void SetState(int32_t next) {
   if (next == Movie.state) return;
-  if (Movie.state == MOVIE_RECORDING) Flush(false);
+  if (Movie.state == MOVIE_RECORDING) {
+    Movie.open_ended = false;  // the counts are final
+    Flush(false);
+  }
   if (next == MOVIE_CLOSED) {
     // Only a movie that was recorded may be cut; playback leaves the file be.
     if (Movie.recorded && EmulatorSettings.MovieTruncateAtEnd && Movie.input_offset >= Movie.state_offset)
@@ -275,6 +285,26 @@ void WriteLastSample(const char *error) {
   const uint8_t *s = &Input[InputPosition - Movie.bytes_per_sample];
   if (fwrite(s, 1, Movie.bytes_per_sample, Movie.file) != Movie.bytes_per_sample || fflush(Movie.file) != 0)
     printf("%s\n", error);
+}
+
+// Once a second of play the header's counts are written in place, so that a
+// recording that is never closed (the program killed, the machine down)
+// keeps what it recorded. Open-ended only when the file ends at the last
+// sample: input left past it by an earlier take must not be played.
+void KeepHeaderCurrent() {
+  const uint32_t period = Memory.FramesPerSecond > 0 ? uint32_t(Memory.FramesPerSecond) : 50;
+  if (!Movie.file || ++Movie.frames_since_header < period) return;
+  Movie.frames_since_header = 0;
+  const long here = ftell(Movie.file);
+  struct stat st;
+  Movie.open_ended = here >= 0 && fstat(fileno(Movie.file), &st) == 0 && uint64_t(st.st_size) == uint64_t(here) &&
+                     uint64_t(here) == Movie.input_offset + InputBytes(Movie.sample_count);
+  uint8_t h[HEADER_SIZE];
+  EncodeHeader(h);
+  bool ok = here >= 0 && fseek(Movie.file, 0, SEEK_SET) == 0 && fwrite(h, 1, HEADER_SIZE, Movie.file) == HEADER_SIZE &&
+            fflush(Movie.file) == 0;
+  if (here < 0 || fseek(Movie.file, here, SEEK_SET) != 0) ok = false;
+  if (!ok) printf("Couldn't write movie header.\n");
 }
 
 bool PointerPort() {
@@ -416,6 +446,17 @@ static int OpenMovie(const char *filename, bool readOnly, OpenFailure &why) {
     Movie.sample_count = uint32_t(available / Movie.bytes_per_sample - 1);
     if (Movie.frame_count > Movie.sample_count) Movie.frame_count = Movie.sample_count;
     wanted = InputBytes(Movie.sample_count);
+  } else if (Movie.open_ended) {
+    // A recording that never closed: its header is up to a second behind
+    // the samples, every whole one of which is played.
+    uint64_t whole = available / Movie.bytes_per_sample - 1;
+    if (whole > 0xFFFFFFFEu) whole = 0xFFFFFFFEu;
+    if (whole > Movie.sample_count) {
+      const uint32_t more = uint32_t(whole) - Movie.sample_count;
+      Movie.sample_count += more;
+      Movie.frame_count = Movie.frame_count > 0xFFFFFFFEu - more ? 0xFFFFFFFEu : Movie.frame_count + more;
+      wanted = InputBytes(Movie.sample_count);
+    }
   }
   Input.assign(size_t(wanted), 0);
   if (fseek(f, long(Movie.input_offset), SEEK_SET) != 0 || fread(Input.data(), 1, Input.size(), f) != Input.size()) {
@@ -467,6 +508,8 @@ static int CreateMovie(const char *filename, uint8_t controllerMask, uint8_t opt
   Movie.controller_mask = controllerMask;
   Movie.options = options;
   Movie.sync_flags = 0x41;
+  Movie.open_ended = true;  // the file ends at its last sample
+  Movie.frames_since_header = 0;
   Movie.state_offset = HEADER_SIZE + 2 * uint32_t(metadataLength) + ROM_INFO_SIZE;
   Movie.rom_crc32 = Memory.RomCRC32;
   memset(Movie.rom_name, 0, sizeof Movie.rom_name);
@@ -592,6 +635,7 @@ void QvlMovieUpdate(int newFrame) {
         break;
       }
       WriteLastSample("Error writing control data.");
+      if (newFrame) KeepHeaderCurrent();
       break;
     default:
       if (newFrame) QvlUpdateFrameCounterText(0);
@@ -606,6 +650,7 @@ static void RecordResetSample(uint8_t marker) {
   Movie.sample_count = ++Movie.current_sample;
   Movie.frame_count = ++Movie.current_frame;
   WriteLastSample("Failed writing reset data.");
+  KeepHeaderCurrent();
 }
 
 void QvlMovieRecordReset() { RecordResetSample(kSoftResetMarker); }
@@ -670,6 +715,10 @@ int QvlMovieApplyStateBlock(const uint8_t *data, uint32_t size) {
     Movie.sample_count = samples;
     TakePortsFromControllers();
     Input.assign(input, input + needed);
+    // The earlier take's input may lie past this one's until it is
+    // overwritten: not open-ended until the header's next update says so.
+    Movie.open_ended = false;
+    Movie.frames_since_header = 0;
     Flush(false);
     if (Movie.file) fseek(Movie.file, long(Movie.input_offset + InputBytes(Movie.current_sample)), SEEK_SET);
   }

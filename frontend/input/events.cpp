@@ -135,7 +135,7 @@ void HotKey(const SDL_KeyboardEvent &e) {
       s.TakeScreenshot = true;  // taken at the end of the frame, at the frame's own size
       break;
     case SDLK_F12:
-      s.Rewinding = true;
+      s.Rewinding = true;  // for as long as the key is held
       break;
     case SDLK_p:
       QvlApplyEmulatorCommand(EmuCommand::Pause, true, false);
@@ -172,6 +172,7 @@ void KeyUp(const SDL_KeyboardEvent &e, bool &quit) {
     quit = true;
     return;
   }
+  if (e.keysym.sym == SDLK_F12) EmulatorSettings.Rewinding = false;
   auto it = PressedKeys.find(e.keysym.sym);
   uint32_t id = KeyID(e.keysym);
   if (it != PressedKeys.end()) {

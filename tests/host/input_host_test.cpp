@@ -374,6 +374,25 @@ TEST_F(HostEvents, HotKeys) {
   EXPECT_FALSE(InputHostDisplay.FullScreen);
 }
 
+// Rewinding lasts as long as F12 is held: its repeats keep it on, its
+// release ends it, with or without modifiers by then.
+TEST_F(HostEvents, RewindLastsWhileTheKeyIsHeld) {
+  SEmulatorSettings &s = EmulatorSettings;
+  s.Rewinding = false;
+  Key(SDLK_F12, true);
+  QvlProcessEvents();
+  EXPECT_TRUE(s.Rewinding);
+  Key(SDLK_F12, true, 0, true);
+  QvlProcessEvents();
+  EXPECT_TRUE(s.Rewinding);
+  Key(SDLK_F12, false, KMOD_LSHIFT);
+  QvlProcessEvents();
+  EXPECT_FALSE(s.Rewinding);
+  // Pressed and let go between two frames: no rewinding left over.
+  Tap(SDLK_F12);
+  EXPECT_FALSE(s.Rewinding);
+}
+
 // F1 while recording: the movie ends with a full-reset sample (every byte 0xFE).
 TEST_F(HostEvents, ResetKeyIsRecordedInAMovie) {
   ASSERT_TRUE(Memory.LoadRomFile(RomPath("demo").c_str()));

@@ -1,7 +1,8 @@
-; Super FX cartridge: the main processor starts a GSU program that plots a
-; 32 x 32 pattern (colour (x XOR y) AND 15, mode 1, 128-line screen) into the
-; cartridge RAM, waits for it to stop, acknowledges its interrupt, DMAs the
-; bitmap's first four character columns to video RAM and shows them on BG1.
+; Super FX cartridge: the main processor clears the cartridge RAM it shows,
+; starts a GSU program that plots a 32 x 32 pattern (colour (x XOR y) AND
+; 15, mode 1, 128-line screen) into it, waits for it to stop, acknowledges
+; its interrupt, DMAs the bitmap's first four character columns to video RAM
+; and shows them on BG1.
 ; Results: $7E:0000 word R2 at the end (32), $7E:0002 byte $3031 as first
 ; read (bit 7: the stop interrupt), $7E:0004 word the wait-loop count. After
 ; the verdict it keeps restarting the GSU and counts its runs at $7E:0006, so
@@ -30,6 +31,20 @@ Reset:
         QVL_INIT
         lda #$80
         sta INIDISP
+
+        ; The 2 KB of RAM shown are cleared first: pixels of colour 0 are
+        ; not plotted and keep what the RAM held.
+        rep #$20
+        .a16
+        lda #$0000
+        ldx #$0000
+@clear: sta f:$700000,x
+        inx
+        inx
+        cpx #$0800
+        bne @clear
+        sep #$20
+        .a8
 
         ; Coprocessor set-up: screen at RAM 0, mode 1 with RAM and ROM
         ; access, normal clock, program bank 1 ($01:8000 of this image).

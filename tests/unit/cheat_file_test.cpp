@@ -243,6 +243,42 @@ TEST_F(CheatFile, DamagedFileIsKept) {
   EXPECT_EQ(ReadBytes(file), damaged);
 }
 
+// A file past 16 MB is not read at all (a whole read of one of 1 GB took
+// twice that in memory), says so, and is not written over.
+TEST_F(CheatFile, OversizedFileIsRefusedAndKept) {
+  const std::string head = "cheat\n  name: Kept\n  code: 7e0dbf=09\n\n";
+  for (long long size : {16ll << 20, (16ll << 20) + 1, 17ll << 20}) {
+    SCOPED_TRACE(size);
+    WriteBytes(file, head);
+    ASSERT_EQ(truncate(file.c_str(), off_t(size)), 0);  // sparse: zeros after the record
+    QvlDeleteAllCheatGroups();
+    testing::internal::CaptureStdout();
+    const bool loaded = QvlLoadCheatFile(file.c_str());
+    const bool loadedAsRecords = QvlLoadCheatRecordFile(file.c_str()) == 1;
+    const std::string said = testing::internal::GetCapturedStdout();
+    if (size == 16ll << 20) {  // at the bound: read as always
+      EXPECT_TRUE(loaded);
+      EXPECT_EQ(said.find("larger than 16 MB"), std::string::npos);
+      continue;
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(loadedAsRecords);
+    EXPECT_NE(said.find("Cheat file " + file + " is larger than 16 MB, so it is not read; it is left as it is."),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(CheatData.Groups.empty());
+    ASSERT_GE(QvlAddCheatGroup("Unknown", "7E0010=01"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(QvlSaveCheatFile(file.c_str()));
+    testing::internal::GetCapturedStdout();
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, size);
+    EXPECT_EQ(ReadBytes(file).substr(0, head.size()), head);
+  }
+  remove(file.c_str());
+}
+
 TEST_F(CheatFile, ExitSaveWritesOnlyWhatWasLoadedOrChanged) {
   const std::string kept = "cheat\n  name: Kept\n  code: 7e0dbf=09\n  enable\n\n";
   WriteBytes(file, kept);

@@ -157,6 +157,62 @@ TEST_F(Movies, OpeningTheMovieBeingRecordedPlaysAllOfIt) {
   EXPECT_EQ(QvlMovieFrameTotal(), 7u);
 }
 
+// A recording that never closes (the program killed): its header is brought
+// up to date once a second of play, and playback takes every whole sample
+// the file holds past the header's counts. Input that an earlier take left
+// past a re-recorded one is not played.
+TEST_F(Movies, ARecordingThatNeverClosedPlaysToItsLastSample) {
+  ASSERT_EQ(QvlMovieCreate(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+  RunCapture recorded;
+  for (int f = 1; f <= 150; f++) {
+    QvlSetJoypadButtons(0, Script(f));
+    recorded = RunAndCapture(1);
+  }
+  std::vector<uint8_t> killed = ReadAll(movie);  // what a kill leaves
+  QvlMovieStop(1);
+  for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
+  const uint32_t input = Le32(killed, 28);
+  ASSERT_EQ(killed.size(), input + 150u * 16);  // samples 0 to 149
+  EXPECT_GE(Le32(killed, 16), 149u - 60);        // a second behind at most
+  EXPECT_LT(Le32(killed, 16), 149u);
+  EXPECT_EQ(ReadAll(movie)[22], 0);              // a closed movie's counts are final
+  killed.resize(killed.size() + 9, 0);           // a sample cut short by the kill
+  const std::string copy = dir.File("killed.qmv");
+  ASSERT_TRUE(WriteAll(copy, killed));
+  ASSERT_TRUE(RunRom(RomPath("joypad_log"), 7).loaded);
+  ASSERT_EQ(QvlMovieOpen(copy.c_str(), true), 1);
+  EXPECT_EQ(QvlMovieFrameTotal(), 149u);
+  RunCapture played;
+  for (int f = 1; f <= 150; f++) played = RunAndCapture(1);
+  EXPECT_TRUE(SameRun(recorded, played));
+  QvlMovieStop(1);
+
+  // Re-recorded from frame 50 of a take of 100, killed 10 frames later: the
+  // header says where the new take stood, and the old take's rest stays out.
+  ASSERT_EQ(QvlMovieCreateReplacing(movie.c_str(), 0xFF, 1, nullptr, 0), 1);
+  std::vector<uint8_t> at50;
+  for (int f = 1; f <= 100; f++) {
+    QvlSetJoypadButtons(0, Script(f));
+    RunAndCapture(1);
+    if (f == 50) {
+      at50.resize(QvlFreezeStateSize());
+      ASSERT_EQ(QvlFreezeToBuffer(at50.data(), uint32_t(at50.size())), 1);
+    }
+  }
+  ASSERT_EQ(QvlUnfreezeFromBuffer(at50.data(), uint32_t(at50.size())), 1);
+  for (int f = 1; f <= 10; f++) {
+    QvlSetJoypadButtons(0, Script(f + 300));
+    RunAndCapture(1);
+  }
+  killed = ReadAll(movie);
+  QvlMovieStop(1);
+  for (int j = 0; j < 8; j++) QvlSetJoypadButtons(j, 0);
+  ASSERT_EQ(killed.size(), Le32(killed, 28) + 100u * 16);  // the old take's samples still there
+  ASSERT_TRUE(WriteAll(copy, killed));
+  ASSERT_EQ(QvlMovieOpen(copy.c_str(), true), 1);
+  EXPECT_EQ(QvlMovieFrameTotal(), 49u);
+}
+
 TEST_F(Movies, ReadOnlyPlaybackNeverCutsTheFile) {
   Record(10);
   std::vector<uint8_t> file = ReadAll(movie);

@@ -156,3 +156,61 @@ TEST_F(SramTest, SatelliteFallbackFile) {
   EXPECT_NE(output.find("The SRAM file wasn't found: BS-X.srm was read instead."), std::string::npos);
   EXPECT_EQ(Memory.SRAM[0], 0x78);
 }
+
+// Whether the game wrote battery RAM since it was loaded or saved: by its
+// bytes, so RAM that chips reach through host pointers counts too, and a
+// second copy that wrote nothing does not save its older bytes over another's.
+TEST_F(SramTest, ChangedSinceLoadedOrSaved) {
+  Memory.SRAMSizeCode = 3;  // 8 KB
+  Memory.SramAsSaved.clear();
+  EXPECT_TRUE(Memory.BatteryChanged());  // neither loaded nor saved: unknown
+  WriteFile(Srm(), std::vector<uint8_t>(0x2000, 0x11));
+  ASSERT_TRUE(LoadBack());
+  EXPECT_FALSE(Memory.BatteryChanged());
+  Memory.SRAM[0x2000] = 0x99;  // past the battery: never saved, no change
+  EXPECT_FALSE(Memory.BatteryChanged());
+  Memory.SRAM[0x1FFF] = 0x12;
+  EXPECT_TRUE(Memory.BatteryChanged());
+  Memory.SRAM[0x1FFF] = 0x11;  // the bytes as loaded again
+  EXPECT_FALSE(Memory.BatteryChanged());
+  Memory.SRAM[5] = 0x22;
+  ASSERT_TRUE(Save());
+  EXPECT_FALSE(Memory.BatteryChanged());
+
+  // A failed save leaves the bytes changed, to be written later.
+  Memory.SRAM[6] = 0x23;
+  ASSERT_EQ(mkdir((Srm() + ".tmp").c_str(), 0755), 0);
+  EXPECT_FALSE(Save());
+  EXPECT_TRUE(Memory.BatteryChanged());
+  rmdir((Srm() + ".tmp").c_str());
+
+  // Nothing there to load: the fill bytes are the bytes as loaded.
+  unlink(Srm().c_str());
+  EXPECT_FALSE(LoadBack());
+  EXPECT_FALSE(Memory.BatteryChanged());
+
+  // A second slot's RAM counts as well.
+  MultiCartInfo.Kind = 4;
+  MultiCartInfo.SramSizeCodeB = 4;
+  MultiCartInfo.SramB = Memory.SRAM + 0x10000;
+  snprintf(MultiCartInfo.FileNameB, sizeof MultiCartInfo.FileNameB, "%s", dir.File("slotb.st").c_str());
+  LoadBack();
+  EXPECT_FALSE(Memory.BatteryChanged());
+  MultiCartInfo.SramB[0x3FFF] ^= 1;
+  EXPECT_TRUE(Memory.BatteryChanged());
+}
+
+// A cartridge just loaded holds the fill byte in all of its battery RAM in
+// every program, before any battery file is read or when none is.
+TEST_F(SramTest, FreshBatteryRamHoldsTheFillByte) {
+  cartfix::Header h;
+  h.type = 0x02;
+  h.sramCode = 0x03;
+  const std::string image = dir.File("fresh.sfc");
+  WriteFile(image, cartfix::LoRomImage(0x40000, h));
+  memset(Memory.SRAM, 0, Memory.SramStorageSize);
+  ASSERT_TRUE(Load(image));
+  ASSERT_EQ(SramFillByte, 0x60);
+  for (uint32_t i = 0; i < Memory.SramStorageSize; i++) ASSERT_EQ(Memory.SRAM[i], 0x60) << i;
+  EXPECT_TRUE(Memory.BatteryChanged());  // no battery file taken yet
+}

@@ -24,6 +24,7 @@
 #include "apu/dsp.h"
 #include "apu/resampler.h"
 #include "byteorder.h"
+#include "cart/cartridge.h"
 #include "cpu/cpu.h"
 #include "frontend.h"
 #include "ppu/ppu.h"
@@ -53,13 +54,16 @@ struct HeadlessRun {
   bool outputFailed = false;  // a file written during the run failed (said once): the run ends, exit code 1
 };
 
-// Output files go where they are named, their directories made as needed.
+// Output files go where they are named, their directories made as needed;
+// each is written whole beside its place and then renamed there, so a
+// failure or a kill leaves the old file as it was.
 bool WriteFile(const std::string &path, const uint8_t *data, size_t size, const char *what) {
   QvlMakeParentDirectory(path.c_str());
-  FILE *f = fopen(path.c_str(), "wb");
-  bool ok = f && fwrite(data, 1, size, f) == size;
-  if (f && fclose(f) != 0) ok = false;
-  if (!ok) fprintf(stderr, "quorvel-headless: cannot write %s to %s: %s\n", what, path.c_str(), strerror(errno));
+  errno = 0;
+  const bool ok = size <= 0xFFFFFFFFu && QvlWriteFileAtomically(path.c_str(), data, uint32_t(size));
+  if (!ok)
+    fprintf(stderr, "quorvel-headless: cannot write %s to %s: %s\n", what, path.c_str(),
+            strerror(errno ? errno : EFBIG));
   return ok;
 }
 
@@ -145,19 +149,21 @@ bool WritePng(const std::string &path) {
     fprintf(stderr, "quorvel-headless: no frame to write to %s\n", path.c_str());
     return false;
   }
-  QvlMakeParentDirectory(path.c_str());
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f) {
-    fprintf(stderr, "quorvel-headless: cannot write %s: %s\n", path.c_str(), strerror(errno));
-    return false;
-  }
+  // Made in memory, then written as every other output is.
+  std::vector<uint8_t> file;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(size_t(width) * 3);
-  bool ok = png && info;
+  volatile bool ok = png && info;  // read again after a longjmp
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   if (ok) {
-    png_init_io(png, f);
+    png_set_write_fn(
+        png, &file,
+        [](png_structp p, png_bytep data, png_size_t n) {
+          auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(p));
+          out->insert(out->end(), data, data + n);
+        },
+        [](png_structp) {});
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -174,9 +180,11 @@ bool WritePng(const std::string &path) {
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (fclose(f) != 0) ok = false;
-  if (!ok) fprintf(stderr, "quorvel-headless: cannot write the PNG %s\n", path.c_str());
-  return ok;
+  if (!ok) {
+    fprintf(stderr, "quorvel-headless: cannot write the PNG %s\n", path.c_str());
+    return false;
+  }
+  return WriteFile(path, file.data(), file.size(), "the PNG");
 #endif
 }
 
@@ -225,6 +233,27 @@ const std::vector<OptionSpec> &Options() {
          r.beforeRun.push_back([wav] { return wav->Start(); });
          r.afterFrame.push_back([wav](long) { wav->Drain(); });
          r.afterRun.push_back([wav] { return wav->Write(); });
+         return true;
+       }},
+
+      // As the emulator keeps a game's battery file: loaded before anything
+      // else runs (a missing file leaves the fresh battery RAM), written back
+      // after the run when the game changed it.
+      {"--sram", "FILE", "load battery RAM from FILE before the run, write it back after the run if the game wrote it",
+       [](HeadlessRun &r, const char *v) {
+         std::string path = v;
+         r.beforeRun.insert(r.beforeRun.begin(), [path] {
+           if (Memory.LoadSRAMFile(path.c_str()) || access(path.c_str(), F_OK) != 0) return true;
+           fprintf(stderr, "quorvel-headless: cannot read battery RAM from %s: %s\n", path.c_str(), strerror(errno));
+           return false;
+         });
+         r.afterRun.push_back([path] {
+           if (Memory.BatterySize() == 0 || !Memory.BatteryChanged()) return true;
+           QvlMakeParentDirectory(path.c_str());
+           if (Memory.SaveSRAMFile(path.c_str())) return true;
+           fprintf(stderr, "quorvel-headless: cannot write battery RAM to %s\n", path.c_str());
+           return false;
+         });
          return true;
        }},
 

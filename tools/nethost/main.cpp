@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/cartridge.h"
 #include "cpu/cpu.h"
 #include "frontend.h"
 #include "input/controls.h"
@@ -157,9 +158,8 @@ Result PlaySession(int port) {
   r.ok = true;
   if (!Options.wramDir.empty()) {
     const std::string path = Options.wramDir + "/player" + std::to_string(r.player) + ".wram";
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(Memory.WorkRAM, 1, sizeof Memory.WorkRAM, f) != sizeof Memory.WorkRAM) r.ok = false;
-    if (f && fclose(f) != 0) r.ok = false;
+    // Whole or not at all: a reader never finds a torn file.
+    if (!QvlWriteFileAtomically(path.c_str(), Memory.WorkRAM, sizeof Memory.WorkRAM)) r.ok = false;
   }
   QvlNetPlayDisconnect();
   return r;
