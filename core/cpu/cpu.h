@@ -45,6 +45,9 @@ struct SCpuExecState {
 enum : uint32_t {
   FRAME_DONE_FLAG = 0x10,
   HALTED_FLAG = 0x1000,
+  // Set on the main processor by STP, cleared by a reset: the processor
+  // takes no interrupt while the rest of the console runs on.
+  STOPPED_FLAG = 0x2000,
 };
 
 struct SCpuState {
@@ -120,6 +123,9 @@ inline void QvlUnpackStatus() {
 // Charge n master clocks and run every line event that falls due.
 // The frame loop's shortcut through the idle turns of a WAI.
 void QvlSkipIdleWaiTurns();
+// After a turn of STP (the opcode fetch): stops the main processor and runs
+// the clock on, turn by turn as the frame loop would.
+void QvlRunStoppedTurns();
 // The same for a branch or jump to itself that has just taken one turn: the
 // opcode fetch, then the charges a, b and c (0: none) that run line events.
 void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c);
