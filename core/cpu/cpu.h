@@ -123,9 +123,6 @@ inline void QvlUnpackStatus() {
 // Charge n master clocks and run every line event that falls due.
 // The frame loop's shortcut through the idle turns of a WAI.
 void QvlSkipIdleWaiTurns();
-// After a turn of STP (the opcode fetch): stops the main processor and runs
-// the clock on, turn by turn as the frame loop would.
-void QvlRunStoppedTurns();
 // The same for a branch or jump to itself that has just taken one turn: the
 // opcode fetch, then the charges a, b and c (0: none) that run line events.
 void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c);
@@ -133,6 +130,9 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c);
 // the quiet turns of a loop that only polls work RAM, ROM, $4210, $4212, the
 // Super FX's registers or the sound ports.
 void QvlSkipPollLoopTurns(uint16_t branch);
+// After a turn of STP (the opcode fetch): stops the main processor and runs
+// the clock on, turn by turn as the frame loop would.
+void QvlRunStoppedTurns();
 // Line events and interrupt entries so far (it only has to change).
 extern uint32_t QvlIdleEventCount;
 
