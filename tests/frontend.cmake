@@ -114,4 +114,9 @@ if(XVFB_RUN AND XDOTOOL)
     COMMAND ${XVFB_RUN} -a -n 330 sh ${CMAKE_CURRENT_SOURCE_DIR}/frontend/save_keys.sh $<TARGET_FILE:quorvel-sdlCOMP>
       ${QVL_ROM_DIR}/fe_tone.sfc ${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-save-keys)
   set_tests_properties(frontend-COMP-save-keys PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_RENDER_DRIVER=software")
+  # The mouse moved in the real window reaches a program at its speed setting.
+  add_test(NAME frontend-COMP-mouse-speed
+    COMMAND ${XVFB_RUN} -a -n 350 sh ${CMAKE_CURRENT_SOURCE_DIR}/frontend/mouse_speed.sh $<TARGET_FILE:quorvel-sdlCOMP>
+      ${QVL_ROM_DIR}/input_mouse.sfc ${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-mouse-speed)
+  set_tests_properties(frontend-COMP-mouse-speed PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_RENDER_DRIVER=software")
 endif()

@@ -45,6 +45,9 @@ struct SCpuExecState {
 enum : uint32_t {
   FRAME_DONE_FLAG = 0x10,
   HALTED_FLAG = 0x1000,
+  // Set on the main processor by STP, cleared by a reset: the processor
+  // takes no interrupt while the rest of the console runs on.
+  STOPPED_FLAG = 0x2000,
 };
 
 struct SCpuState {
@@ -127,6 +130,9 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c);
 // the quiet turns of a loop that only polls work RAM, ROM, $4210, $4212, the
 // Super FX's registers or the sound ports.
 void QvlSkipPollLoopTurns(uint16_t branch);
+// After a turn of STP (the opcode fetch): stops the main processor and runs
+// the clock on, turn by turn as the frame loop would.
+void QvlRunStoppedTurns();
 // Line events and interrupt entries so far (it only has to change).
 extern uint32_t QvlIdleEventCount;
 

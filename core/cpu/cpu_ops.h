@@ -11,6 +11,8 @@
 //   UseEmulationTable(), SelectTable()   the mode step's table choice
 //   kWaiCharge, kJmlExtraCharge          the few amounts that differ per processor
 //   IdleWait()     optional: after a WAI turn, may take the turns in which nothing happens
+//   Stopped()      optional: after an STP turn, stops the processor (no interrupt
+//                  is taken until a reset) and may take the turns that follow
 //   IdleLoop(a,b,c) optional: after a branch or jump to itself (a turn of the opcode
 //                  fetch and the charges a, b, c), may take the turns that follow
 // Handlers are plain functions; nothing here is virtual or allocated.
@@ -33,6 +35,11 @@ template <class B, class = void>
 struct HasIdleWait { static constexpr bool value = false; };
 template <class B>
 struct HasIdleWait<B, decltype(void(B::IdleWait()))> { static constexpr bool value = true; };
+// Whether a binding has Stopped().
+template <class B, class = void>
+struct HasStopped { static constexpr bool value = false; };
+template <class B>
+struct HasStopped<B, decltype(void(B::Stopped()))> { static constexpr bool value = true; };
 // Whether a binding has IdleLoop(n).
 template <class B, class = void>
 struct HasIdleLoop { static constexpr bool value = false; };
@@ -873,6 +880,7 @@ struct Core {
     } else if constexpr (OP == 0xDB) {  // STP
       St().Flags |= 0x1001;
       StepBack(1);
+      if constexpr (HasStopped<B>::value) B::Stopped();
     } else if constexpr (OP == 0xCB) {  // WAI
       B::Charge(B::kWaiCharge);
       St().WaitingForInterrupt = 1;
@@ -1225,6 +1233,7 @@ struct QvlMainBinding {
   }
   static void SelectTable() { QvlSelectOpcodeTable(); }
   static void IdleWait() { QvlSkipIdleWaiTurns(); }
+  static void Stopped() { QvlRunStoppedTurns(); }
   static void IdleLoop(int32_t a, int32_t b, int32_t c) { QvlSkipIdleLoopTurns(a, b, c); }
   static void PollLoop(uint16_t branch) { QvlSkipPollLoopTurns(branch); }
   static constexpr int32_t kWaiCharge = 6;

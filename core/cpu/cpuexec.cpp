@@ -132,6 +132,43 @@ void QvlSkipIdleWaiTurns() {
   }
 }
 
+// STP stops the 65C816 alone: until a reset it takes no interrupt, while the
+// clock and the line events (the picture, HDMA, V-blank, the H/V timer, the
+// automatic joypad read), the sound unit and the coprocessors run on. It
+// repeats itself at the cost of the opcode fetch. Called after each turn,
+// this runs the events that the turn reached and then the following turns
+// itself, exactly as the frame loop would (turns that reach no event
+// charged at once, as in QvlSkipIdleWaiTurns), up to the end of the frame,
+// a timer IRQ coming due (the frame loop raises its flag) or a deferred flag
+// change.
+void QvlRunStoppedTurns() {
+  SCpuState &s = CpuState;
+  STimingState &t = TimingState;
+  s.Flags |= STOPPED_FLAG;
+  QvlAddCycles(0);
+  if (!EmulatorSettings.DisableIdleSkip && s.PCBase && (CpuRegisters.PCw & 0xFFF) != 0xFFF) {
+    const bool sa1 = EmulatorSettings.HasSA1;
+    const int32_t step = s.MemSpeed;
+    for (;;) {
+      if (sa1) CatchUpSA1();
+      if ((s.Flags & FRAME_DONE_FLAG) || t.IRQFlagChanging || t.NextIRQTimer <= s.Cycles || step <= 0) break;
+      int32_t limit = s.NextEvent;
+      if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
+      if (limit > kDeadlockCycles - 64) break;
+      if ((!sa1 || SA1State.Parked) && limit - s.Cycles > step) {
+        s.Cycles += (limit - s.Cycles - 1) / step * step;
+        if (sa1) SA1Execute();
+      }
+      s.Cycles += step;
+      QvlAddCycles(0);
+    }
+  }
+  // The NMI that V-blank requests is never taken; dropped at once, its
+  // position does not run on from line to line.
+  s.NMIPending = 0;
+  t.NMITriggerPos = 0xFFFF;
+}
+
 // A branch or jump to itself repeats the same fetches and charges and changes
 // nothing else. Called at the end of a turn, this runs the following turns
 // itself, exactly as the frame loop and the handler would: a turn is quiet
@@ -782,7 +819,7 @@ void QvlRunFrame() {
       CpuState.IRQLine = 1;
     }
 
-    if (CpuState.IRQLine || CpuState.IRQExternal) {
+    if ((CpuState.IRQLine || CpuState.IRQExternal) && !(CpuState.Flags & STOPPED_FLAG)) {
       if (CpuState.WaitingForInterrupt) WakeUp();
       if (TimingState.IRQDmaHold && HoldIrqAfterDma()) {
       } else if (!(CpuRegisters.P.L & 0x04)) {

@@ -108,25 +108,38 @@ void AutoReadPort(int port, uint16_t base, uint16_t extra, uint8_t ioBit) {
 
 }  // namespace
 
+// The mouse's speed setting (status bits 5-4) as the Nintendo mouse applies
+// it to each count it reports, after the published measurements of the
+// hardware: slow (0) passes the count as it is; medium (1) and fast (2) look
+// it up in a table of the counts 0-7, where a count of 7 or more gives 21:
+//   medium 0 1 2 3  8 10 12 21
+//   fast   0 1 3 6 12 15 18 21
+static uint8_t SpeedCount(uint8_t speed, uint8_t count) {
+  static const uint8_t kCounts[2][8] = {{0, 1, 2, 3, 8, 10, 12, 21}, {0, 1, 3, 6, 12, 15, 18, 21}};
+  if (speed != 1 && speed != 2) return count;
+  return kCounts[speed - 1][count < 7 ? count : 7];
+}
+
 void QvlComputeMouseSteps(int32_t code) {
   if (code != PortMouse1 && code != PortMouse2) return;
   MouseState &m = Mice[code - PortMouse1];
-  auto step = [](int16_t position, int16_t &last) -> uint8_t {
+  const uint8_t speed = uint8_t((m.Status >> 4) & 3);
+  auto step = [speed](int16_t position, int16_t &last) -> uint8_t {
     const int16_t d = int16_t(position - last);
     if (d < -127) {
       last = int16_t(last - 127);
-      return 0xFF;
+      return uint8_t(0x80 | SpeedCount(speed, 127));
     }
     if (d < 0) {
       last = position;
-      return uint8_t(0x80 | -d);
+      return uint8_t(0x80 | SpeedCount(speed, uint8_t(-d)));
     }
     if (d <= 127) {
       last = position;
-      return uint8_t(d);
+      return SpeedCount(speed, uint8_t(d));
     }
     last = int16_t(last + 127);
-    return 127;
+    return SpeedCount(speed, 127);
   };
   m.StepX = step(m.X, m.LastX);
   m.StepY = step(m.Y, m.LastY);

@@ -738,6 +738,10 @@ void QvlSoftResetPPUState() {
     memset(R + 0x1000, 0, 0x1000);
     R[0x4201] = R[0x4213] = 0xFF;
     R[0x2126] = R[0x2128] = 1;
+    // Forced blank is on from reset: the INIDISP byte says so too, or the
+    // first V-blank (which takes forced blank from it) would end it, and a
+    // first write with bit 7 clear would not be seen as a change.
+    R[0x2100] = 0x80;
   }
 }
 

@@ -274,6 +274,41 @@ TEST_F(HostEvents, MouseDrivesThePointerDevicesThroughThePicture) {
   InputHostDisplay.PictureWidth = InputHostDisplay.PictureHeight = 0;
 }
 
+// The mouse through the host into a program: the probe ROM sets the fast
+// speed and logs the horizontal steps it reads. Moves of 4 and -3 picture
+// pixels (8 and 6 window pixels, the window scaled twice) reach it as 12 and
+// 0x80 | 6, as the fast speed reports counts of 4 and 3.
+TEST_F(HostEvents, MouseSpeedReachesTheProgram) {
+  ASSERT_TRUE(Memory.LoadRomFile(RomPath("input_mouse").c_str()));
+  QvlSetController(0, 2, 0, -1, -1, -1);
+  QvlReset();
+  InputHostDisplay.PictureX = 0, InputHostDisplay.PictureY = 0;
+  InputHostDisplay.PictureWidth = 512, InputHostDisplay.PictureHeight = 448;
+  auto frames = [](int n) {
+    for (int f = 0; f < n; f++) QvlRunFrame(), QvlProcessEvents();
+  };
+  auto move = [&](int x) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = 200;
+    SDL_PushEvent(&e);
+    QvlProcessEvents();
+    frames(2);
+  };
+  frames(3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(&Memory.WorkRAM[0xFFF0]), 4), "PASS");
+  EXPECT_EQ(Memory.WorkRAM[0] & 0x3F, 0x21) << "fast, the mouse's signature";
+  move(256);
+  const uint8_t logged = Memory.WorkRAM[3];
+  move(264);
+  move(258);
+  EXPECT_EQ(Memory.WorkRAM[3], uint8_t(logged + 2));
+  EXPECT_EQ(Memory.WorkRAM[0x1E], 12);
+  EXPECT_EQ(Memory.WorkRAM[0x1F], 0x80 | 6);
+  InputHostDisplay.PictureWidth = InputHostDisplay.PictureHeight = 0;
+}
+
 TEST_F(HostEvents, VirtualJoysticksDriveTheirJoypads) {
   SDL_Joystick *first = Stick(0), *second = Stick(1);
   ASSERT_NE(first, nullptr);

@@ -220,7 +220,9 @@ TEST_F(Devices, SerialReadsWithTheLatchHeldAndEmptyPorts) {
   EXPECT_EQ(ControllerPorts.Active[1], PortNone);
   QvlSetJoypadLatch(0);
   EXPECT_EQ(ControllerPorts.Active[1], 1);
-  // A mouse moved 300 to the right hands it over 127 at a time.
+  // A mouse moved 300 to the right hands it over 127 at a time (at the
+  // slow speed, which reports the counts as they are).
+  Mice[0].Status = 0x01;
   Mice[0].X = 300;
   std::vector<int> steps;
   for (int i = 0; i < 3; i++) {
@@ -236,6 +238,40 @@ TEST_F(Devices, SerialReadsWithTheLatchHeldAndEmptyPorts) {
   QvlSetJoypadLatch(0);
   EXPECT_EQ(QvlReadJoypadSerial(0x4018), QvlReadJoypadSerial(0x4016) & 0xFC);
 #endif
+}
+
+// The speed setting scales each count the mouse reports: slow passes it,
+// medium and fast take it from the mouse's table (7 and more give 21). A
+// movement (both axes alike) from position 100, with the serial bits of the
+// horizontal step as the console reads them.
+TEST_F(Devices, MouseSpeedScalesTheReportedSteps) {
+  ASSERT_TRUE(Memory.AllocateBuffers());
+  Set(0, 2, 0);
+  QvlApplyConfiguredPorts();
+  const struct {
+    int speed, move;
+    uint8_t step;
+  } kCases[] = {
+      {0, 40, 40},   {1, 40, 21},          {2, 40, 21},         {0, 4, 4},          {1, 4, 8},
+      {2, 4, 12},    {1, 1, 1},            {2, 2, 3},           {1, 3, 3},          {2, 3, 6},
+      {1, 6, 12},    {2, 6, 18},           {1, 7, 21},          {2, 5, 15},         {0, 127, 127},
+      {1, 0, 0},     {0, -3, 0x80 | 3},    {1, -5, 0x80 | 10},  {2, -1, 0x80 | 1},  {2, -300, 0x80 | 21},
+  };
+  for (const auto &c : kCases) {
+    MouseState &m = Mice[0];
+    m.Status = uint8_t(c.speed << 4 | 1);
+    m.LastX = m.LastY = 100;
+    m.X = m.Y = int16_t(100 + c.move);
+    QvlSetJoypadLatch(1);
+    QvlSetJoypadLatch(0);
+    EXPECT_EQ(m.StepX, c.step) << "speed " << c.speed << ", move " << c.move;
+    EXPECT_EQ(m.StepY, c.step) << "speed " << c.speed << ", move " << c.move;
+    uint8_t serial = 0;
+    for (int i = 0; i < 32; i++) serial = uint8_t(serial << 1 | (QvlReadJoypadSerial(0x4016) & 1));
+    EXPECT_EQ(serial, c.step) << "speed " << c.speed << ", move " << c.move;
+  }
+  // A movement beyond 127 still moves the last position on by 127 a latch.
+  EXPECT_EQ(Mice[0].LastX, 100 - 127);
 }
 
 // Emulator commands through their names.

@@ -158,12 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
               {kNothing,
                Rec({0x51, 0, 0, 0, 0, 0, 0, 0}, kBus1, kBus2, {0x00, 0x61, 0x00, 0x00}, kZero4, kZero4, kZero4)},
               {[] {
-                 Mice[0].X = 100;  // 200 to the left: 127 at the first poll, 73 at the second
+                 // 200 to the left: 127 at the first poll, 73 at the second,
+                 // which the fast speed (2, until the held read) reports as 21.
+                 Mice[0].X = 100;
                  Mice[0].Y = 40;
                  Press("Mouse1 L", false);
                  Press("Mouse1 R");
                },
-               Rec({0xA1, 0, 0, 0, 0, 0, 0, 0}, kBus1, kBus2, {0x00, 0x81, 0x00, 0xC9}, kZero4, kZero4, kZero4)},
+               Rec({0xA1, 0, 0, 0, 0, 0, 0, 0}, kBus1, kBus2, {0x00, 0x81, 0x00, 0x80 | 21}, kZero4, kZero4, kZero4)},
               {[] { Mice[0].Y = 400; },
                Rec({0x81, 0, 0, 0, 0, 0, 0, 0}, kBus1, kBus2, {0x00, 0x91, 0x7F, 0x00}, kZero4, kZero4, kZero4)}}},
         // The scope's report moves on at each latch: the automatic read sees

@@ -340,7 +340,8 @@ TEST_F(PpuRegisters, ResetState) {
   EXPECT_EQ(r[0x3F00], 0x3F);
   EXPECT_EQ(r[0x3FFF], 0x3F);
   EXPECT_EQ(r[0x0A80], 0x0A);
-  EXPECT_EQ(r[0x2100], 0x00);
+  EXPECT_EQ(r[0x2100], 0x80);  // forced blank, in the byte as in the state
+  EXPECT_EQ(r[0x2101], 0x00);
   EXPECT_EQ(r[0x21FF], 0x00);
   EXPECT_EQ(r[0x1234], 0x00);
   EXPECT_EQ(r[0x2126], 1);

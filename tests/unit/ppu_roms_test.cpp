@@ -1,4 +1,5 @@
-// Test ROM of the picture processor's CPU data ports and counter latch.
+// Test ROMs of the picture processor: its CPU data ports, the counter latch
+// and the forced blank of power-on.
 #include <gtest/gtest.h>
 #include "rom_harness.h"
 
@@ -32,4 +33,33 @@ TEST(PpuRoms, DataPortsAndCounterLatch) {
   EXPECT_LE(h, 339);
   EXPECT_GE(v, 225);
   EXPECT_LE(v, 226);
+}
+
+// A program that never writes INIDISP keeps the screen blanked past the
+// first V-blank: a VRAM DMA in frame 2's active display lands.
+TEST(PpuRoms, NoInidispWriteKeepsVramOpenInFrameTwo) {
+  RomRun run = RunRom(RomPath("ppu_blank_vram"), 3);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.vram[0x2000], 0x11);
+  EXPECT_EQ(run.vram[0x200F], 0x0F);
+}
+
+// A first INIDISP write of $0F on line 100 of frame 1 shows the picture
+// from that line on, not from the next V-blank.
+TEST(PpuRoms, FirstInidispWriteMidFrameShowsFromThatLine) {
+  std::vector<uint16_t> first;
+  RomRun run = RunRom(RomPath("ppu_blank_first_write"), 2, [&](int n) {
+    if (n == 1) first.assign(GraphicsState.MainColourBuffer, GraphicsState.MainColourBuffer + 224 * 512);
+  });
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const int v = run.wram[2] | (run.wram[3] << 8);  // the line just after the write
+  ASSERT_GE(v, 100);
+  ASSERT_LE(v, 101);
+  // Row r shows line r + 1.
+  for (int y = 0; y < 98; y++) ASSERT_EQ(first[y * 512 + 128], 0) << "row " << y;
+  for (int y = 101; y < 224; y++) ASSERT_EQ(first[y * 512 + 128], 0xFFFF) << "row " << y;
+  const uint16_t *now = GraphicsState.MainColourBuffer;
+  for (int y = 0; y < 224; y++) ASSERT_EQ(now[y * 512 + 128], 0xFFFF) << "frame 2, row " << y;
 }
