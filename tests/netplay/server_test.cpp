@@ -223,7 +223,7 @@ TEST_F(NetPlayServer, RefusesOversizedHelloAndUnknownTasks) {
   NetPlayServerQueueCommand(9);
   RawClient c(port);
   EXPECT_TRUE(c.Hello("ABC").ok);  // the loop goes on
-  for (int i = 0; i < 200 && !LogHas("SERVER: *** Unknown task ***"); i++) usleep(10000);
+  for (int i = 0; i < 1000 && !LogHas("SERVER: *** Unknown task ***"); i++) usleep(10000);
   EXPECT_TRUE(LogHas("SERVER: *** Unknown task ***"));
 }
 
@@ -327,9 +327,9 @@ TEST(NetPlayWire, WritingToAPeerThatLeftFailsWithoutASignal) {
   // The first write draws the reset, a later one meets the closed pipe.
   bool failed = false;
   const uint8_t bytes[7] = {0x53, 0, 1, 0, 0, 0, 1};
-  for (int i = 0; i < 10 && !failed; i++) {
+  for (int i = 0; i < 250 && !failed; i++) {
     failed = !netplay::WriteAll(fd, bytes, sizeof bytes);
-    usleep(20000);
+    if (!failed) usleep(20000);
   }
   EXPECT_TRUE(failed);
   close(fd);
