@@ -1,7 +1,8 @@
 # The emulator's cheat options end to end: -cheatcode and -cheat, the cheat
 # file read after the ROM and written on the exit path. The program runs
 # with SDL's dummy drivers from a folder of its own (PROGDIR: is where the
-# program is) and is asked to quit with SIGINT, as a user's Ctrl-C would.
+# program is) and ends by itself through its exit path after 10 frames
+# (-dumpstreams -dumpmaxframes: the silent game gives no sign to stop it on).
 # RUNNER: the emulator that starts it on a cross build (else empty).
 if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE_RECURSE ${DIR})
@@ -11,7 +12,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(CHT ${DIR}/cheat/game.cht)
   macro(run_emulator)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-        ${TIMEOUT} --preserve-status -s INT 3 ${RUNNER} ${DIR}/quorvel-sdlCOMP ${ARGN} ${DIR}/game.sfc
+        ${TIMEOUT} 300 ${RUNNER} ${DIR}/quorvel-sdlCOMP -dumpstreams -dumpmaxframes 10 ${ARGN} ${DIR}/game.sfc
       WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "the emulator did not leave through its exit path (${rc}): ${out}${err}")

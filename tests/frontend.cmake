@@ -37,7 +37,7 @@ target_link_libraries(qvl-tone PRIVATE m)
 # MSU-1 sound through the headless runner and the compositing program.
 add_test(NAME frontend-COMP-msu1-sound
   COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdlCOMP> -DHEADLESS=$<TARGET_FILE:quorvel-headless>
-    -DTONE=$<TARGET_FILE:qvl-tone> -DROM=${QVL_ROM_DIR}/chip_msu1.sfc -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-msu1
+    -DTONE=$<TARGET_FILE:qvl-tone> -DCTRL_C=$<TARGET_FILE:qvl-ctrl-c> -DROM=${QVL_ROM_DIR}/chip_msu1.sfc -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-msu1
     -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/msu1_sound.cmake)
 set_tests_properties(frontend-COMP-msu1-sound PROPERTIES ENVIRONMENT
   "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=disk")
@@ -61,7 +61,7 @@ foreach(build COMP EGL)
     endif()
     add_test(NAME frontend-${build}-${mode}
       COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DPROG=${prog} "-DWRAP=${wrap}" "-DEXTRA=${extra}"
-        -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSOUND_COMPARE=$<TARGET_FILE:qvl-sound-compare> -DTONE=$<TARGET_FILE:qvl-tone> -DROM=${QVL_ROM_DIR}/fe_tone.sfc -DDEMO=${QVL_ROM_DIR}/demo.sfc
+        -DHEADLESS=$<TARGET_FILE:quorvel-headless> -DSOUND_COMPARE=$<TARGET_FILE:qvl-sound-compare> -DTONE=$<TARGET_FILE:qvl-tone> -DCTRL_C=$<TARGET_FILE:qvl-ctrl-c> -DROM=${QVL_ROM_DIR}/fe_tone.sfc -DDEMO=${QVL_ROM_DIR}/demo.sfc
         -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-${mode}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
     set_tests_properties(frontend-${build}-${mode} PROPERTIES ENVIRONMENT

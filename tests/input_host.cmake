@@ -12,9 +12,9 @@ if(TARGET quorvel-input-host AND NOT QVL_HOST_ONLY)
 endif()
 
 # The compositing program binds the default map and the configuration's pairs.
-if(TARGET quorvel-sdlCOMP)
+if(TARGET quorvel-sdlCOMP AND TARGET qvl-ctrl-c)
   add_test(NAME input-program-controls
-    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdlCOMP> -DROM=${QVL_ROM_DIR}/demo.sfc
+    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdlCOMP> -DCTRL_C=$<TARGET_FILE:qvl-ctrl-c> -DROM=${QVL_ROM_DIR}/demo.sfc
       -DWORK=${CMAKE_CURRENT_BINARY_DIR}/input-program-controls -P ${CMAKE_CURRENT_SOURCE_DIR}/host/program_controls.cmake)
   set_tests_properties(input-program-controls PROPERTIES ENVIRONMENT
     "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")

@@ -254,7 +254,9 @@ void CMemory::InitRomAfterLoad() {
       SRAMSizeCode = ROM[0x7FDA] == 0x33 ? ROM[0x7FBD] : 5;
       break;
     case 0x2530: S.HasOBC1 = true; break;
-    case 0x3323: case 0x3423: case 0x3523: S.HasSA1 = true; break;
+    // The SA-1 brings its own layout, a LoROM one: a HiROM image (forced, or
+    // an interleaved one converted) gets no SA-1 that would remap its banks.
+    case 0x3323: case 0x3423: case 0x3523: S.HasSA1 = !HiROM; break;
     case 0x4332: case 0x4532: S.HasSDD1 = true; break;
     case 0x5535: S.HasSRTC = true; SRTCInit(); break;
     case 0xF320: S.HasC4 = true; break;

@@ -35,21 +35,32 @@ endif()
 measure(${WORK}/headless.wav)
 expect_tone("quorvel-headless --wav")
 
-foreach(run on off)
-  set(opts "")
-  if(run STREQUAL "off")
-    set(opts -nomsu1)
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_DISKAUDIOFILE=${WORK}/${run}.raw
-      ${WRAP} timeout --preserve-status -s INT 4 ${PROG} ${opts} -conf ${WORK}/test.conf ${WORK}/game.sfc
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${run}: exit ${rc}\n${out}\n${err}")
-  endif()
-  measure(${WORK}/${run}.raw)
-  if(run STREQUAL "on")
-    expect_tone("the program")
-  elseif(lvl GREATER 100)
-    message(FATAL_ERROR "-nomsu1: the track still plays (level ${lvl}, pitch ${hz} Hz)")
-  endif()
-endforeach()
+# The program plays the track through the device: stopped with SIGINT once a
+# second of it has come (see CTRL_C).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_DISKAUDIOFILE=${WORK}/on.raw
+    ${WRAP} ${CTRL_C} sound:${WORK}/on.raw:192000 INT sh -c "trap : INT; \"$@\"; echo $? > ${WORK}/rc" sh
+    ${PROG} -conf ${WORK}/test.conf ${WORK}/game.sfc
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE waited OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(rc "none (qvl-ctrl-c: ${waited})")
+if(waited EQUAL 0 AND EXISTS ${WORK}/rc)
+  file(STRINGS ${WORK}/rc rc)
+endif()
+if(NOT rc STREQUAL "0")
+  message(FATAL_ERROR "on: exit ${rc}\n${out}\n${err}")
+endif()
+measure(${WORK}/on.raw)
+expect_tone("the program")
+
+# With -nomsu1 no sound comes to wait for: the program's own record of what
+# it played over 180 frames (it ends by itself) holds nothing.
+file(MAKE_DIRECTORY ${WORK}/off)
+execute_process(COMMAND ${WRAP} timeout 300 ${PROG} -nomsu1 -dumpstreams -dumpmaxframes 180 -conf ${WORK}/test.conf
+    ${WORK}/game.sfc
+  WORKING_DIRECTORY ${WORK}/off RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "off: exit ${rc}\n${out}\n${err}")
+endif()
+measure(${WORK}/off/audiostream0.dat)
+if(lvl GREATER 100)
+  message(FATAL_ERROR "-nomsu1: the track still plays (level ${lvl}, pitch ${hz} Hz)")
+endif()

@@ -6,6 +6,25 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 separate_arguments(WRAP)
 
+# Runs the program (under WRAP) with its sound going to ${WORK}/sound.raw
+# through SDL's disk driver and sends it SIGNAL once that holds BYTES bytes
+# of sound (see CTRL_C: the device plays silence until the game runs in the
+# main loop). Sets rc to the program's exit status, out and err.
+function(run_until_sound sig bytes)
+  file(REMOVE ${WORK}/rc ${WORK}/sound.raw)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=${WORK}/sound.raw
+      ${WRAP} ${CTRL_C} sound:${WORK}/sound.raw:${bytes} ${sig}
+      sh -c "trap : INT TERM; \"$@\"; echo $? > ${WORK}/rc" sh ${PROG} ${ARGN}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE waited OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(code "none (qvl-ctrl-c: ${waited})")
+  if(waited EQUAL 0 AND EXISTS ${WORK}/rc)
+    file(STRINGS ${WORK}/rc code)
+  endif()
+  set(rc "${code}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
 if(MODE STREQUAL "usage")
   execute_process(COMMAND ${WRAP} ${PROG} WORKING_DIRECTORY ${WORK}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -49,9 +68,8 @@ elseif(MODE STREQUAL "rom-dir")
   file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base\n")
   file(COPY ${ROM} DESTINATION ${WORK}/base/rom)
   get_filename_component(name ${ROM} NAME)
-  execute_process(COMMAND ${WRAP} timeout --preserve-status -s INT 2 ${PROG} -mute -conf ${WORK}/test.conf ${name}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+  run_until_sound(INT 4 -conf ${WORK}/test.conf ${name})
+  if(NOT rc STREQUAL "0" OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
     message(FATAL_ERROR "ROM from the rom directory: exit ${rc}\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "start-failures")
@@ -85,31 +103,30 @@ elseif(MODE STREQUAL "slot-name")
   file(MAKE_DIRECTORY ${WORK}/base/savestate)
   execute_process(COMMAND ${HEADLESS} ${ROM} --frames 10 --freeze-at 10 ${WORK}/base/savestate/fe_tone003.frz
     RESULT_VARIABLE rc OUTPUT_QUIET)
-  execute_process(COMMAND ${WRAP} timeout --preserve-status -s INT 2 ${PROG} -mute -conf ${WORK}/test.conf
-      -loadsnapshot base/savestate/fe_tone003 ${ROM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "Loaded fe_tone003\\.frz")
+  run_until_sound(INT 4 -conf ${WORK}/test.conf -loadsnapshot base/savestate/fe_tone003 ${ROM})
+  if(NOT rc STREQUAL "0" OR NOT out MATCHES "Loaded fe_tone003\\.frz")
     message(FATAL_ERROR "-loadsnapshot without extension: exit ${rc}\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "stop")
-  # SIGINT and SIGTERM to the program with its real window: the normal exit
-  # path saves battery memory and ends with 0.
+  # SIGINT and SIGTERM to the program with its real window once the game
+  # plays: the normal exit path saves battery memory and ends with 0.
   foreach(sig INT TERM)
     file(REMOVE_RECURSE ${WORK}/base)
     file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
-    execute_process(COMMAND ${WRAP} timeout --preserve-status -s ${sig} 3 ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
-      WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
+    run_until_sound(${sig} 4 -conf ${WORK}/test.conf ${ROM})
+    if(NOT rc STREQUAL "0" OR NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
       message(FATAL_ERROR "SIG${sig}: exit ${rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
     endif()
   endforeach()
 elseif(MODE STREQUAL "ctrl-c")
-  # Ctrl-C in the terminal that runs xvfb-run reaches the whole job: the X
-  # server ends at the same moment as the program is asked to stop. The
-  # battery memory is saved and the program still ends with 0.
+  # Ctrl-C in the terminal that runs xvfb-run, once the game plays, reaches
+  # the whole job: the X server ends at the same moment as the program is
+  # asked to stop. The battery memory is saved and the program still ends
+  # with 0.
   file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
-  execute_process(COMMAND ${CTRL_C} 3 INT ${WRAP} sh -c "trap : INT TERM; \"$@\"; echo $? > ${WORK}/rc" sh
-      ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=${WORK}/sound.raw
+      ${CTRL_C} sound:${WORK}/sound.raw:4 INT ${WRAP} sh -c "trap : INT TERM; \"$@\"; echo $? > ${WORK}/rc" sh
+      ${PROG} -conf ${WORK}/test.conf ${ROM}
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/rc)
     message(FATAL_ERROR "Ctrl-C: the job did not end (${rc})\n${out}\n${err}")
@@ -119,17 +136,19 @@ elseif(MODE STREQUAL "ctrl-c")
     message(FATAL_ERROR "Ctrl-C: exit ${prog_rc}, battery memory saved: ${WORK}/base/sram/fe_tone.srm\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "display-lost")
-  # The X server goes away under the running program (its lock file names
-  # it): the battery memory is saved, and the program ends with 1 and says why.
+  # The X server goes away under the running program once the game plays (its
+  # lock file names it): the battery memory is saved, and the program ends
+  # with 1 and says why.
   file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
   file(WRITE ${WORK}/lose.sh "\"$@\" &
 pid=$!
-sleep 3
+${CTRL_C} sound:${WORK}/sound.raw:4
 kill -TERM $(cat /tmp/.X\${DISPLAY#:}-lock)
 wait $pid
 echo $? > ${WORK}/rc
 ")
-  execute_process(COMMAND ${WRAP} sh ${WORK}/lose.sh ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=${WORK}/sound.raw
+      ${WRAP} sh ${WORK}/lose.sh ${PROG} -conf ${WORK}/test.conf ${ROM}
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   file(STRINGS ${WORK}/rc prog_rc)
   if(NOT prog_rc STREQUAL "1" OR NOT err MATCHES "Lost the connection to the display."
@@ -141,7 +160,8 @@ elseif(MODE STREQUAL "picture")
   # screen; the screen (Xvfb's frame-buffer file) must show the frame the
   # headless runner makes, scaled over the window (or, for the OpenGL build
   # with -nooverscan, letterboxed with its shape kept). The screen is taken
-  # once a second until it matches, for at most 15 tries.
+  # once a second until it matches, for at most 180 tries (a busy machine
+  # starts the program late).
   execute_process(COMMAND ${HEADLESS} ${ROM} --frames 60 --png ${WORK}/frame.png RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "headless runner: exit ${rc}")
@@ -158,14 +178,14 @@ elseif(MODE STREQUAL "picture")
   file(WRITE ${WORK}/look.sh "\"$@\" &
 pid=$!
 i=0
-while [ $i -lt 15 ]; do
+while [ $i -lt 180 ]; do
   sleep 1
   cp ${WORK}/Xvfb_screen0 ${WORK}/screen.xwd && ${SCREEN_COMPARE} ${WORK}/screen.xwd ${WORK}/frame.png ${keep} > ${WORK}/compare.txt && break
   i=$((i + 1))
 done
 kill -TERM $pid
 wait $pid
-[ $i -lt 15 ]
+[ $i -lt 180 ]
 ")
   execute_process(COMMAND ${XVFB_RUN} -a -n ${DISPLAY_NUMBER} -s "-screen 0 640x480x24 -fbdir ${WORK}"
       sh ${WORK}/look.sh ${PROG} ${flags} -conf ${WORK}/test.conf ${ROM}
@@ -175,14 +195,12 @@ wait $pid
     message(FATAL_ERROR "the screen does not show the frame: ${compared}\n${out}\n${err}")
   endif()
 elseif(MODE STREQUAL "play")
-  # Runs the tone ROM for a few seconds, then SIGINT: the normal exit path
-  # must save battery memory and end with 0; the sound played must be the
-  # sound the headless runner produces.
+  # Runs the tone ROM for a second of sound, then SIGINT: the normal exit
+  # path must save battery memory and end with 0; the sound played must be
+  # the sound the headless runner produces.
   file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_DISKAUDIOFILE=${WORK}/sound.raw
-      ${WRAP} timeout --preserve-status -s INT 4 ${PROG} ${EXTRA} -conf ${WORK}/test.conf ${ROM}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
+  run_until_sound(INT 192000 ${EXTRA} -conf ${WORK}/test.conf ${ROM})
+  if(NOT rc STREQUAL "0")
     message(FATAL_ERROR "SIGINT: exit ${rc}, not 0\n${out}\n${err}")
   endif()
   if(NOT EXISTS ${WORK}/base/sram/fe_tone.srm)
@@ -203,7 +221,7 @@ elseif(MODE STREQUAL "dump")
   # -dumpstreams writes every frame's picture and sound; -dumpmaxframes
   # ends the program after that many frames.
   file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
-  execute_process(COMMAND ${WRAP} timeout 60 ${PROG} ${EXTRA} -dumpstreams -dumpmaxframes 90 -conf ${WORK}/test.conf ${ROM}
+  execute_process(COMMAND ${WRAP} timeout 300 ${PROG} ${EXTRA} -dumpstreams -dumpmaxframes 90 -conf ${WORK}/test.conf ${ROM}
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "Logging ended\\.")
     message(FATAL_ERROR "-dumpstreams: exit ${rc}\n${out}\n${err}")
@@ -223,11 +241,10 @@ elseif(MODE STREQUAL "dump")
     message(FATAL_ERROR "the audio stream is silent: ${level}")
   endif()
 elseif(MODE STREQUAL "demo-sound")
-  # The README's first command: the demo in a window with sound.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_DISKAUDIOFILE=${WORK}/sound.raw
-      ${WRAP} timeout --preserve-status -s INT 4 ${PROG} ${EXTRA} ${DEMO}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
+  # The README's first command: the demo in a window with sound, for a
+  # second of it.
+  run_until_sound(INT 192000 ${EXTRA} ${DEMO})
+  if(NOT rc STREQUAL "0")
     message(FATAL_ERROR "demo: exit ${rc}\n${out}\n${err}")
   endif()
   execute_process(COMMAND ${TONE} measure ${WORK}/sound.raw 48000 OUTPUT_VARIABLE level)

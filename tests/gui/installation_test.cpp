@@ -1,8 +1,8 @@
 // The build's bin folder is an installation: the data set written at build
 // time, the window and the real compositing build. A copy of it runs one
 // scripted session that starts the demo game; the emulator build runs on
-// SDL's dummy drivers, bounded by an interrupt after a few seconds (its
-// normal way out).
+// SDL's dummy video driver, bounded by an interrupt once its sound (through
+// SDL's disk driver) shows the game running (its normal way out).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,10 +28,14 @@ struct Copy {
     std::string copy = "cd '" + bin + "' && cp -a Datas Covers3D Roms-Universal Roms-French Roms-SuperFX Roms-Optical " +
                        "Roms-MSU1 Start-Quorvel.info.txt quorvel.cfg QuorvelGUI quorvel-sdl quorvel-sdlEGL '" + dir + "'";
     EXPECT_EQ(system(copy.c_str()), 0);
+#ifdef QVL_CTRL_C
     WriteText(dir + "/quorvel-sdlCOMP",
-              "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.log\n"
-              "SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout -s INT -k 10 "
-              "--preserve-status 3 '" + bin + "/quorvel-sdlCOMP' \"$@\"\nrc=$?\necho \"exit $rc\" >> args.log\nexit $rc\n");
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.log\nrm -f sound.raw rc.txt\n"
+              "SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw "
+              "'" QVL_CTRL_C "' sound:sound.raw:4 INT sh -c 'trap : INT; \"$@\"; echo $? > rc.txt' sh '" + bin +
+                  "/quorvel-sdlCOMP' \"$@\"\nrc=$(cat rc.txt 2>/dev/null || echo 1)\necho \"exit $rc\" >> args.log\n"
+                  "exit $rc\n");
+#endif
     chmod((dir + "/quorvel-sdlCOMP").c_str(), 0755);
   }
   ~Copy() {
@@ -56,8 +60,12 @@ struct Copy {
 };
 
 bool Ready() {
+#ifdef QVL_CTRL_C
   return Exists(BinDir() + "/Roms-Universal/Quorvel Demo.sfc") &&
          system("command -v xvfb-run >/dev/null 2>&1 && command -v timeout >/dev/null 2>&1") == 0;
+#else
+  return false;  // nothing to stop the emulator build once it runs
+#endif
 }
 }  // namespace
 

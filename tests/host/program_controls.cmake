@@ -7,9 +7,17 @@ file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n"
   "[Driver written by Velmoor for AmigaOS4/P96 Compositing Controls]\n"
   "K00:SDLK_a = Joypad1 Start\nJ00:Q1 = Joypad1 A\nK00:SDLK_z = NoSuchCommand\n"
   "K00:SDLK_q = Joypad2 Start\nK00:w = Joypad2 Select\nK00:SDLK_F10 = Joypad2 L\nK00:Keypad 5 = Joypad2 R\n")
-execute_process(COMMAND timeout --preserve-status -s INT 2 ${PROG} -mute -conf ${WORK}/test.conf ${ROM}
-  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
+# Stopped with SIGINT once the game plays (its sound through SDL's disk driver
+# is the sign that the main loop runs; see CTRL_C).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=${WORK}/sound.raw
+    ${CTRL_C} sound:${WORK}/sound.raw:4 INT sh -c "trap : INT; \"$@\"; echo $? > ${WORK}/rc" sh
+    ${PROG} -conf ${WORK}/test.conf ${ROM}
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE waited OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(rc "none (qvl-ctrl-c: ${waited})")
+if(waited EQUAL 0 AND EXISTS ${WORK}/rc)
+  file(STRINGS ${WORK}/rc rc)
+endif()
+if(NOT rc STREQUAL "0")
   message(FATAL_ERROR "exit ${rc}\n${out}\n${err}")
 endif()
 foreach(want "Unrecognized input device name 'J00:Q1'" "Could not map 'Joypad1 A' to 'J00:Q1'"

@@ -2,6 +2,7 @@
 // out by hand from the wire format, so that a fault in our encoder is not
 // hidden by the same fault in our decoder.
 #include <dirent.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -348,9 +349,14 @@ TEST_F(NetPlayClient, ResetInsideAFrameWaitsForTheMainLoop) {
   uint32_t words[8], skipped = 0;
   uint8_t render = 0;
   NetPlayClientState.NetPlayWaiting = 0;
-  // Wait until both further messages are there, then run the pacer's exchange.
-  while (!QvlNetPlayWaitForData(0)) usleep(1000);
-  usleep(50000);
+  // Wait until both further messages (RESET 7 bytes, JOYPAD 11) are there,
+  // then run the pacer's exchange.
+  int unread = 0;
+  for (int i = 0; i < 10000 && unread < 18; i++) {
+    if (ioctl(NetPlayClientState.Socket, FIONREAD, &unread) != 0) unread = 0;
+    if (unread < 18) usleep(1000);
+  }
+  ASSERT_EQ(unread, 18);
   QvlNetPlayPaceStep(0, words, skipped, render);
   EXPECT_TRUE(NetPlayClientState.NetPlayWaiting);
   EXPECT_EQ(Memory.WorkRAM[0], 0x12);  // not reset inside the frame

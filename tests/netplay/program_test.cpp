@@ -56,7 +56,7 @@ TEST(NetPlayProgram, LostServerEndsTheRunWithoutSavingItsBatteryRam) {
   }
   int status = 0;
   bool ended = false;
-  for (int i = 0; i < 200 && !ended; i++) {
+  for (int i = 0; i < 1200 && !ended; i++) {  // a busy machine starts it late: up to a minute
     ended = waitpid(pid, &status, WNOHANG) == pid;
     if (!ended) usleep(50000);
   }
@@ -118,7 +118,7 @@ TEST(NetPlayProgram, JoiningARunningSessionSaysTheSessionsStateWasLoaded) {
                            work + "/host.txt", work + "/host-err.txt", work);
   ASSERT_GT(host, 0);
   std::string port;
-  for (int i = 0; i < 200 && port.empty(); i++) {
+  for (int i = 0; i < 1200 && port.empty(); i++) {
     const std::string text = ReadText(work + "/host.txt");
     const size_t at = text.find("port ");
     if (at != std::string::npos && text.find('\n', at) != std::string::npos)

@@ -276,7 +276,7 @@ TEST_F(NetPlayServer, RefusesOversizedHelloAndUnknownTasks) {
   NetPlayServerQueueCommand(9);
   RawClient c(port);
   EXPECT_TRUE(c.Hello("ABC").ok);  // the loop goes on
-  for (int i = 0; i < 200 && !LogHas("SERVER: *** Unknown task ***"); i++) usleep(10000);
+  for (int i = 0; i < 1000 && !LogHas("SERVER: *** Unknown task ***"); i++) usleep(10000);
   EXPECT_TRUE(LogHas("SERVER: *** Unknown task ***"));
 }
 
@@ -290,13 +290,16 @@ TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
   ASSERT_TRUE(a.NextJoypad().ok);
 
   // A HELLO that promises 65,536 bytes and sends 10, a peer that never
-  // speaks, and one that sends a JOYPAD a byte at a time too slowly.
+  // speaks, and one that sends a HELLO a byte at a time, too slowly, for as
+  // long as the server keeps it (a byte every quarter second never leaves
+  // the socket quiet for a whole timeout).
   RawClient promise(port), mute(port), dribble(port);
   promise.Send(0x00, 65536, B({0x00, 0x00, 0x41}));
-  const Bytes slow = B({0x43, 0x00, 0x01, 0x80, 0x00, 0x00, 0x01});
+  const Bytes slow = B({0x43, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}) + Bytes(256 - 7, 'x');
   // The JOYPADs go on meanwhile, one frame after the other.
   uint32_t frame = 0;
-  for (size_t k = 0; k < slow.size(); k++) {
+  bool dropped = false;
+  for (size_t k = 0; k < 40 && !dropped; k++) {
     SendBytes(dribble.fd, Bytes(1, slow[k]));
     for (int i = 0; i < 5; i++) {
       const Message m = a.NextJoypad();
@@ -305,7 +308,9 @@ TEST_F(NetPlayServer, StalledPeersAreDroppedWhileTheOthersPlayOn) {
       frame = m.number;
     }
     usleep(250000);
+    dropped = PeerClosed(dribble.fd, 0);
   }
+  EXPECT_TRUE(dropped) << "a peer that sends a byte every quarter second was kept for 40 of them";
   for (RawClient *peer : {&promise, &mute, &dribble}) EXPECT_TRUE(PeerClosed(peer->fd));
   EXPECT_TRUE(LogHas("SERVER: Player 2 on 'localhost' sent no whole message for 1000 ms and was dropped."));
   EXPECT_TRUE(LogHas("SERVER: Player 3 on 'localhost' sent no whole message for 1000 ms and was dropped."));
@@ -375,9 +380,9 @@ TEST(NetPlayWire, WritingToAPeerThatLeftFailsWithoutASignal) {
   // The first write draws the reset, a later one meets the closed pipe.
   bool failed = false;
   const uint8_t bytes[7] = {0x53, 0, 1, 0, 0, 0, 1};
-  for (int i = 0; i < 10 && !failed; i++) {
+  for (int i = 0; i < 250 && !failed; i++) {
     failed = !netplay::WriteAll(fd, bytes, sizeof bytes);
-    usleep(20000);
+    if (!failed) usleep(20000);
   }
   EXPECT_TRUE(failed);
   close(fd);

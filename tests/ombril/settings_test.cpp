@@ -142,8 +142,8 @@ TEST_F(OmbrilSettings, ReaderRules) {
                 "fullscreen9\n" +                              // run together: ignored
                 "joystick 3\njoystick 4\n" +                   // the later line wins
                 "sound 7\n" +                                  // the field of inputrate
-                "fps 12\nlister\n" +                           // no number: skipped
-                "LIBGL_ES 1\nLIBGL_FB\nLIBGL_VSYNC on\n" +      // the same for the layer's keys
+                "fps 12\npngminifying\n" +                     // no number: skipped (the default is 5)
+                "LIBGL_ES 2\nLIBGL_MIPMAP\nLIBGL_NOBANNER on\n" + // the same for the layer's keys (both 1)
                 "vsync 5\n\n" +                                // an empty line
                 "# vsync 6\n" +                                // a comment
                 std::string(130, 'k') + " 99\n" +              // a word too long for any key
@@ -156,10 +156,10 @@ TEST_F(OmbrilSettings, ReaderRules) {
   EXPECT_EQ(options.joystick, 4);
   EXPECT_EQ(options.inputrate, 7);
   EXPECT_EQ(options.fps, 12);
-  EXPECT_EQ(options.lister, 0);
-  EXPECT_EQ(options.LIBGL_ES, 1);
-  EXPECT_EQ(options.LIBGL_FB, 0);
-  EXPECT_EQ(options.LIBGL_VSYNC, 0);
+  EXPECT_EQ(options.pngminifying, 5);
+  EXPECT_EQ(options.LIBGL_ES, 2);
+  EXPECT_EQ(options.LIBGL_MIPMAP, 1);
+  EXPECT_EQ(options.LIBGL_NOBANNER, 1);
   EXPECT_EQ(options.vsync, 5);
   EXPECT_EQ(options.nostereo, 42);
   EXPECT_EQ(options.player1joy, INT32_MIN);

@@ -188,6 +188,37 @@ TEST_F(DetectTest, TitleExceptionIsNeverConverted) {
   EXPECT_EQ(memcmp(Memory.ROM, rom.data(), rom.size()), 0);
 }
 
+// The SA-1 comes with its LoROM layout only: an SA-1 header taken as HiROM
+// (forced here) maps the image as HiROM without the chip, whose registers
+// would lay BW-RAM over the ROM banks $40-$4F.
+TEST_F(DetectTest, AnSA1HeaderReadAsHiROMBringsNoSA1) {
+  Header h;
+  h.map = 0x23;
+  h.type = 0x34;
+  h.sramCode = 3;
+  std::vector<uint8_t> rom = LoRomImage(0x100000, h);
+  StdoutCapture cap;
+  bool loaded = Detect(rom);
+  cap.Take();
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(EmulatorSettings.HasSA1);
+  EXPECT_TRUE(Memory.BlockIsRAM[0x400]);
+
+  PutHeader(rom, 0xFFB0, h);
+  EmulatorSettings.ForceHiROM = true;
+  StdoutCapture again;
+  loaded = Detect(rom) || Detect(rom);  // its conversion refused, read again plain
+  const std::string out = again.Take();
+  ASSERT_TRUE(loaded);
+  EXPECT_NE(out.find("Map_HiROMMap"), std::string::npos) << out;
+  EXPECT_EQ(Memory.HiROM, 1);
+  EXPECT_FALSE(EmulatorSettings.HasSA1);
+  for (uint32_t bank = 0x40; bank <= 0x4F; bank++) {
+    EXPECT_TRUE(Memory.BlockIsROM[bank << 4]) << std::hex << bank;
+    EXPECT_EQ(WriteEntry(bank << 16), MapEntry(BlockWriteProtected)) << std::hex << bank;
+  }
+}
+
 TEST_F(DetectTest, ForcingAppliesToOneLoadOnly) {
   std::string path = Write("f.sfc", HiRomImage(0x100000));
   EmulatorSettings.ForceLoROM = true;

@@ -263,6 +263,33 @@ TEST_F(QuietTest, VoicesFallingSilentAtEveryPhaseKeepBothSidesEqual) {
   }
 }
 
+// A voice released at an envelope of 1 to 15 over a silent sample: ENVX, OUTX
+// and its output already read 0, yet its envelope still falls by 8 a sample,
+// still at pitch 0 and moving through its sample.
+TEST_F(QuietTest, VoiceReleasedJustAboveZeroKeepsBothSidesEqual) {
+  SetSource(0, 0x1000, 0x1000);
+  Block(0x1000, 0xB3, {});  // silence, looped
+  for (uint16_t pitch : {0, 0x1000}) {
+    SCOPED_TRACE(testing::Message() << "pitch " << pitch);
+    SoundDsp.Power();
+    W(0x6C, 0x20);
+    W(0x5D, 0x02);
+    SetVoice(2, pitch, 0, 0, 0x01);  // envelope 16
+    KeyOnAndWait(2);
+    W(0x27, 0xBF);  // from 16 down by 1 a sample
+    sample(2);
+    W(0x5C, 0x04);  // taken every other sample
+    const DspVoice &v = SoundDsp.Voices[2];
+    for (int n = 0; n < 4 && v.EnvMode != ENV_RELEASE; n++) sample(1);
+    ASSERT_EQ(v.EnvMode, ENV_RELEASE);
+    ASSERT_GT(v.Envelope, 0);
+    ASSERT_LT(v.Envelope, 16);
+    ASSERT_EQ(R(0x28) | R(0x29), 0);
+    Sweep({{"nothing", [](CSoundDsp &, std::vector<uint8_t> &) {}},
+           {"the key-off cleared", [](CSoundDsp &d, std::vector<uint8_t> &) { d.WriteRegister(0x5C, 0); }}});
+  }
+}
+
 // Voices keyed on, silenced, stopped and disturbed at random boundaries, so
 // that the DSP falls quiet and wakes again at any phase, with any latch on
 // its way: both sides stay equal.

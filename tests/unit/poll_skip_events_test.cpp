@@ -86,4 +86,56 @@ TEST(PollSkip, QuietLineEventsFallWithinSkippedTurns) {
   TimingState.NextIRQTimer = 0x0FFFFFFF;
 }
 
+// "LDA $4212 / AND #$40 / BNE back" at $7E:0100, waiting for the H-blank bit
+// to fall: opcode and operand, the register read, AND #, BNE taken.
+const int32_t kHBlankTurn = 3 * 8 + 6 + 2 * 8 + 2 * 8 + 6;
+
+int32_t SkipHBlankWaitFrom(int32_t from, uint8_t event, int32_t at) {
+  const uint8_t loop[] = {0xAD, 0x12, 0x42, 0x29, 0x40, 0xD0, 0xF9};
+  memcpy(Memory.WorkRAM + 0x100, loop, sizeof loop);
+  QvlSetProgramBase(0x7E0100);
+  CpuRegisters.DB = 0;
+  CpuExecState.ShiftedDB = 0;
+  CpuRegisters.P.W = 0x0034;
+  CpuRegisters.A.W = 0x40;
+  CpuExecState.Zero = 1;
+  CpuState.Flags &= ~FRAME_DONE_FLAG;
+  CpuState.IRQLine = CpuState.IRQExternal = 0;
+  CpuState.NMIPending = 0;
+  TimingState.IRQFlagChanging = TimingState.IRQDmaHold = 0;
+  TimingState.NextIRQTimer = 0x0FFFFFFF;
+  CpuState.Cycles = from;
+  CpuState.WhichEvent = event;
+  CpuState.NextEvent = at;
+  QvlIdleEventCount++;
+  QvlSkipPollLoopTurns(0x0105);
+  CpuState.Cycles += kHBlankTurn;
+  QvlSkipPollLoopTurns(0x0105);
+  return CpuState.Cycles;
+}
+
+// The H-blank bit of $4212 falls at HBlankEnd, where no line event is. A
+// freeze state may put HBlankEnd anywhere in the line (the reader takes any
+// position inside it), so the shortcut bounds its turns by it as by an event.
+TEST(PollSkip, TheHBlankEndBoundsALoopOnTheHBlankBit) {
+  RomRun run = RunRom(RomPath("cpu_bench"), 2);
+  ASSERT_TRUE(run.loaded);
+  STimingState &t = TimingState;
+  const int32_t savedEnd = t.HBlankEnd;
+  CpuState.V_Counter = 100;
+  t.HBlankEnd = 300;
+
+  // Before it: the turns stop short of it, and the frame loop runs the one
+  // that reaches it.
+  const int32_t left = SkipHBlankWaitFrom(100, EVENT_RENDER, t.RenderPos);
+  EXPECT_GT(left, 100 + kHBlankTurn) << "turns were skipped";
+  EXPECT_LT(left, t.HBlankEnd);
+  EXPECT_GE(left + kHBlankTurn, t.HBlankEnd);
+
+  // A turn seen across it read the bit before it fell: nothing is skipped.
+  EXPECT_EQ(SkipHBlankWaitFrom(t.HBlankEnd - 20, EVENT_RENDER, t.RenderPos), t.HBlankEnd - 20 + kHBlankTurn);
+
+  t.HBlankEnd = savedEnd;
+}
+
 }  // namespace
