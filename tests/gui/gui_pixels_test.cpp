@@ -12,22 +12,6 @@
 using namespace guitest;
 
 namespace {
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  bool Load(const std::string &file) {
-    png_image im{};
-    im.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&im, file.c_str())) return false;
-    im.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(im));
-    width = int(im.width);
-    height = int(im.height);
-    return png_image_finish_read(&im, nullptr, rgb.data(), 0, nullptr) != 0;
-  }
-  const unsigned char *At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-};
-
 struct Rect {
   int x = -1, y = 0, w = 0, h = 0;
   bool Drawn() const { return x >= 0 && w > 0 && h > 0; }

@@ -15,25 +15,10 @@ using namespace guitest;
 namespace {
 bool Have(const char *tool) { return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  bool Load(const std::string &file) {
-    png_image im{};
-    im.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&im, file.c_str())) return false;
-    im.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(im));
-    width = int(im.width);
-    height = int(im.height);
-    return png_image_finish_read(&im, nullptr, rgb.data(), 0, nullptr) != 0;
-  }
-  const unsigned char *At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-  bool Magenta(int x, int y) const {
-    const unsigned char *p = At(x, y);
-    return p[0] > 200 && p[1] < 60 && p[2] > 200;
-  }
-};
+bool Magenta(const Picture &pic, int x, int y) {
+  const unsigned char *p = pic.At(x, y);
+  return p[0] > 200 && p[1] < 60 && p[2] > 200;
+}
 
 struct Box {
   int x = -1, y = 0, w = 0, h = 0;
@@ -111,7 +96,7 @@ TEST(GuiXInput, CoversFitThePictureArea) {
     WritePng(in.Path("Covers3D/Game.png"), c.w, c.h, 0xFF00FF);
     Install::Result r = in.Run("tab 0\n", "--screenshot " + shot + " --dump-tree");
     ASSERT_EQ(r.code, 0) << r.out;
-    Shot pic;
+    Picture pic;
     ASSERT_TRUE(pic.Load(shot));
     Box area = BoxOf(LineWith(r.out, "label=\"preview\""));
     ASSERT_GE(area.x, 0) << r.out;
@@ -120,7 +105,7 @@ TEST(GuiXInput, CoversFitThePictureArea) {
     int x0 = pic.width, y0 = pic.height, x1 = -1, y1 = -1;
     for (int y = 0; y < pic.height; y++)
       for (int x = 0; x < pic.width; x++)
-        if (pic.Magenta(x, y)) {
+        if (Magenta(pic, x, y)) {
           x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
         }
     ASSERT_GE(x1, 0) << "the cover is not drawn";
@@ -141,7 +126,7 @@ TEST(GuiXInput, CoversFitThePictureArea) {
                                     LineWith(r.out, "image=\"PROGDIR:Datas/snes_logo.png\"")}) {
       Box b = BoxOf(line);
       ASSERT_GE(b.x, 0) << line;
-      EXPECT_FALSE(pic.Magenta(b.x + b.w / 2, b.y + b.h / 2)) << line;
+      EXPECT_FALSE(Magenta(pic, b.x + b.w / 2, b.y + b.h / 2)) << line;
     }
   }
 }
@@ -180,7 +165,7 @@ TEST(GuiXInput, NumberFieldsKeepToTheirRanges) {
   in.runner = Runner(11);
   const std::string shot = in.Path("shot.png");
   r = in.Run("tab 1\n", "--screenshot " + shot + " --dump-tree");
-  Shot pic;
+  Picture pic;
   ASSERT_TRUE(pic.Load(shot)) << r.out;
   Box field = BoxOf(Gadgets(r.out)[8]);
   ASSERT_GE(field.x, 0) << r.out;

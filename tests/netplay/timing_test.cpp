@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "hostile.h"
+#include "nethost_run.h"
 
 #ifdef QVL_NETHOST
 using namespace nptest;
@@ -37,50 +38,19 @@ struct Timed {
 // they start once every player has joined and stop when the session ends.
 Timed Play(bool hostile, int frames = kFrames, int clients = 3, const char *timeout = "120") {
   Timed t;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return t;
-  const std::string frameText = std::to_string(frames), clientText = std::to_string(clients);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    if (!freopen("/dev/null", "w", stderr)) _exit(127);
-    execl(QVL_NETHOST, QVL_NETHOST, QVL_ROM_DIR "/input_ports.sfc", "--frames", frameText.c_str(), "--clients",
-          clientText.c_str(), "--realtime", "--timing", "--timeout", timeout, static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  if (pid < 0) {
-    close(pipeFds[0]);
-    return t;
-  }
   std::atomic<bool> over{false};
   std::thread peers;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-  for (;;) {
-    const int left =
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-    struct pollfd p = {pipeFds[0], POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, left) <= 0) break;
-    char chunk[4096];
-    const ssize_t got = read(pipeFds[0], chunk, sizeof chunk);
-    if (got <= 0) break;
-    t.out.append(chunk, size_t(got));
-    if (hostile && !peers.joinable() && t.out.find("the session clock runs\n") != std::string::npos) {
-      const int port = atoi(t.out.c_str() + t.out.find("port ") + 5);
-      peers = std::thread([port, &over, &t] { t.hostile = RunHostileTraffic(port, 100, 60, over, 500000); });
-    }
-  }
-  close(pipeFds[0]);
+  HostRun run = RunNethost({QVL_ROM_DIR "/input_ports.sfc", "--frames", std::to_string(frames), "--clients",
+                            std::to_string(clients), "--realtime", "--timing", "--timeout", timeout},
+                           150, [&](const std::string &out) {
+    if (!hostile || peers.joinable() || out.find("the session clock runs\n") == std::string::npos) return;
+    const int port = atoi(out.c_str() + out.find("port ") + 5);
+    peers = std::thread([port, &over, &t] { t.hostile = RunHostileTraffic(port, 100, 60, over, 500000); });
+  });
   over.store(true);
   if (peers.joinable()) peers.join();
-  int status = 0;
-  if (waitpid(pid, &status, WNOHANG) != pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  t.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  t.code = run.code;
+  t.out = run.out;
   const size_t at = t.out.find("server: ");
   if (at != std::string::npos)
     sscanf(t.out.c_str() + at, "server: %ld frames sent, late by %lf ms on average, at most %lf ms", &t.ticks,

@@ -88,16 +88,6 @@ NmiHandler:
         rti
 
 IrqHandler:
-        rep #$20
-        .a16
-        pha
-        inc IRQS
-        sep #$20
-        .a8
-        lda TIMEUP              ; acknowledge: lowers the IRQ line
-        rep #$20
-        .a16
-        pla
-        rti
+        QVL_IRQ_COUNT_HANDLER IRQS
 
         QVL_VECTORS

@@ -115,16 +115,6 @@ Keyed:  sta f:QVL_RESULTS + $14
 NmiHandler:
         QVL_NMI_COUNT_HANDLER NMIS
 IrqHandler:
-        rep #$20
-        .a16
-        pha
-        inc IRQS
-        sep #$20
-        .a8
-        lda TIMEUP
-        rep #$20
-        .a16
-        pla
-        rti
+        QVL_IRQ_COUNT_HANDLER IRQS
 
         QVL_VECTORS

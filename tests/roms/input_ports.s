@@ -28,18 +28,10 @@ Reset:
         stz COUNT
         sep #$20
         .a8
-        lda #$FF
-        sta WRIO
-        lda #$01                ; automatic joypad read, no NMI
-        sta NMITIMEN
+        QVL_AUTO_READ_ON
 
 Frame:
-:       lda HVBJOY              ; wait for the automatic read to start ...
-        and #$01
-        beq :-
-:       lda HVBJOY              ; ... and to end
-        and #$01
-        bne :-
+        QVL_WAIT_AUTO_READ
         rep #$20
         .a16
         lda COUNT

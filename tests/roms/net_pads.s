@@ -31,18 +31,10 @@ Reset:
         stz FRAMES
         sep #$20
         .a8
-        lda #$FF
-        sta WRIO
-        lda #$01                ; automatic joypad read, no NMI
-        sta NMITIMEN
+        QVL_AUTO_READ_ON
 
 Frame:
-:       lda HVBJOY              ; wait for the automatic read to start ...
-        and #$01
-        beq :-
-:       lda HVBJOY              ; ... and to end
-        and #$01
-        bne :-
+        QVL_WAIT_AUTO_READ
         ldx #$0000
 :       lda JOY1L,x
         sta REC,x
