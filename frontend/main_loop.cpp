@@ -323,6 +323,7 @@ void QvlMain(int argc, char **argv) {
     fprintf(stderr, "Quorvel: Memory allocation failure - not enough RAM/virtual memory available.\nExiting...\n");
     FailBeforeGame(1);
   }
+  SoundBufferSize = QvlFitSoundBufferTime(SoundBufferSize);
   QvlSetupSound(SoundBufferSize);
   QvlMuteSound(true);
   QvlReportControllers();

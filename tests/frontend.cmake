@@ -42,6 +42,29 @@ add_test(NAME frontend-COMP-msu1-sound
 set_tests_properties(frontend-COMP-msu1-sound PROPERTIES ENVIRONMENT
   "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=disk")
 
+# Every sound buffer time through SDL's disk driver, in both builds.
+foreach(build COMP EGL)
+  set(xvfb "")
+  set(extra "")
+  if(build STREQUAL "EGL")
+    if(NOT XVFB_RUN)
+      continue()
+    endif()
+    set(xvfb ${XVFB_RUN})
+    set(extra -soundthread)  # the sound thread's path, in one of the two
+  endif()
+  add_test(NAME frontend-${build}-buffer-sizes
+    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdl${build}> -DXVFB=${xvfb} -DEXTRA=${extra}
+      -DTONE=$<TARGET_FILE:qvl-tone> -DROM=${QVL_ROM_DIR}/chip_msu1.sfc
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-buffer-sizes
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/buffer_sizes.cmake)
+  set(env "SDL_AUDIODRIVER=disk;LIBGL_ALWAYS_SOFTWARE=1")
+  if(NOT xvfb)
+    set(env "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;${env}")
+  endif()
+  set_tests_properties(frontend-${build}-buffer-sizes PROPERTIES ENVIRONMENT "${env}")
+endforeach()
+
 # End to end: frontend/run_program.cmake runs one program in one way.
 foreach(build COMP EGL)
   set(prog $<TARGET_FILE:quorvel-sdl${build}>)

@@ -1,0 +1,89 @@
+# Every sound buffer time plays cleanly (cmake -P): a game whose MSU-1 track
+# 1 is a 440 Hz tone plays through SDL's disk driver (SDL_AUDIODRIVER=disk)
+# with each "-buffersize" of a table, all at once; each capture must have no
+# gap and no click, and the pitch of the run without the option within 0.5 %.
+# Too short a time is raised, with a message. PROG the program, XVFB
+# xvfb-run for a program that needs X, EXTRA options for every run.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY_FILE ${ROM} ${WORK}/game.sfc)
+file(WRITE ${WORK}/game.msu "data file of the test game")
+execute_process(COMMAND ${TONE} track ${WORK}/game-1.pcm 440 441000 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot write the track")
+endif()
+file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
+
+# A run: its name, then its options ("-" for none).
+set(runs "default|-" "1|-buffersize 1" "5|-buffersize 5" "20|-buffersize 20" "77|-buffersize 77"
+  "100|-buffersize 100" "200|-buffersize 200" "1000|-buffersize 1000" "10000|-buffersize 10000"
+  "mono100|-nostereo -buffersize 100")
+# Under X the programs draw through software GL, which takes a core each:
+# there a few of the times.
+if(XVFB)
+  list(FILTER runs INCLUDE REGEX "^(default|5|100)[|]")
+endif()
+# With XVFB each run gets a display of its own (runs that start together at
+# one number race for it).
+set(script "")
+set(display 230)
+foreach(run IN LISTS runs)
+  string(REPLACE "|" ";" run "${run}")
+  list(GET run 0 name)
+  list(GET run 1 opts)
+  if(opts STREQUAL "-")
+    set(opts "")
+  endif()
+  set(wrap "")
+  if(XVFB)
+    math(EXPR display "${display} + 10")
+    set(wrap "${XVFB} -a -n ${display} ")
+  endif()
+  string(APPEND script "SDL_DISKAUDIOFILE=${WORK}/${name}.raw ${wrap}timeout --preserve-status -s INT 8 "
+    "${PROG} ${EXTRA} ${opts} -conf ${WORK}/test.conf ${WORK}/game.sfc >${WORK}/${name}.out 2>${WORK}/${name}.err "
+    "|| echo ${name} \$? >>${WORK}/failed &\n")
+endforeach()
+file(WRITE ${WORK}/runs.sh "${script}wait\n")
+execute_process(COMMAND sh ${WORK}/runs.sh WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
+if(EXISTS ${WORK}/failed)
+  file(READ ${WORK}/failed failed)
+  message(FATAL_ERROR "runs that did not end with 0 (name, code):\n${failed}")
+endif()
+
+# Pitches in tenths of a hertz; the default run first.
+set(pitch 0)
+set(bad "")
+foreach(run IN LISTS runs)
+  string(REPLACE "|" ";" run "${run}")
+  list(GET run 0 name)
+  # A mono capture read as stereo frames is its every other sample.
+  set(rate 48000)
+  if(name MATCHES "^mono")
+    set(rate 24000)
+  endif()
+  execute_process(COMMAND ${TONE} analyse ${WORK}/${name}.raw ${rate} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "gaps ([0-9]+) clicks ([0-9]+) pitch ([0-9]+)\\.([0-9]) Hz")
+    message(FATAL_ERROR "${name}: cannot analyse the capture: ${out}")
+  endif()
+  set(gaps ${CMAKE_MATCH_1})
+  set(clicks ${CMAKE_MATCH_2})
+  set(tenths "${CMAKE_MATCH_3}${CMAKE_MATCH_4}")
+  string(STRIP "${out}" out)
+  message(STATUS "${name}: ${out}")
+  if(name STREQUAL "default")
+    set(pitch ${tenths})
+  endif()
+  math(EXPR off "(${tenths} - ${pitch}) * 1000 / ${pitch}")
+  if(NOT gaps EQUAL 0 OR NOT clicks EQUAL 0 OR off GREATER 5 OR off LESS -5 OR tenths LESS 4000)
+    string(APPEND bad "${name}: ${out}\n")
+  endif()
+  file(READ ${WORK}/${name}.err err)
+  if(name MATCHES "^(1|5|20|77)$" AND NOT err MATCHES "A sound buffer of ${name} ms is too small for the device: using 100 ms.")
+    string(APPEND bad "${name}: not said to be raised: ${err}\n")
+  elseif(name MATCHES "^(default|100|200|1000|10000)$" AND err MATCHES "too small")
+    string(APPEND bad "${name}: said to be raised: ${err}\n")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "sound that is not clean, against the default's ${pitch} tenths of a hertz:\n${bad}")
+endif()
