@@ -151,12 +151,12 @@ int QvlOpenSoundDevice() {
   }
   DeviceOpen = true;
   // One device buffer and two frames of the emulation in the ring's input
-  // frames, and 16 ms for a late frame; at most half the ring, so that a
+  // frames, and 32 ms for a late frame; at most half the ring, so that a
   // frame's sound still fits on top.
   {
     const double step = MainResampler.Step > 0 ? MainResampler.Step : 1.0;
     const double inputRate = EmulatorSettings.SoundInputRate > 0 ? EmulatorSettings.SoundInputRate : 31950;
-    const double frames = r.Samples * step + 2 * inputRate / 50.0 + inputRate * 0.016;
+    const double frames = r.Samples * step + 2 * inputRate / 50.0 + inputRate * 0.032;
     int64_t target = 2 * int64_t(frames);
     if (target > MainResampler.Size / 2) target = MainResampler.Size / 2;
     TargetValues = int32_t(target & ~int64_t(1));

@@ -62,7 +62,9 @@ foreach(build COMP EGL)
   if(NOT xvfb)
     set(env "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;${env}")
   endif()
-  set_tests_properties(frontend-${build}-buffer-sizes PROPERTIES ENVIRONMENT "${env}")
+  # Alone: the test measures whether sound keeps up, which a machine busy
+  # with the rest of the suite would not let it.
+  set_tests_properties(frontend-${build}-buffer-sizes PROPERTIES ENVIRONMENT "${env}" RUN_SERIAL TRUE)
 endforeach()
 
 # End to end: frontend/run_program.cmake runs one program in one way.
