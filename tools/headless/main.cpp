@@ -24,6 +24,7 @@
 #include "apu/dsp.h"
 #include "apu/resampler.h"
 #include "byteorder.h"
+#include "cart/cartridge.h"
 #include "cpu/cpu.h"
 #include "frontend.h"
 #include "ppu/ppu.h"
@@ -525,6 +526,8 @@ int main(int argc, char **argv) {
   }
   if (!Memory.LoadRomFile(run.rom.c_str())) {
     fprintf(stderr, "quorvel-headless: cannot load ROM image %s\n", run.rom.c_str());
+    const char *why = QvlRomLoadError();
+    fprintf(stderr, "Can't start ROM \"%s\": %s.\n", run.rom.c_str(), why[0] ? why : "it is not a ROM image");
     Memory.FreeBuffers();
     return 1;
   }
