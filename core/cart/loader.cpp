@@ -194,6 +194,9 @@ bool QvlLoadRomFromZip(const char *, uint32_t &total, uint8_t *) {
 static char RomLoadError[128];
 const char *QvlRomLoadError() { return RomLoadError; }
 static void SetRomLoadError(const char *why) { snprintf(RomLoadError, sizeof RomLoadError, "%s", why); }
+void QvlSetRomLoadReason(const char *why) {
+  if (!RomLoadError[0]) SetRomLoadError(why);
+}
 
 // Whether the last read took its image out of a zip archive.
 static bool ReadFromZip;
