@@ -93,6 +93,13 @@ foreach(build COMP EGL)
       "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
   endforeach()
 endforeach()
+# Mistakes of the configuration and options files, named at the start (the
+# same code in both builds).
+add_test(NAME frontend-COMP-config-mistakes
+  COMMAND ${CMAKE_COMMAND} -DMODE=config-mistakes -DPROG=$<TARGET_FILE:quorvel-sdlCOMP>
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-config-mistakes -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
+set_tests_properties(frontend-COMP-config-mistakes PROPERTIES ENVIRONMENT
+  "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
 # The OpenGL build runs under X, not the dummy video driver.
 if(XVFB_RUN)
   foreach(mode usage missing-rom rom-dir start-failures slot-name play dump demo-sound)

@@ -85,6 +85,28 @@ elseif(MODE STREQUAL "missing-rom")
   if(EXISTS ${WORK}/sram)
     message(FATAL_ERROR "a failed load ran the save steps")
   endif()
+elseif(MODE STREQUAL "config-mistakes")
+  # Each mistake of the configuration file is one line with the file, the
+  # line and the key; a key of the options file that names no key says its
+  # button has none. The start then ends on a game that is not there, so
+  # nothing waits.
+  file(WRITE ${WORK}/my.conf "[Sound]\nRate = fast\nInputRate = 99999\n[Display]\nNoSuchKey = 1\n")
+  file(WRITE ${WORK}/quorvel.cfg "k1buttona NOSUCHKEY\n")
+  execute_process(COMMAND ${PROG} -mute -conf ${WORK}/my.conf ${WORK}/none.sfc WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(f ${WORK}/my.conf)
+  foreach(line "${f}:2: Sound::Rate: 'fast' is not a number; the default 48000 stays"
+               "${f}:3: Sound::InputRate: 99999 is outside 31700-32300; the default 31950 stays"
+               "${f}:5: Display::NoSuchKey: unknown key"
+               "Unknown key name 'NOSUCHKEY' for k1buttona in the options file: that button has no key")
+    string(FIND "${err}" "${line}\n" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "no '${line}':\n${err}")
+    endif()
+  endforeach()
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "Can't start ROM")
+    message(FATAL_ERROR "exit ${rc}\n${err}")
+  endif()
 elseif(MODE STREQUAL "rom-dir")
   # A bare name that exists only in the "rom" directory loads at the second
   # attempt.
