@@ -11,6 +11,11 @@ if(TARGET QuorvelGUI)
     QVL_SDL_STUB="$<TARGET_FILE:quorvel-sdl>"
     QVL_XVFB_RUN="${CMAKE_CURRENT_SOURCE_DIR}/xvfb-run.sh")
   add_dependencies(quorvel-gui-tests QuorvelGUI quorvel-sdl quorvel-gui-dataset)
+  # The real emulator, for the path from the window to its refusal.
+  if(TARGET quorvel-sdlCOMP)
+    target_compile_definitions(quorvel-gui-tests PRIVATE QVL_SDLCOMP_BIN="$<TARGET_FILE:quorvel-sdlCOMP>")
+    add_dependencies(quorvel-gui-tests quorvel-sdlCOMP)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(quorvel-gui-tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
   qvl_whole_test_binary(quorvel-gui-tests)
