@@ -54,7 +54,7 @@ foreach(build COMP EGL)
     set(extra -soundthread)  # the sound thread's path, in one of the two
   endif()
   add_test(NAME frontend-${build}-buffer-sizes
-    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdl${build}> -DXVFB=${xvfb} -DEXTRA=${extra}
+    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdl${build}> -DXVFB=${xvfb} -DEXTRA=${extra} -DFEW=${QVL_SANITIZE}
       -DTONE=$<TARGET_FILE:qvl-tone> -DROM=${QVL_ROM_DIR}/chip_msu1.sfc
       -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-buffer-sizes
       -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/buffer_sizes.cmake)

@@ -3,7 +3,8 @@
 # with each "-buffersize" of a table, all at once; each capture must have no
 # gap and no click, and the pitch of the run without the option within 0.5 %.
 # Too short a time is raised, with a message. PROG the program, XVFB
-# xvfb-run for a program that needs X, EXTRA options for every run.
+# xvfb-run for a program that needs X, EXTRA options for every run, FEW
+# to play only a few of the times.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY_FILE ${ROM} ${WORK}/game.sfc)
@@ -17,9 +18,9 @@ file(WRITE ${WORK}/test.conf "[Unix]\nBaseDir = ${WORK}/base/\n")
 # A run: its name, then its options ("-" for none).
 set(runs "default|-" "1|-buffersize 1" "20|-buffersize 20" "77|-buffersize 77" "100|-buffersize 100"
   "200|-buffersize 200" "10000|-buffersize 10000" "mono100|-nostereo -buffersize 100")
-# Under X the programs draw through software GL, which takes a core each:
-# there a few of the times.
-if(XVFB)
+# Under X the programs draw through software GL, which takes a core each,
+# and a sanitizer build runs slower: there (and with FEW) a few of the times.
+if(XVFB OR FEW)
   list(FILTER runs INCLUDE REGEX "^(default|20|100)[|]")
 endif()
 # A machine too busy to give the programs their time starves runs, the
