@@ -24,9 +24,11 @@ if(XVFB OR FEW)
   list(FILTER runs INCLUDE REGEX "^(default|20|100)[|]")
 endif()
 # A machine too busy to give the programs their time starves runs, the
-# default's as well: a round that is not clean is run again, up to three
-# rounds (a fault of a buffer time shows in every round).
-foreach(round 1 2 3)
+# default's as well: the runs that were not clean are played again, up to
+# four rounds (a fault of a buffer time shows in every round). The pitch is
+# the default run's of its last round.
+set(pitch 0)
+foreach(round 1 2 3 4)
   # With XVFB each run gets a display of its own (runs that start together at
   # one number race for it).
   set(script "")
@@ -55,10 +57,10 @@ foreach(round 1 2 3)
   endif()
 
   # Pitches in tenths of a hertz; the default run first.
-  set(pitch 0)
   set(bad "")
-  foreach(run IN LISTS runs)
-    string(REPLACE "|" ";" run "${run}")
+  set(again "")
+  foreach(entry IN LISTS runs)
+    string(REPLACE "|" ";" run "${entry}")
     list(GET run 0 name)
     # A mono capture read as stereo frames is its every other sample.
     set(rate 48000)
@@ -78,20 +80,22 @@ foreach(round 1 2 3)
       set(pitch ${tenths})
     endif()
     math(EXPR off "(${tenths} - ${pitch}) * 1000 / ${pitch}")
-    if(NOT gaps EQUAL 0 OR NOT clicks EQUAL 0 OR off GREATER 5 OR off LESS -5 OR tenths LESS 4000)
-      string(APPEND bad "${name}: ${out}\n")
-    endif()
     file(READ ${WORK}/${name}.err err)
     if(name MATCHES "^(1|20|77)$" AND NOT err MATCHES "A sound buffer of ${name} ms is too small for the device: using 100 ms.")
-      string(APPEND bad "${name}: not said to be raised: ${err}\n")
+      message(FATAL_ERROR "${name}: not said to be raised: ${err}")
     elseif(name MATCHES "^(default|100|200|10000)$" AND err MATCHES "too small")
-      string(APPEND bad "${name}: said to be raised: ${err}\n")
+      message(FATAL_ERROR "${name}: said to be raised: ${err}")
+    endif()
+    if(NOT gaps EQUAL 0 OR NOT clicks EQUAL 0 OR off GREATER 5 OR off LESS -5 OR tenths LESS 4000)
+      string(APPEND bad "${name}: ${out}\n")
+      list(APPEND again "${entry}")
     endif()
   endforeach()
   if(NOT bad)
     break()
   endif()
-  message(STATUS "round ${round}:\n${bad}")
+  message(STATUS "round ${round}, not clean:\n${bad}")
+  set(runs ${again})
   file(REMOVE ${WORK}/failed)
 endforeach()
 if(bad)
