@@ -1,5 +1,7 @@
 // The command line: core options, the front end's own, then the display's;
 // cheat codes get a second pass once the ROM is loaded.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +20,53 @@ uint8_t EventLoopFullScreen;
 SDisplaySwitches DisplaySwitches = {1, 0, 0, 0, 0, 0, 0};
 SFrontEndState FrontEndState;
 
-static int32_t Number(const char *s) { return int32_t(strtol(s, nullptr, 10)); }
+// The option whose value was read last, for the messages about its value.
+static const char *ValueOption = "";
+
+// One line that names the option and what is wrong with its value, then
+// the usage text.
+[[noreturn]] static void BadValue(const char *what) {
+  fprintf(stderr, "Option '%s': %s\n", ValueOption, what);
+  QvlPrintUsage();
+}
 
 // The argument after option i, or the usage text when there is none.
 static const char *Argument(char **argv, int &i, int argc) {
-  if (i + 1 >= argc) QvlPrintUsage();
+  if (i + 1 >= argc) {
+    fprintf(stderr, "Option '%s' needs a value\n", argv[i]);
+    QvlPrintUsage();
+  }
+  ValueOption = argv[i];
   return argv[++i];
+}
+
+// The value of the option just read as a whole decimal number (leading
+// blanks and a sign allowed); anything else ends with the usage text.
+static int32_t Number(const char *s) {
+  char *end;
+  errno = 0;
+  const long long v = strtoll(s, &end, 10);
+  char what[160];
+  if (end == s || *end) {
+    snprintf(what, sizeof what, "'%.100s' is not a number", s);
+    BadValue(what);
+  }
+  if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
+    snprintf(what, sizeof what, "%.100s is too large", s);
+    BadValue(what);
+  }
+  return int32_t(v);
+}
+
+// The same, which must lie in lo..hi.
+static int32_t NumberIn(char **argv, int &i, int argc, int32_t lo, int32_t hi) {
+  const int32_t n = Number(Argument(argv, i, argc));
+  if (n < lo || n > hi) {
+    char what[96];
+    snprintf(what, sizeof what, "%d is outside %d-%d", int(n), int(lo), int(hi));
+    BadValue(what);
+  }
+  return n;
 }
 
 // The option's number taken as unsigned (a negative one counts as huge) and
@@ -97,13 +140,13 @@ const char *QvlParseCommandLine(int argc, char **argv) {
     else if (is("-rewindgranularity")) s.RewindGranularity = uint32_t(Number(Argument(argv, i, argc)));
     else if (is("-nooverscan")) s.NoOverscan = true;
     else if (is("-opticalgames")) DisplaySwitches.HideCursor = 1;
-    else if (is("-overclockcpu")) Argument(argv, i, argc);
+    else if (is("-overclockcpu")) NumberIn(argv, i, argc, 0, 3);
     else if (is("-reversestereo")) {
     } else if (is("-nostereo")) s.SoundStereo = false;
     else if (is("-eightbit")) s.Sound16Bit = 0;
     else if (is("-mute")) s.SoundMute = 1;
     else if (is("-interpolationmethod")) {
-      int32_t n = Number(Argument(argv, i, argc));
+      int32_t n = NumberIn(argv, i, argc, 0, 4);
       s.SoundInterpolationMethod = n <= 0 ? 2 : n;
     } else if (is("-displaytime")) s.DisplayTime = true;
     else if (is("-qwerty")) {
@@ -120,7 +163,12 @@ const char *QvlParseCommandLine(int argc, char **argv) {
     else if (is("-nomacsrifle")) s.MacsRifleMaster = false;
     else if (is("-port1") || is("-port2")) {
       int port = is("-port1") ? 0 : 1;
-      if (!QvlParseControllerSpec(port, Argument(argv, i, argc))) QvlPrintUsage();
+      const char *spec = Argument(argv, i, argc);
+      if (!QvlParseControllerSpec(port, spec)) {
+        char what[160];
+        snprintf(what, sizeof what, "'%.100s' is no controller", spec);
+        BadValue(what);
+      }
     } else if (is("-hirom")) s.ForceHiROM = true;
     else if (is("-lorom")) s.ForceLoROM = true;
     else if (is("-ntsc")) s.ForceNTSC = true;
@@ -144,7 +192,7 @@ const char *QvlParseCommandLine(int argc, char **argv) {
     else if (is("-port")) s.NetPlayPort = -Number(Argument(argv, i, argc));
     else if (is("-server")) {
       snprintf(s.NetPlayServerName, sizeof s.NetPlayServerName, "%s", Argument(argv, i, argc));
-    } else if (is("-hdmatiming")) Argument(argv, i, argc);
+    } else if (is("-hdmatiming")) NumberIn(argv, i, argc, 1, 199);
     else if (is("-invalidvramaccess")) s.BlockInvalidVRAMAccessSetting = false;
     else if (is("-frameskip")) {
       const char *v = Argument(argv, i, argc);
@@ -179,7 +227,7 @@ void QvlParseFrontEndOption(char **argv, int &i, int argc) {
   else if (is("-joynostartbuttonp1")) JoyNoStartButtonP1 = 1;
   else if (is("-joynostartbuttonP2")) JoyNoStartButtonP2 = 1;
   else if (is("-emulatedmachine")) EmulatedMachine = 1;
-  else if (is("-skinnumber")) Argument(argv, i, argc);
+  else if (is("-skinnumber")) Number(Argument(argv, i, argc));
   else if (is("-soundthread")) UseSoundThread = 1;
   else if (is("-carta")) cart(s.CartAName);
   else if (is("-cartb")) cart(s.CartBName);

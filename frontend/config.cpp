@@ -3,10 +3,13 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+
+#include <string>
 
 #include "cart/stream.h"
 #include "config_file.h"
@@ -39,7 +42,50 @@ void QvlSetSettingsDefaults() {
   SetFrontEndDefaults();
 }
 
-static int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// A value the key cannot take is named, with the file and line it stands
+// on, and the key's default is used.
+static void Warn(const CConfigFile &conf, const char *path, const std::string &what) {
+  CConfigFile::Place at;
+  if (!conf.Locate(path, at)) return;
+  fprintf(stderr, "%s:%d: %s: %s\n", at.file.c_str(), at.line, path, what.c_str());
+}
+
+static bool Bool(const CConfigFile &conf, const char *path, bool def) {
+  bool bad = false;
+  const bool v = conf.GetBool(path, def, &bad);
+  if (bad)
+    Warn(conf, path, std::string("'") + conf.GetString(path, "") + "' is not true or false; the default " +
+                         (def ? "true" : "false") + " stays");
+  return v;
+}
+
+// base 0: decimal, "0x" hexadecimal, a leading "0" octal.
+static int Int(const CConfigFile &conf, const char *path, int def, int base, int lo = INT_MIN, int hi = INT_MAX) {
+  bool bad = false;
+  const int v = conf.GetIntBase(path, def, base, &bad);
+  if (bad) {
+    Warn(conf, path, std::string("'") + conf.GetString(path, "") + "' is not a number; the default " +
+                         std::to_string(def) + " stays");
+    return def;
+  }
+  if (conf.HasValue(path) && (v < lo || v > hi)) {
+    Warn(conf, path, std::string(conf.GetString(path, "")) + " is outside " + std::to_string(lo) + "-" +
+                         std::to_string(hi) + "; the default " + std::to_string(def) + " stays");
+    return def;
+  }
+  return v;
+}
+
+// Keys that one build reads and the other does not: a file both share
+// holds them without a mistake.
+static void TakeEitherBuildsKeys(const CConfigFile &conf) {
+  conf.HasValue("AmigaOS4/Ombril::VideoMode");
+  conf.HasValue("AmigaOS4/P96 Compositing::VideoMode");
+  conf.GetSectionPairs("Driver written by Velmoor for AmigaOS4/Ombril Controls");
+  conf.GetSectionPairs("Driver written by Velmoor for AmigaOS4/P96 Compositing Controls");
+  conf.HasValue("Unix::ClearAllControls");  // read by no path, known all the same
+}
 
 // The file-name fields may point at the command line's arguments or at a
 // buffer of the program; the copies the reader makes are its own, and a
@@ -67,7 +113,7 @@ static void ReadFile(CConfigFile &conf, const char *path, bool quietIfMissing) {
   }
   printf("Reading config file %s.\n", path);
   CFileStream stream(f);
-  conf.ReadStream(&stream);
+  conf.ReadStream(&stream, path);
   gzclose(f);
 }
 
@@ -94,78 +140,78 @@ void QvlReadConfiguration(char **argv, int argc) {
 
   SEmulatorSettings &s = EmulatorSettings;
   // ROM
-  s.ForceInterleaved2 = conf.GetBool("ROM::Interleaved2", false);
-  s.ForceInterleaveGD24 = conf.GetBool("ROM::InterleaveGD24", false);
-  s.ApplyCheats = conf.GetBool("ROM::Cheat", false);
-  s.NoPatch = !conf.GetBool("ROM::Patch", true);
-  s.IgnorePatchChecksum = conf.GetBool("ROM::IgnorePatchChecksum", false);
-  s.ForceLoROM = conf.GetBool("ROM::LoROM", false);
-  s.ForceHiROM = conf.GetBool("ROM::HiROM", false);
+  s.ForceInterleaved2 = Bool(conf, "ROM::Interleaved2", false);
+  s.ForceInterleaveGD24 = Bool(conf, "ROM::InterleaveGD24", false);
+  s.ApplyCheats = Bool(conf, "ROM::Cheat", false);
+  s.NoPatch = !Bool(conf, "ROM::Patch", true);
+  s.IgnorePatchChecksum = Bool(conf, "ROM::IgnorePatchChecksum", false);
+  s.ForceLoROM = Bool(conf, "ROM::LoROM", false);
+  s.ForceHiROM = Bool(conf, "ROM::HiROM", false);
   if (s.ForceLoROM) s.ForceHiROM = false;
-  s.ForcePAL = conf.GetBool("ROM::PAL", false);
-  s.ForceNTSC = conf.GetBool("ROM::NTSC", false);
+  s.ForcePAL = Bool(conf, "ROM::PAL", false);
+  s.ForceNTSC = Bool(conf, "ROM::NTSC", false);
   if (s.ForcePAL) s.ForceNTSC = false;
   if (conf.HasValue("ROM::Header")) {
-    s.ForceHeader = conf.GetBool("ROM::Header", false);
+    s.ForceHeader = Bool(conf, "ROM::Header", false);
     s.ForceNoHeader = !s.ForceHeader;
   }
   if (conf.HasValue("ROM::Interleaved")) {
-    s.ForceInterleaved = conf.GetBool("ROM::Interleaved", false);
+    s.ForceInterleaved = Bool(conf, "ROM::Interleaved", false);
     s.ForceNotInterleaved = !s.ForceInterleaved;
   }
   SetOwned(FrontEndState.RomFilename, OwnedRom, conf.GetStringCopy("ROM::Filename", nullptr));
   // Sound; rates are bounded as on the command line, so a rate of 0 never
   // reaches the resampler.
-  s.SoundSync = conf.GetBool("Sound::Sync", false);
-  s.Sound16Bit = conf.GetBool("Sound::16BitSound", true);
-  s.SoundStereo = conf.GetBool("Sound::Stereo", true);
-  conf.GetBool("Sound::ReverseStereo", false);
-  s.SoundRate = Clamp(conf.GetIntBase("Sound::Rate", 48000, 0), 8192, 192000);
-  s.SoundInputRate = Clamp(conf.GetIntBase("Sound::InputRate", 31950, 0), 31700, 32300);
-  s.SoundMute = conf.GetBool("Sound::Mute", false);
-  s.SoundDynamicRateControl = conf.GetBool("Sound::DynamicRateControl", false);
-  s.SoundDynamicRateLimit = conf.GetInt("Sound::DynamicRateLimit", 5);
-  s.SoundInterpolationMethod = conf.GetInt("Sound::InterpolationMethod", 2);
+  s.SoundSync = Bool(conf, "Sound::Sync", false);
+  s.Sound16Bit = Bool(conf, "Sound::16BitSound", true);
+  s.SoundStereo = Bool(conf, "Sound::Stereo", true);
+  Bool(conf, "Sound::ReverseStereo", false);
+  s.SoundRate = Int(conf, "Sound::Rate", 48000, 0, 8192, 192000);
+  s.SoundInputRate = Int(conf, "Sound::InputRate", 31950, 0, 31700, 32300);
+  s.SoundMute = Bool(conf, "Sound::Mute", false);
+  s.SoundDynamicRateControl = Bool(conf, "Sound::DynamicRateControl", false);
+  s.SoundDynamicRateLimit = Int(conf, "Sound::DynamicRateLimit", 5, 10);
+  s.SoundInterpolationMethod = Int(conf, "Sound::InterpolationMethod", 2, 10, 0, 4);
   if (s.SoundInterpolationMethod <= 0 || s.SoundInterpolationMethod > 4) s.SoundInterpolationMethod = 2;
   // Display
-  conf.GetBool("Display::HiRes", true);
-  s.Transparency = conf.GetBool("Display::Transparency", true);
-  s.DisableGraphicWindows = !conf.GetBool("Display::GraphicWindows", true);
-  s.DisplayTime = conf.GetBool("Display::DisplayTime", false);
-  s.DisplayRenderer = conf.GetBool("Display::Rendererer", false);
-  s.DisplayFrameRate = conf.GetBool("Display::DisplayFrameRate", false);
-  s.DisplayWatchedAddresses = conf.GetBool("Display::DisplayWatchedAddresses", false);
-  s.DisplayInput = conf.GetBool("Display::DisplayInput", false);
-  s.DisplayFrameCount = conf.GetBool("Display::DisplayFrameCount", false);
-  s.MessagesInImage = conf.GetBool("Display::MessagesInImage", true);
-  s.MessageDisplayTime = uint32_t(Clamp(conf.GetInt("Display::MessageDisplayTime", 120), 0, 100000));
-  conf.GetBool("Display::BilinearFilter", false);
-  s.FilterShader = conf.GetInt("Display::FilterShader", 0);
+  Bool(conf, "Display::HiRes", true);
+  s.Transparency = Bool(conf, "Display::Transparency", true);
+  s.DisableGraphicWindows = !Bool(conf, "Display::GraphicWindows", true);
+  s.DisplayTime = Bool(conf, "Display::DisplayTime", false);
+  s.DisplayRenderer = Bool(conf, "Display::Rendererer", false);
+  s.DisplayFrameRate = Bool(conf, "Display::DisplayFrameRate", false);
+  s.DisplayWatchedAddresses = Bool(conf, "Display::DisplayWatchedAddresses", false);
+  s.DisplayInput = Bool(conf, "Display::DisplayInput", false);
+  s.DisplayFrameCount = Bool(conf, "Display::DisplayFrameCount", false);
+  s.MessagesInImage = Bool(conf, "Display::MessagesInImage", true);
+  s.MessageDisplayTime = uint32_t(Int(conf, "Display::MessageDisplayTime", 120, 10, 0, 100000));
+  Bool(conf, "Display::BilinearFilter", false);
+  s.FilterShader = Int(conf, "Display::FilterShader", 0, 10);
   // Settings
-  s.BSXBootup = conf.GetBool("Settings::BSXBootup", false);
-  s.TurboMode = conf.GetBool("Settings::TurboMode", false);
-  s.TurboFrameSkip = uint32_t(Clamp(conf.GetIntBase("Settings::TurboFrameSkip", 15, 0), 1, 200));
-  s.MovieTruncateAtEnd = conf.GetBool("Settings::MovieTruncateAtEnd", false);
-  s.MovieNotifyIgnored = conf.GetBool("Settings::MovieNotifyIgnored", false);
-  s.WrongMovieStateProtection = conf.GetBool("Settings::WrongMovieStateProtection", true);
-  s.StretchScreenshots = uint8_t(conf.GetInt("Settings::StretchScreenshots", 1));
-  s.SnapshotScreenshots = conf.GetBool("Settings::SnapshotScreenshots", true);
-  s.DontSaveOopsSnapshot = conf.GetBool("Settings::DontSaveOopsSnapshot", false);
-  s.AutoSaveDelay = Clamp(conf.GetIntBase("Settings::AutoSaveDelay", 0, 0), 0, 86400);
+  s.BSXBootup = Bool(conf, "Settings::BSXBootup", false);
+  s.TurboMode = Bool(conf, "Settings::TurboMode", false);
+  s.TurboFrameSkip = uint32_t(Int(conf, "Settings::TurboFrameSkip", 15, 0, 1, 200));
+  s.MovieTruncateAtEnd = Bool(conf, "Settings::MovieTruncateAtEnd", false);
+  s.MovieNotifyIgnored = Bool(conf, "Settings::MovieNotifyIgnored", false);
+  s.WrongMovieStateProtection = Bool(conf, "Settings::WrongMovieStateProtection", true);
+  s.StretchScreenshots = uint8_t(Int(conf, "Settings::StretchScreenshots", 1, 10));
+  s.SnapshotScreenshots = Bool(conf, "Settings::SnapshotScreenshots", true);
+  s.DontSaveOopsSnapshot = Bool(conf, "Settings::DontSaveOopsSnapshot", false);
+  s.AutoSaveDelay = Int(conf, "Settings::AutoSaveDelay", 0, 0, 0, 86400);
   if (conf.HasValue("Settings::FrameTime"))
-    s.FrameTimePAL = s.FrameTimeNTSC = conf.GetIntBase("Settings::FrameTime", 16667, 0);
+    s.FrameTimePAL = s.FrameTimeNTSC = Int(conf, "Settings::FrameTime", 16667, 0);
   const char *fs = conf.GetString("Settings::FrameSkip", "Auto");
   if (QvlStrCaseEq(fs, "Auto"))
     s.FrameSkip = 200;
   else
-    s.FrameSkip = uint32_t(Clamp(conf.GetIntBase("Settings::FrameSkip", 0, 0), 0, 199) + 1);
+    s.FrameSkip = uint32_t(Int(conf, "Settings::FrameSkip", 0, 0, 0, 199) + 1);
   // Controls
-  s.MouseMaster = conf.GetBool("Controls::MouseMaster", true);
-  s.SuperScopeMaster = conf.GetBool("Controls::SuperscopeMaster", true);
-  s.JustifierMaster = conf.GetBool("Controls::JustifierMaster", true);
-  s.MacsRifleMaster = conf.GetBool("Controls::MacsRifleMaster", true);
-  s.MultiPlayer5Master = conf.GetBool("Controls::MP5Master", true);
-  s.UpAndDown = conf.GetBool("Controls::AllowLeftRight", false);
+  s.MouseMaster = Bool(conf, "Controls::MouseMaster", true);
+  s.SuperScopeMaster = Bool(conf, "Controls::SuperscopeMaster", true);
+  s.JustifierMaster = Bool(conf, "Controls::JustifierMaster", true);
+  s.MacsRifleMaster = Bool(conf, "Controls::MacsRifleMaster", true);
+  s.MultiPlayer5Master = Bool(conf, "Controls::MP5Master", true);
+  s.UpAndDown = Bool(conf, "Controls::AllowLeftRight", false);
   if (conf.HasValue("Controls::Port1")) QvlParseControllerSpec(0, conf.GetString("Controls::Port1", ""));
   if (conf.HasValue("Controls::Port2")) QvlParseControllerSpec(1, conf.GetString("Controls::Port2", ""));
   static const char *const crosshairKeys[6] = {
@@ -174,27 +220,30 @@ void QvlReadConfiguration(char **argv, int argc) {
   for (int i = 0; i < 6; i++)
     if (conf.HasValue(crosshairKeys[i])) QvlParseCrosshairSpec(i, conf.GetString(crosshairKeys[i], ""));
   // Hack
-  int fx = conf.GetIntBase("Hack::SuperFXClockMultiplier", 80, 0);
+  int fx = Int(conf, "Hack::SuperFXClockMultiplier", 80, 0, 0, 1000);
   s.SuperFXClockMultiplier = uint32_t(fx < 10 ? 20 : fx > 1000 ? 1000 : fx);
-  conf.GetIntBase("Hack::OverclockMode", 0, 0);
-  s.NoOverscan = uint8_t(conf.GetIntBase("Hack::NoOverscan", 0, 0)) != 0;
-  s.Rewinding = uint8_t(conf.GetIntBase("Hack::Rewinding", 0, 0)) != 0;
-  s.RewindBufferSize = uint32_t(Clamp(conf.GetIntBase("Hack::rewindBufferSize", 0, 0), 0, 1024));
-  s.RewindGranularity = uint32_t(Clamp(conf.GetIntBase("Hack::rewindGranularity", 0, 0), 0, 100000));
-  s.SeparateEchoBuffer = conf.GetBool("Hack::SeparateEchoBuffer", false);
-  s.DisableGameSpecificHacks = !conf.GetBool("Hack::EnableGameSpecificHacks", true);
-  s.BlockInvalidVRAMAccessSetting = !conf.GetBool("Hack::AllowInvalidVRAMAccess", false);
-  conf.GetInt("Hack::HDMATiming", 100);
-  s.MaxSpriteTilesPerLine = Clamp(conf.GetInt("Hack::MaxSpriteTilesPerLine", 34), 1, 128);
+  Int(conf, "Hack::OverclockMode", 0, 0);
+  s.NoOverscan = uint8_t(Int(conf, "Hack::NoOverscan", 0, 0)) != 0;
+  s.Rewinding = uint8_t(Int(conf, "Hack::Rewinding", 0, 0)) != 0;
+  s.RewindBufferSize = uint32_t(Int(conf, "Hack::rewindBufferSize", 0, 0, 0, 1024));
+  s.RewindGranularity = uint32_t(Int(conf, "Hack::rewindGranularity", 0, 0, 0, 100000));
+  s.SeparateEchoBuffer = Bool(conf, "Hack::SeparateEchoBuffer", false);
+  s.DisableGameSpecificHacks = !Bool(conf, "Hack::EnableGameSpecificHacks", true);
+  s.BlockInvalidVRAMAccessSetting = !Bool(conf, "Hack::AllowInvalidVRAMAccess", false);
+  Int(conf, "Hack::HDMATiming", 100, 10);
+  s.MaxSpriteTilesPerLine = Int(conf, "Hack::MaxSpriteTilesPerLine", 34, 10, 1, 128);
   // Netplay
-  s.NetPlay = conf.GetBool("Netplay::Enable", false);
+  s.NetPlay = Bool(conf, "Netplay::Enable", false);
   s.NetPlayPort = 6096;
-  if (conf.HasValue("Netplay::Port")) s.NetPlayPort = -conf.GetIntBase("Netplay::Port", 0, 0);
+  if (conf.HasValue("Netplay::Port")) s.NetPlayPort = -Int(conf, "Netplay::Port", 0, 0, 0, 65535);
   s.NetPlayServerName[0] = 0;
   if (conf.HasValue("Netplay::Server")) conf.GetStringBuffer("Netplay::Server", s.NetPlayServerName, 128);
 
   QvlReadFrontEndKeys(conf);
   QvlVerifyControllers();
+  TakeEitherBuildsKeys(conf);
+  for (const auto &u : conf.Unused())
+    fprintf(stderr, "%s:%d: %s: unknown key\n", u.second.file.c_str(), u.second.line, u.first.c_str());
 }
 
 static char *FileKey(CConfigFile &conf, const char *key) {
@@ -208,7 +257,7 @@ void QvlReadFrontEndKeys(CConfigFile &conf) {
   SetOwned(f.SnapshotFilename, OwnedSnapshot, FileKey(conf, "Unix::SnapshotFilename"));
   SetOwned(f.PlayMovieFilename, OwnedPlayMovie, FileKey(conf, "Unix::PlayMovieFilename"));
   SetOwned(f.RecordMovieFilename, OwnedRecordMovie, FileKey(conf, "Unix::RecordMovieFilename"));
-  SoundBufferSize = Clamp(conf.GetIntBase("Unix::SoundBufferSize", 210, 0), 1, 10000);
+  SoundBufferSize = Int(conf, "Unix::SoundBufferSize", 210, 0, 1, 10000);
   char section[200];
   snprintf(section, sizeof section, "%s Controls", QvlParseDisplayConfig(conf, 1));
   for (const auto &p : conf.GetSectionPairs(section)) ControlsPairs.emplace_back(p.first, p.second);

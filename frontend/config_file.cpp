@@ -19,7 +19,7 @@ static std::string Trim(const std::string &s) {
   return s.substr(b, e - b + 1);
 }
 
-void CConfigFile::ReadStream(CStream *stream) {
+void CConfigFile::ReadStream(CStream *stream, const char *source) {
   std::string section;
   int line = 0;
   bool eof = false;
@@ -74,7 +74,7 @@ void CConfigFile::ReadStream(CStream *stream) {
     value = e == std::string::npos ? "" : value.substr(0, e + 1);
     if (!value.empty() && value.front() == '"' && value.back() == '"')
       value = value.size() == 1 ? "" : value.substr(1, value.size() - 2);
-    Items[{Trim(section), key}] = value;
+    Items[{Trim(section), key}] = Entry{value, Place{source ? source : "", line + 1}};
     line += consumed;
   }
 }
@@ -90,7 +90,27 @@ const std::string *CConfigFile::Find(const char *path) const {
     key = p.substr(sep + 2);
   }
   auto it = Items.find({Trim(section), Trim(key)});
-  return it == Items.end() ? nullptr : &it->second;
+  if (it == Items.end()) return nullptr;
+  Used.insert(it->first);
+  return &it->second.value;
+}
+
+bool CConfigFile::Locate(const char *path, Place &place) const {
+  std::string p = path;
+  size_t sep = p.find("::");
+  std::string section = sep == std::string::npos ? "Uncategorized" : p.substr(0, sep);
+  std::string key = sep == std::string::npos ? p : p.substr(sep + 2);
+  auto it = Items.find({Trim(section), Trim(key)});
+  if (it == Items.end()) return false;
+  place = it->second.place;
+  return true;
+}
+
+std::vector<std::pair<std::string, CConfigFile::Place>> CConfigFile::Unused() const {
+  std::vector<std::pair<std::string, Place>> out;
+  for (const auto &it : Items)
+    if (!Used.count(it.first)) out.emplace_back(it.first.first + "::" + it.first.second, it.second.place);
+  return out;
 }
 
 const char *CConfigFile::GetString(const char *path, const char *def) const {
@@ -152,6 +172,9 @@ bool CConfigFile::GetBool(const char *path, bool def, bool *bad) const {
 std::vector<std::pair<std::string, std::string>> CConfigFile::GetSectionPairs(const char *section) const {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto &it : Items)
-    if (it.first.first == section) out.emplace_back(it.first.second, it.second);
+    if (it.first.first == section) {
+      out.emplace_back(it.first.second, it.second.value);
+      Used.insert(it.first);
+    }
   return out;
 }

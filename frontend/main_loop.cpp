@@ -178,10 +178,21 @@ static bool LoadCartridge() {
   SEmulatorSettings &s = EmulatorSettings;
   if (s.MultiCart) {
     if (Memory.LoadMultiCartFiles(s.CartAName, s.CartBName)) return true;
-    char a[1025] = "", b[1025] = "";
-    if (s.CartAName[0] && !NameInRomDirectory(s.CartAName, a)) return false;
-    if (s.CartBName[0] && !NameInRomDirectory(s.CartBName, b)) return false;
-    return Memory.LoadMultiCartFiles(a, b);
+    // A name that is not there is looked for in the "rom" directory; files
+    // that are there and make no set say why, not that others are missing.
+    char names[2][1025] = {"", ""};
+    const char *given[2] = {s.CartAName, s.CartBName};
+    bool moved = false;
+    for (int k = 0; k < 2; k++) {
+      if (!given[k][0]) continue;
+      if (access(given[k], F_OK) == 0) {
+        snprintf(names[k], sizeof names[k], "%s", given[k]);
+      } else {
+        if (!NameInRomDirectory(given[k], names[k])) return false;
+        moved = true;
+      }
+    }
+    return moved && Memory.LoadMultiCartFiles(names[0], names[1]);
   }
   const char *rom = FrontEndState.RomFilename;
   if (!rom || !rom[0]) return false;
@@ -323,6 +334,7 @@ void QvlMain(int argc, char **argv) {
     fprintf(stderr, "Quorvel: Memory allocation failure - not enough RAM/virtual memory available.\nExiting...\n");
     FailBeforeGame(1);
   }
+  SoundBufferSize = QvlFitSoundBufferTime(SoundBufferSize);
   QvlSetupSound(SoundBufferSize);
   QvlMuteSound(true);
   QvlReportControllers();

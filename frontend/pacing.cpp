@@ -28,6 +28,33 @@ uint64_t QvlFramePeriodNs() {
   return s.IsPAL ? 19997200ull : 16639267ull;
 }
 
+// A sound device's clock is not the host's: one that plays a little faster
+// empties the ring, one that plays slower fills it until frames are dropped,
+// each a gap or a click. The frame time follows the ring's level instead,
+// within 5 %, smoothed over a few frames, with a slow part that takes up a
+// device's steady offset; the pitch stays.
+static uint64_t SoundPacedPeriodNs() {
+  static double smoothed = -1.0, offset = 0.0;
+  const uint64_t period = QvlFramePeriodNs();
+  const double level = QvlSoundBufferLevel();
+  if (level < 0) {
+    smoothed = -1.0;
+    offset = 0.0;
+    return period;
+  }
+  smoothed = smoothed < 0 ? level : smoothed + (level - smoothed) / 8.0;
+  const double error = smoothed - 1.0;
+  offset += error / 1024.0;
+  offset = offset < -0.04 ? -0.04 : offset > 0.04 ? 0.04 : offset;
+  double adjust = offset + 0.1 * error;
+  adjust = adjust < -0.05 ? -0.05 : adjust > 0.05 ? 0.05 : adjust;
+  // A device that stopped for a while (a busy host) never plays that time:
+  // well above the level the emulation waits for it rather than overfill
+  // the ring.
+  if (level > 1.5) adjust += level - 1.5 > 1.0 ? 1.0 : level - 1.5;
+  return uint64_t(double(period) * (1.0 + adjust));
+}
+
 static void NetworkStep() {
   SPpuInternalState &p = PpuInternalState;
   QvlNetPlayPaceStep(FrontEndState.LocalJoypads[0], FrontEndState.NetJoypads, p.SkippedFrames, p.RenderThisFrame);
@@ -73,7 +100,7 @@ void QvlPaceFrame() {
     PaceClock.Sleep(next - now);
     now = PaceClock.Now();
   }
-  next += QvlFramePeriodNs();
+  next += SoundPacedPeriodNs();
 }
 
 int QvlBeginFrameHook() { return 1; }

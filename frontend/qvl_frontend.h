@@ -132,8 +132,14 @@ struct SSoundDeviceRequest {
 };
 SSoundDeviceRequest QvlSoundDeviceRequest();
 // Fills one device buffer as the audio callback does (format and channels of
-// the open device).
-void QvlFillSoundBuffer(uint8_t *stream, int len);
+// the open device); the mixer's result (0: silence, too little buffered).
+int QvlFillSoundBuffer(uint8_t *stream, int len);
+// The main ring's fill over the level the driver keeps; negative while no
+// device plays.
+double QvlSoundBufferLevel();
+// The buffer time the device is opened with: a time too short for the ring
+// to hold the driver's level and a frame is raised, with a message.
+int32_t QvlFitSoundBufferTime(int32_t ms);
 
 // Text helpers.
 int QvlStrCaseEq(const char *a, const char *b);

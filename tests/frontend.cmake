@@ -42,6 +42,31 @@ add_test(NAME frontend-COMP-msu1-sound
 set_tests_properties(frontend-COMP-msu1-sound PROPERTIES ENVIRONMENT
   "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=disk")
 
+# Every sound buffer time through SDL's disk driver, in both builds.
+foreach(build COMP EGL)
+  set(xvfb "")
+  set(extra "")
+  if(build STREQUAL "EGL")
+    if(NOT XVFB_RUN)
+      continue()
+    endif()
+    set(xvfb ${XVFB_RUN})
+    set(extra -soundthread)  # the sound thread's path, in one of the two
+  endif()
+  add_test(NAME frontend-${build}-buffer-sizes
+    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:quorvel-sdl${build}> -DXVFB=${xvfb} -DEXTRA=${extra} -DFEW=${QVL_SANITIZE}
+      -DTONE=$<TARGET_FILE:qvl-tone> -DROM=${QVL_ROM_DIR}/chip_msu1.sfc
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-${build}-buffer-sizes
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/buffer_sizes.cmake)
+  set(env "SDL_AUDIODRIVER=disk;LIBGL_ALWAYS_SOFTWARE=1")
+  if(NOT xvfb)
+    set(env "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;${env}")
+  endif()
+  # Alone: the test measures whether sound keeps up, which a machine busy
+  # with the rest of the suite would not let it.
+  set_tests_properties(frontend-${build}-buffer-sizes PROPERTIES ENVIRONMENT "${env}" RUN_SERIAL TRUE)
+endforeach()
+
 # End to end: frontend/run_program.cmake runs one program in one way.
 foreach(build COMP EGL)
   set(prog $<TARGET_FILE:quorvel-sdl${build}>)
@@ -68,6 +93,13 @@ foreach(build COMP EGL)
       "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
   endforeach()
 endforeach()
+# Mistakes of the configuration and options files, named at the start (the
+# same code in both builds).
+add_test(NAME frontend-COMP-config-mistakes
+  COMMAND ${CMAKE_COMMAND} -DMODE=config-mistakes -DPROG=$<TARGET_FILE:quorvel-sdlCOMP>
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/frontend-COMP-config-mistakes -P ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_program.cmake)
+set_tests_properties(frontend-COMP-config-mistakes PROPERTIES ENVIRONMENT
+  "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
 # The OpenGL build runs under X, not the dummy video driver.
 if(XVFB_RUN)
   foreach(mode usage missing-rom rom-dir start-failures slot-name play dump demo-sound)

@@ -22,6 +22,24 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(NOT err MATCHES "cannot load ROM image")
       message(FATAL_ERROR "no clear message on standard error: '${err}'")
     endif()
+  elseif(MODE STREQUAL "bad-images")
+    # Archives that fail to read and a file too small for an image: exit 1,
+    # and the start is ended as the programs end it.
+    include(${CMAKE_CURRENT_LIST_DIR}/frontend/bad_images.cmake)
+    file(REMOVE_RECURSE ${WORK})
+    file(MAKE_DIRECTORY ${WORK})
+    qvl_write_bad_images(${WORK} ${ROM})
+    foreach(case IN LISTS QVL_BAD_IMAGES)
+      string(REPLACE "|" ";" case "${case}")
+      list(GET case 0 image)
+      list(GET case 1 why)
+      execute_process(COMMAND ${TOOL} ${WORK}/${image} --frames 1
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      if(NOT rc EQUAL 1 OR NOT err MATCHES "cannot load ROM image" OR
+         NOT err MATCHES "Can't start ROM \"${WORK}/${image}\": ${why}\\.\n$")
+        message(FATAL_ERROR "${image}: exit ${rc}, stderr '${err}'")
+      endif()
+    endforeach()
   elseif(MODE STREQUAL "stats")
     run_tool_expect_success(${ROM} --frames 30 --stats)
     string(STRIP "${out}" out)
@@ -171,6 +189,8 @@ if(TARGET quorvel-headless AND CA65 AND LD65)
   # An empty file holds no image.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc "")
   qvl_add_headless_test(load_failure_empty load-failure ${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc)
+  qvl_add_headless_test(load_failure_bad_images bad-images ${_qvl_demo}
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/headless-bad-images)
   qvl_add_headless_test(stats_line stats ${_qvl_demo})
   qvl_add_headless_test(stats_rate_ntsc rate ${_qvl_demo} -DRATE1000=60099)
   qvl_add_headless_test(stats_rate_pal rate ${QVL_ROM_DIR}/cpu_pal.sfc -DRATE1000=50007)

@@ -183,15 +183,31 @@ int QvlSoundBufferReady() { return 1; }
 void QvlClearMSU1MixBuffer() { MSU1MixBuffer.clear(); }
 
 static uint8_t MSU1ClearRequested;
-void QvlRequestMSU1RingClear() { __atomic_store_n(&MSU1ClearRequested, 1, __ATOMIC_RELEASE); }
+static int32_t MSU1ClearEnd;  // the MSU-1 ring's write position when asked
+void QvlRequestMSU1RingClear() {
+  __atomic_store_n(&MSU1ClearEnd, __atomic_load_n(&MSU1Resampler.WritePos, __ATOMIC_RELAXED), __ATOMIC_RELEASE);
+  __atomic_store_n(&MSU1ClearRequested, 1, __ATOMIC_RELEASE);
+}
 bool QvlMSU1RingClearPending() { return __atomic_load_n(&MSU1ClearRequested, __ATOMIC_ACQUIRE) != 0; }
 
-// The consumer empties the MSU-1 ring when the unit asked for it.
+// The consumer silences what the unit had put in the ring when it asked: the
+// old sound is not heard, and the ring keeps its length, so the stream stays
+// in step with the main ring (dropping it would leave the MSU-1 ring short
+// of the main one by that much for good, and every later buffer would end
+// in a gap). What came after the request is kept.
 static void ServeMSU1ClearRequest() {
-  if (QvlMSU1RingClearPending()) {
-    Discard(MSU1Resampler);
-    __atomic_store_n(&MSU1ClearRequested, 0, __ATOMIC_RELEASE);
-  }
+  if (!__atomic_exchange_n(&MSU1ClearRequested, 0, __ATOMIC_ACQ_REL)) return;
+  SoundResampler &r = MSU1Resampler;
+  if (!r.Buffer || r.Size <= 0) return;
+  const int32_t end = __atomic_load_n(&MSU1ClearEnd, __ATOMIC_ACQUIRE);
+  const int32_t rd = r.ReadPos;
+  const int32_t wr = __atomic_load_n(&r.WritePos, __ATOMIC_ACQUIRE);
+  int32_t upto = end - rd, avail = wr - rd;
+  if (upto < 0) upto += r.Size;
+  if (avail < 0) avail += r.Size;
+  if (end < 0 || end >= r.Size || upto > avail) return;
+  for (int32_t i = rd; i != end; i = i + 1 == r.Size ? 0 : i + 1) r.Buffer[i] = 0;
+  memset(r.History, 0, sizeof r.History);
 }
 
 // Adds the MSU-1 stream to count values of main output (count even).

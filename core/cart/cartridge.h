@@ -84,6 +84,8 @@ bool QvlWriteFileAtomically(const char *filename, const uint8_t *data, uint32_t 
 
 // Why the last ROM image could not be read ("" when nothing went wrong).
 const char *QvlRomLoadError();
+// Gives the failed load its reason unless reading already gave one.
+void QvlSetRomLoadReason(const char *why);
 
 // Copies text into a fixed buffer of dstSize bytes; false (dst untouched)
 // when it does not fit.

@@ -194,8 +194,15 @@ bool QvlLoadRomFromZip(const char *, uint32_t &total, uint8_t *) {
 static char RomLoadError[128];
 const char *QvlRomLoadError() { return RomLoadError; }
 static void SetRomLoadError(const char *why) { snprintf(RomLoadError, sizeof RomLoadError, "%s", why); }
+void QvlSetRomLoadReason(const char *why) {
+  if (!RomLoadError[0]) SetRomLoadError(why);
+}
+
+// Whether the last read took its image out of a zip archive.
+static bool ReadFromZip;
 
 uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t maxSize) {
+  ReadFromZip = false;
   memset(NsrtRecord, 0, sizeof NsrtRecord);
   CopierHeaderCount = 0;
   uint32_t total = 0;
@@ -218,6 +225,7 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
       return 0;
     }
     QvlCopyText(RomFileName, sizeof RomFileName, path);
+    ReadFromZip = true;
   } else if (EqualsNoCase(ext, "jma")) {
     uint32_t size = QvlLoadRomFromJma(path, dest);
     if (size == 0 || size > QVL_MAX_IMAGE_BYTES) {
@@ -237,7 +245,7 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
       SetRomLoadError("it is a directory");
       return 0;
     }
-    CStream *fp = QvlOpenFileStream(path, "rb");
+    CFileStream *fp = QvlOpenFileStream(path, "rb");
     if (!fp) {
       SetRomLoadError(errno ? strerror(errno) : "it cannot be opened");
       return 0;
@@ -250,6 +258,13 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
       // A part cut at the room left is not its file's size: the size rule
       // for headers does not apply to it.
       bool cut = n >= 0 && uint32_t(n) == left && fp->GetChar() >= 0;
+      // A compressed part that ends early or fails its check is no image,
+      // whatever it gave before.
+      if (const char *why = fp->ReadError()) {
+        SetRomLoadError(why);
+        fp->Close();
+        return 0;
+      }
       fp->Close();
       if (n < 0) n = 0;
       uint32_t k = cut && !EmulatorSettings.ForceHeader ? uint32_t(n) : RemoveCopierHeader(uint32_t(n), ptr);
@@ -276,6 +291,8 @@ uint32_t CMemory::ReadImageFiles(uint8_t *dest, const char *filename, uint32_t m
   return total;
 }
 
+static const uint32_t kSmallestImage = 0x8000;
+
 bool CMemory::LoadRomFile(const char *filename) {
   if (!filename || !filename[0] || !ROM) return false;
   QvlAutoSaveOops(0);
@@ -286,6 +303,19 @@ bool CMemory::LoadRomFile(const char *filename) {
     memset(&MultiCartInfo, 0, sizeof MultiCartInfo);
     uint32_t size = ReadImageFiles(ROM, filename, MAX_ROM_SIZE);
     if (size == 0) return false;
+    // Less than one 32 KB bank cannot hold the cartridge header and vectors
+    // that every layout reads.
+    if (size < kSmallestImage) {
+      if (ReadFromZip) {
+        QvlShowMessage(MSG_ERROR, 1, "Invalid Zip archive.");
+        SetRomLoadError("not a Zip archive with a ROM image in it");
+      } else {
+        char why[96];
+        snprintf(why, sizeof why, "it is too small to be a ROM image (%u bytes)", unsigned(size));
+        SetRomLoadError(why);
+      }
+      return false;
+    }
     ApplyRomPatches(filename, CopierHeaderCount != 0, size);
     if (DetectRomLayout(size)) return true;
   }

@@ -92,6 +92,7 @@ bool CMemory::SetUpMultiCart() {
       HiROM = 1;
     } else {
       memset(&M, 0, sizeof M);
+      QvlSetRomLoadReason("it is neither a Sufami Turbo game nor a cartridge with a satellite slot");
       return false;
     }
     const uint8_t *code = ROM + M.OffsetA + 0x7FB2;
@@ -101,6 +102,7 @@ bool CMemory::SetUpMultiCart() {
     M.Kind = MULTICART_SUFAMI_TURBO;
   } else {
     memset(&M, 0, sizeof M);
+    QvlSetRomLoadReason("the cartridge in slot B is no Sufami Turbo game");
     return false;
   }
 
@@ -119,12 +121,17 @@ bool CMemory::SetUpMultiCart() {
     }
     std::string bios = std::string(QvlGetDirectory(DirBios)) + "/STBIOS.bin";
     CStream *f = QvlOpenFileStream(bios.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+      QvlSetRomLoadReason("the Sufami Turbo BIOS STBIOS.bin is missing");
+      return false;
+    }
     int32_t n = f->Read(ROM, BIOS_SIZE);
     f->Close();
     if (n < int32_t(BIOS_SIZE) || memcmp(ROM, "BANDAI SFC-ADX", 14) != 0 ||
-        memcmp(ROM + 16, "SFC-ADX BACKUP", 14) != 0)
+        memcmp(ROM + 16, "SFC-ADX BACKUP", 14) != 0) {
+      QvlSetRomLoadReason("STBIOS.bin is no Sufami Turbo BIOS");
       return false;
+    }
     if (!QvlCopyText(RomFileName, sizeof RomFileName, bios.c_str())) return false;
 
     M.SramA = SRAM;

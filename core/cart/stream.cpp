@@ -1,6 +1,8 @@
 // Byte streams over zlib files, zip members, memory and nothing.
 #include "cart/stream.h"
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,6 +111,28 @@ void CFileStream::Close() {
 }
 
 bool CFileStream::AtEnd() { return gzeof(Handle) != 0; }
+
+const char *CFileStream::ReadError() {
+  static char why[160];
+  int code = Z_OK;
+  const char *text = gzerror(Handle, &code);
+  switch (code) {
+    case Z_OK:
+      return nullptr;
+    case Z_BUF_ERROR:
+      return "the compressed file ends early";
+    case Z_ERRNO:
+      snprintf(why, sizeof why, "it cannot be read (%s)", strerror(errno));
+      return why;
+    default: {
+      // zlib puts the file's name in front of its text.
+      const char *said = text ? strrchr(text, ':') : nullptr;
+      said = said ? said + 1 + (said[1] == ' ') : text;
+      snprintf(why, sizeof why, "the compressed file is damaged (%s)", said && said[0] ? said : "bad data");
+      return why;
+    }
+  }
+}
 
 CFileStream *QvlOpenFileStream(const char *name, const char *mode) {
   if (!name || !mode) return nullptr;

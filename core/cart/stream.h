@@ -40,6 +40,10 @@ class CFileStream : public CStream {
   int32_t Seek(int origin, int32_t offset) override;
   void Close() override;
   bool AtEnd() override;
+  // Why reading stopped short of the data's end: the file ended inside a
+  // compressed stream or its data fail their check; null when nothing went
+  // wrong.
+  const char *ReadError();
 
  private:
   gzFile Handle;

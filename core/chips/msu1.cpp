@@ -99,8 +99,8 @@ int NextFrame(int16_t &left, int16_t &right) {
 }
 
 void Push(int16_t left, int16_t right) {
-  // While the consumer has not yet emptied the ring as asked, frames are dropped.
-  if (!Ring || !Ring->Buffer || QvlMSU1RingClearPending()) return;
+  // A pending clear silences only what came before it.
+  if (!Ring || !Ring->Buffer) return;
   QvlPushSoundFrame(Ring, left, right);
 }
 

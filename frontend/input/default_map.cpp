@@ -1,6 +1,7 @@
 // The default control map: two joypads on the first two joysticks (stick,
 // first hat and buttons) and on the keyboard, and the mouse driving every pointer peripheral at once.
 #include <cstdio>
+#include <cstring>
 
 #include "frontend/input/host_input.h"
 #include "options/gui_options.h"
@@ -64,6 +65,20 @@ const char *const kKeyLabels[22][2] = {
 }  // namespace
 
 void QvlSetDefaultControls() {
+  // A label whose options-file key names no key keeps ID 0: its button has
+  // no key, and its default pair is left out (looked up by its own name, the
+  // label would fall back to the key SDL calls so and press the button still).
+  for (const auto &k : kKeyLabels) {
+    const char *keyName = QvlGuiKeyOption(k[1]);
+    const uint32_t id = QvlKeyCodeFromGuiName(keyName ? keyName : "");
+    if (id == 0)
+      fprintf(stderr, "Unknown key name '%s' for %s in the options file: that button has no key\n",
+              keyName ? keyName : "", k[1]);
+    KeyNameTable[k[0]] = id;
+  }
+  KeyNameTable["SDLK_END"] = 0x4000004D;
+  KeyNameTable["SDLK_HOME"] = 0x4000004A;
+
   // Pairs read from the configuration file come after the defaults, so that
   // they replace them.
   std::vector<std::pair<std::string, std::string>> user;
@@ -71,23 +86,13 @@ void QvlSetDefaultControls() {
   int slot = 0;
   for (const auto &p : kDefaultPairs) {
     const char *device = p[0] ? p[0] : JoystickButtonSlots[slot++];
+    if (device[0] == 'K' && strlen(device) > 4) {
+      auto label = KeyNameTable.find(device + 4);
+      if (label != KeyNameTable.end() && label->second == 0) continue;
+    }
     // A button the options file gives no valid number for has an empty
     // name, which the binding reports.
     ControlsPairs.emplace_back(device, p[1]);
   }
   ControlsPairs.insert(ControlsPairs.end(), user.begin(), user.end());
-
-  for (const auto &k : kKeyLabels) {
-    const char *keyName = QvlGuiKeyOption(k[1]);
-    const uint32_t id = QvlKeyCodeFromGuiName(keyName ? keyName : "");
-    if (id == 0) {
-      fprintf(stderr, "Unknown key name '%s' for %s in the options file: that button has no key\n",
-              keyName ? keyName : "", k[1]);
-      KeyNameTable.erase(k[0]);
-      continue;
-    }
-    KeyNameTable[k[0]] = id;
-  }
-  KeyNameTable["SDLK_END"] = 0x4000004D;
-  KeyNameTable["SDLK_HOME"] = 0x4000004A;
 }

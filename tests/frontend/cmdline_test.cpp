@@ -49,7 +49,7 @@ TEST_F(CommandLine, FrameSkipAndUnsignedFields) {
     uint32_t frameSkip;
   };
   for (const Case &c : {Case{"0", 1}, Case{"3", 4}, Case{"199", 200}, Case{"Auto", 200}, Case{"auto", 200},
-                        Case{"x", 1}, Case{"100000", 200}}) {
+                        Case{"100000", 200}}) {
     ResetFrontEnd();
     Parse({"-frameskip", c.arg});
     EXPECT_EQ(EmulatorSettings.FrameSkip, c.frameSkip) << c.arg;
@@ -132,6 +132,50 @@ TEST_F(CommandLineDeath, RefusalsPrintTheUsageAndExitOne) {
   for (const char *unknown : {"-nosuchoption", "-x"})
     EXPECT_EXIT(Parse({unknown}), ::testing::ExitedWithCode(1), std::string("^Unknown option '") + unknown + "'\n")
         << unknown;
+}
+
+// A value that is no number, outside its option's range, an unknown device
+// or a missing value: one line naming the option and what is wrong, then
+// the usage text, exit 1.
+TEST_F(CommandLineDeath, BadValuesAreNamed) {
+  struct Case {
+    std::vector<std::string> words;
+    const char *line;
+  } cases[] = {
+      {{"-playbackrate", "abc"}, "Option '-playbackrate': 'abc' is not a number"},
+      {{"-inputrate", "32000Hz"}, "Option '-inputrate': '32000Hz' is not a number"},
+      {{"-frameskip", "fast"}, "Option '-frameskip': 'fast' is not a number"},
+      {{"-port", ""}, "Option '-port': '' is not a number"},
+      {{"-buffersize", "99999999999"}, "Option '-buffersize': 99999999999 is too large"},
+      {{"-interpolationmethod", "9"}, "Option '-interpolationmethod': 9 is outside 0-4"},
+      {{"-interpolationmethod", "-1"}, "Option '-interpolationmethod': -1 is outside 0-4"},
+      {{"-hdmatiming", "200"}, "Option '-hdmatiming': 200 is outside 1-199"},
+      {{"-overclockcpu", "4"}, "Option '-overclockcpu': 4 is outside 0-3"},
+      {{"-port1", "banana"}, "Option '-port1': 'banana' is no controller"},
+      {{"-port2", "pad9"}, "Option '-port2': 'pad9' is no controller"},
+      {{"-rewindbuffersize"}, "Option '-rewindbuffersize' needs a value"},
+      {{"Game.sfc", "-conf"}, "Option '-conf' needs a value"},
+  };
+  for (const Case &c : cases) {
+    std::string expect = "^";
+    for (const char *p = c.line; *p; p++) {
+      if (strchr("()[]{}.*+?^$|\\", *p)) expect += '\\';
+      expect += *p;
+    }
+    EXPECT_EXIT(
+        {
+          testing::internal::CaptureStdout();
+          Parse(c.words);
+        },
+        ::testing::ExitedWithCode(1), expect + "\n$")
+        << c.line;
+  }
+  // Values in range, "Auto" and blanks before a number still pass.
+  Parse({"-interpolationmethod", "4", "-hdmatiming", "1", "-overclockcpu", "3", "-frameskip", "auto", "-frametime",
+         " 20000", "-skinnumber", "8"});
+  EXPECT_EQ(EmulatorSettings.SoundInterpolationMethod, 4);
+  EXPECT_EQ(EmulatorSettings.FrameSkip, 200u);
+  EXPECT_EQ(EmulatorSettings.FrameTimePAL, 20000);
 }
 
 TEST_F(CommandLine, OverLongCartridgeNameIsRefused) {

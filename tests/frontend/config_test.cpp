@@ -61,7 +61,8 @@ TEST(ConfigFile, MalformedLinesAndEndInsideContinuation) {
 class ConfigKeys : public ::testing::Test {
  protected:
   void SetUp() override { ResetFrontEnd(); }
-  void Load(const std::string &text, std::vector<std::string> extra = {}) {
+  // Returns what the reading said on standard error.
+  std::string Load(const std::string &text, std::vector<std::string> extra = {}) {
     dir.Write("my.conf", text);
     std::vector<std::string> words = {"quorvel", "-nostdconf", "-conf", dir.File("my.conf")};
     words.insert(words.end(), extra.begin(), extra.end());
@@ -70,7 +71,7 @@ class ConfigKeys : public ::testing::Test {
     testing::internal::CaptureStderr();
     QvlReadConfiguration(a.argv(), a.argc());
     testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    return testing::internal::GetCapturedStderr();
   }
   ScratchDir dir;
 };
@@ -81,6 +82,29 @@ TEST_F(ConfigKeys, DefaultsWithoutAFile) {
   EXPECT_EQ(SoundBufferSize, 210);
   EXPECT_EQ(EmulatorSettings.NetPlayPort, 6096);
   EXPECT_EQ(FrontEndState.RomFilename, nullptr);
+}
+
+// Mistakes are named, each on one line with the file, the line and the key,
+// and the default stays; both builds' display keys and controls are known.
+TEST_F(ConfigKeys, MistakesAreNamed) {
+  const std::string said = Load(
+      "[Sound]\nRate = fast\nInputRate = 40000\nStereo = perhaps\n\n[Sound]\nNoSuchKey = 1\n[Foo]\nbar = 2\n"
+      "[Netplay]\nPort = 70000\n[Unix]\nSoundBufferSize = 0x10\n"
+      "[AmigaOS4/Ombril]\nVideoMode = 2\n[AmigaOS4/P96 Compositing]\nVideoMode = 3\n"
+      "[Driver written by Velmoor for AmigaOS4/Ombril Controls]\nK00:q = Joypad1 A\n"
+      "[Driver written by Velmoor for AmigaOS4/P96 Compositing Controls]\nK00:w = Joypad1 B\n");
+  const std::string f = dir.File("my.conf");
+  EXPECT_EQ(said, "Skipping standard config files.\n" + f + ":4: Sound::Stereo: 'perhaps' is not true or false; the default true stays\n" + f +
+                      ":2: Sound::Rate: 'fast' is not a number; the default 48000 stays\n" + f +
+                      ":3: Sound::InputRate: 40000 is outside 31700-32300; the default 31950 stays\n" + f +
+                      ":11: Netplay::Port: 70000 is outside 0-65535; the default 0 stays\n" + f +
+                      ":9: Foo::bar: unknown key\n" + f + ":7: Sound::NoSuchKey: unknown key\n");
+  const SEmulatorSettings &s = EmulatorSettings;
+  EXPECT_EQ(s.SoundRate, 48000);
+  EXPECT_EQ(s.SoundInputRate, 31950);
+  EXPECT_TRUE(s.SoundStereo);
+  EXPECT_EQ(SoundBufferSize, 16);
+  EXPECT_EQ(Load("[Sound]\nRate = 44100\n"), "Skipping standard config files.\n");
 }
 
 TEST_F(ConfigKeys, TableOfKeys) {
@@ -102,12 +126,13 @@ TEST_F(ConfigKeys, TableOfKeys) {
       {"[Sound]\nRate = 0x5622\n", [&] { return s.SoundRate == 22050; }},
       {"[Sound]\nRate = 044100\n", [&] { return s.SoundRate == 18496; }},
       // A rate of 0 would make an endless resampler step; it is held at the floor.
-      {"[Sound]\nRate = 0\nInputRate = 1\n", [&] { return s.SoundRate == 8192 && s.SoundInputRate == 31700; }},
+      // Out of range: the default stays.
+      {"[Sound]\nRate = 0\nInputRate = 1\n", [&] { return s.SoundRate == 48000 && s.SoundInputRate == 31950; }},
       {"[Hack]\nNoOverscan = 256\n", [&] { return !s.NoOverscan; }},
       {"[Hack]\nSuperFXClockMultiplier = 0\nMaxSpriteTilesPerLine = 100000\n",
-       [&] { return s.SuperFXClockMultiplier == 20 && s.MaxSpriteTilesPerLine == 128; }},
-      {"[Settings]\nTurboFrameSkip = 0\n", [&] { return s.TurboFrameSkip == 1; }},
-      {"[Unix]\nSoundBufferSize = -4\n", [&] { return SoundBufferSize == 1; }},
+       [&] { return s.SuperFXClockMultiplier == 20 && s.MaxSpriteTilesPerLine == 34; }},
+      {"[Settings]\nTurboFrameSkip = 0\n", [&] { return s.TurboFrameSkip == 15; }},
+      {"[Unix]\nSoundBufferSize = -4\n", [&] { return SoundBufferSize == 210; }},
       {"[Netplay]\nServer = " + std::string(200, 'h') + "\n", [&] { return strlen(s.NetPlayServerName) == 127; }},
   };
   for (const Case &c : cases) {

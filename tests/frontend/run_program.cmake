@@ -43,6 +43,27 @@ if(MODE STREQUAL "usage")
   if(NOT rc EQUAL 1 OR NOT err MATCHES "^Unknown option '-nosuchoption'\n" OR NOT out MATCHES "\nusage: quorvel")
     message(FATAL_ERROR "unknown option: exit ${rc}\n${out}\n${err}")
   endif()
+  # A value that is no number, out of its range, no device, or missing: one
+  # line naming the option and what is wrong before the usage.
+  foreach(case "-playbackrate,abc|Option '-playbackrate': 'abc' is not a number"
+               "-interpolationmethod,9|Option '-interpolationmethod': 9 is outside 0-4"
+               "-port1,banana|Option '-port1': 'banana' is no controller"
+               "${ROM},-buffersize|Option '-buffersize' needs a value")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 1 said)
+    list(GET case 0 words)
+    string(REPLACE "," ";" words "${words}")
+    execute_process(COMMAND ${WRAP} ${PROG} -mute ${words} ${ROM} WORKING_DIRECTORY ${WORK}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(words MATCHES "^${ROM}")  # the option last, with nothing after it
+      execute_process(COMMAND ${WRAP} ${PROG} -mute ${words} WORKING_DIRECTORY ${WORK}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    endif()
+    string(FIND "${err}" "${said}\n" at)
+    if(NOT rc EQUAL 1 OR NOT at EQUAL 0 OR NOT out MATCHES "\nusage: quorvel")
+      message(FATAL_ERROR "${words}: exit ${rc}\n${out}\n${err}")
+    endif()
+  endforeach()
 elseif(MODE STREQUAL "missing-rom")
   # A ROM that cannot be loaded: the message names the file and the reason.
   file(MAKE_DIRECTORY ${WORK}/folder.sfc)
@@ -59,8 +80,51 @@ elseif(MODE STREQUAL "missing-rom")
       message(FATAL_ERROR "${rom}: exit ${rc}, stdout '${out}', stderr '${err}'")
     endif()
   endforeach()
+  # A plain cartridge given as the slot A cartridge of a set is named as it is.
+  file(COPY_FILE ${ROM} ${WORK}/plain.sfc)
+  execute_process(COMMAND ${WRAP} ${PROG} -mute -multi -carta ${WORK}/plain.sfc WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${err}" "Can't start ROM \"${WORK}/plain.sfc\": it is neither a Sufami Turbo game nor a cartridge with a satellite slot.\n" at)
+  if(NOT rc EQUAL 1 OR at LESS 0)
+    message(FATAL_ERROR "-multi -carta: exit ${rc}, stdout '${out}', stderr '${err}'")
+  endif()
+  # Archives that fail to read, and a file too small to be an image.
+  include(${CMAKE_CURRENT_LIST_DIR}/bad_images.cmake)
+  qvl_write_bad_images(${WORK} ${ROM})
+  foreach(case IN LISTS QVL_BAD_IMAGES)
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 rom)
+    list(GET case 1 why)
+    execute_process(COMMAND ${WRAP} ${PROG} -mute ${WORK}/${rom} WORKING_DIRECTORY ${WORK}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 1 OR NOT err MATCHES "Can't start ROM \"[^\"]*/${rom}\": ${why}\\.\n")
+      message(FATAL_ERROR "${rom}: exit ${rc}, stdout '${out}', stderr '${err}'")
+    endif()
+  endforeach()
   if(EXISTS ${WORK}/sram)
     message(FATAL_ERROR "a failed load ran the save steps")
+  endif()
+elseif(MODE STREQUAL "config-mistakes")
+  # Each mistake of the configuration file is one line with the file, the
+  # line and the key; a key of the options file that names no key says its
+  # button has none. The start then ends on a game that is not there, so
+  # nothing waits.
+  file(WRITE ${WORK}/my.conf "[Sound]\nRate = fast\nInputRate = 99999\n[Display]\nNoSuchKey = 1\n")
+  file(WRITE ${WORK}/quorvel.cfg "k1buttona NOSUCHKEY\n")
+  execute_process(COMMAND ${PROG} -mute -conf ${WORK}/my.conf ${WORK}/none.sfc WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(f ${WORK}/my.conf)
+  foreach(line "${f}:2: Sound::Rate: 'fast' is not a number; the default 48000 stays"
+               "${f}:3: Sound::InputRate: 99999 is outside 31700-32300; the default 31950 stays"
+               "${f}:5: Display::NoSuchKey: unknown key"
+               "Unknown key name 'NOSUCHKEY' for k1buttona in the options file: that button has no key")
+    string(FIND "${err}" "${line}\n" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "no '${line}':\n${err}")
+    endif()
+  endforeach()
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "Can't start ROM")
+    message(FATAL_ERROR "exit ${rc}\n${err}")
   endif()
 elseif(MODE STREQUAL "rom-dir")
   # A bare name that exists only in the "rom" directory loads at the second

@@ -81,3 +81,67 @@ TEST(SoundDriver, ChannelMaskAndNoSound) {
   QvlCloseSoundDevice();
   NoSoundFlag = 0;
 }
+
+TEST(SoundDriver, ShortBufferTimesAreRaised) {
+  ResetFrontEnd();
+  NoSoundFlag = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QvlFitSoundBufferTime(5), 100);
+  EXPECT_EQ(QvlFitSoundBufferTime(100), 100);
+  EXPECT_EQ(QvlFitSoundBufferTime(210), 210);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "A sound buffer of 5 ms is too small for the device: using 100 ms.\n");
+  NoSoundFlag = 1;  // no device: nothing to raise, nothing said
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QvlFitSoundBufferTime(5), 5);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  NoSoundFlag = 0;
+}
+
+namespace {
+uint64_t PaceNow;
+uint64_t FakeNow() { return PaceNow; }
+void FakeSleep(uint64_t ns) { PaceNow += ns; }
+}  // namespace
+
+// The frame time follows the ring's level: on the level the console's rate,
+// off it up to 5 % faster or slower (a level that stays off, as it does with
+// the device held paused here, takes the whole 5 %), and far above it the
+// emulation waits for the device.
+TEST(SoundDriver, FramePacingFollowsTheRingLevel) {
+  ResetFrontEnd();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  NoSoundFlag = 0;
+  QvlCloseSoundDevice();
+  SoundBufferSize = 200;
+  ASSERT_EQ(QvlSetupSound(SoundBufferSize), 1);
+  SDL_PauseAudio(1);
+  const SPaceClock saved = PaceClock;
+  PaceClock = {FakeNow, FakeSleep};
+  PaceNow = 1000000000ull;
+  struct Case {
+    double level, lo, hi;  // frames a second
+  } cases[] = {{1.0, 60.0, 60.2}, {0.6, 63.1, 63.4}, {1.3, 57.1, 57.4}, {2.2, 30.0, 40.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.level);
+    QvlMuteSound(true);
+    QvlPaceFrame();  // a muted device starts the follower afresh
+    SDL_LockAudio();
+    QvlEmptyResampler(MainResampler);
+    SDL_UnlockAudio();
+    QvlMuteSound(false);
+    ASSERT_GT(QvlSoundBufferLevel(), -0.5);
+    while (QvlSoundBufferLevel() < c.level) QvlPushSoundFrame(&MainResampler, 0, 0);
+    for (int i = 0; i < 200; i++) QvlPaceFrame();
+    const uint64_t start = FrontEndState.NextFrameTime;
+    for (int i = 0; i < 600; i++) QvlPaceFrame();
+    const double fps = 600.0 / (double(FrontEndState.NextFrameTime - start) / 1e9);
+    EXPECT_GT(fps, c.lo);
+    EXPECT_LT(fps, c.hi);
+  }
+  QvlMuteSound(true);
+  EXPECT_LT(QvlSoundBufferLevel(), 0);
+  PaceClock = saved;
+  QvlCloseSoundDevice();
+  EXPECT_LT(QvlSoundBufferLevel(), 0);
+}

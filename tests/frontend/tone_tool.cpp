@@ -3,6 +3,8 @@
 //                                      sine, looping from its start)
 //   qvl-tone measure FILE RATE         prints "level L pitch P Hz" of 16-bit
 //                                      stereo sound (raw, or a WAV by name)
+//   qvl-tone analyse FILE RATE         prints "gaps G clicks C pitch P Hz"
+//                                      of a single tone played that way
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,9 +65,71 @@ static int Measure(const char *path, double rate) {
   return 0;
 }
 
+// The left channel of 16-bit stereo sound, raw or a WAV by name.
+static bool ReadLeft(const char *path, std::vector<int16_t> &left) {
+  FILE *f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "cannot open %s\n", path);
+    return false;
+  }
+  const size_t n = strlen(path);
+  if (n > 4 && !strcmp(path + n - 4, ".wav")) fseek(f, 44, SEEK_SET);
+  uint8_t b[4];
+  while (fread(b, 1, 4, f) == 4) left.push_back(int16_t(uint16_t(b[0] | b[1] << 8)));
+  fclose(f);
+  return true;
+}
+
+// Sound of one steady tone, between its first and its last sound: a gap is
+// a run of 16 or more zero samples (the device got silence); a click is a
+// sample that the two before it do not predict as a sine would (a sine
+// obeys x[i] = 2 cos(w) x[i-1] - x[i-2]), counted once per 16 samples. The
+// pitch counts zero crossings over the sound alone.
+static int Analyse(const char *path, double rate) {
+  std::vector<int16_t> x;
+  if (!ReadLeft(path, x)) return 1;
+  size_t first = 0, last = x.size();
+  while (first < x.size() && x[first] == 0) first++;
+  while (last > first && x[last - 1] == 0) last--;
+  std::vector<bool> gap(x.size(), false);
+  size_t gaps = 0;
+  for (size_t i = first; i < last;) {
+    size_t z = 0;
+    while (i + z < last && x[i + z] == 0) z++;
+    if (z >= 16) {
+      gaps++;
+      for (size_t k = i; k < i + z; k++) gap[k] = true;
+      i += z;
+    } else {
+      i += z ? z : 1;
+    }
+  }
+  size_t crossings = 0, count = 0;
+  for (size_t i = first + 1; i < last; i++) {
+    if (gap[i] || gap[i - 1]) continue;
+    crossings += (x[i] >= 0) != (x[i - 1] >= 0);
+    count++;
+  }
+  const double pitch = count ? double(crossings) / 2.0 * rate / double(count) : 0;
+  const double c2 = 2.0 * std::cos(2.0 * M_PI * pitch / rate);
+  // The track's own start (a sine cut in at its zero) is no click.
+  size_t clicks = 0, lastClick = 0;
+  for (size_t i = first + 16; i < last; i++) {
+    if (gap[i] || gap[i - 1] || gap[i - 2]) continue;
+    const double r = double(x[i]) - c2 * x[i - 1] + x[i - 2];
+    if (std::fabs(r) > 64 && (clicks == 0 || i - lastClick >= 16)) {
+      clicks++;
+      lastClick = i;
+    }
+  }
+  printf("gaps %zu clicks %zu pitch %.1f Hz\n", gaps, clicks, pitch);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   if (argc == 5 && !strcmp(argv[1], "track")) return Track(argv[2], atof(argv[3]), atol(argv[4]));
   if (argc == 4 && !strcmp(argv[1], "measure")) return Measure(argv[2], atof(argv[3]));
-  fprintf(stderr, "usage: qvl-tone track OUT.pcm HZ FRAMES | measure FILE RATE\n");
+  if (argc == 4 && !strcmp(argv[1], "analyse")) return Analyse(argv[2], atof(argv[3]));
+  fprintf(stderr, "usage: qvl-tone track OUT.pcm HZ FRAMES | measure FILE RATE | analyse FILE RATE\n");
   return 2;
 }

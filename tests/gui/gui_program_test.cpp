@@ -430,6 +430,24 @@ TEST(GuiFailures, FailedStartsAndSavesAreShown) {
       << r.out;
 }
 
+#ifdef QVL_SDLCOMP_BIN
+// The real emulator, started the way the window starts it, on a file that
+// holds no game: it ends its start with its reason and code 1, and the
+// window shows its requester.
+TEST(GuiFailures, TheEmulatorsRefusalIsShown) {
+  Install in("a");
+  in.File("Roms-Universal/Game.SFC", "no game in here");
+  in.File("quorvel.cfg", std::string(Cfg) + "region 1\n");
+  CopyFile(QVL_SDLCOMP_BIN, in.Path("quorvel-sdlCOMP"));
+  chmod(in.Path("quorvel-sdlCOMP").c_str(), 0755);
+  Install::Result r = in.Run("key RETURN\n", "--dump-tree", "SDL_VIDEODRIVER=dummy");
+  EXPECT_NE(r.out.find("it is too small to be a ROM image (15 bytes)."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("QuorvelGUI: Can't start Rom!! Game.SFC: the emulator ended with code 1. [OK]"),
+            std::string::npos)
+      << r.out;
+}
+#endif
+
 // Values a chooser has no entry for fall back to their defaults, shown and
 // used: the list of all categories, the compositing build, the first video
 // mode, the joystick button's own default.

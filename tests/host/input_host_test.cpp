@@ -86,6 +86,34 @@ TEST(DeviceNames, MapControlsReportsAndGoesOn) {
   QvlUnmapAllControls();
 }
 
+// An options-file key that names no key leaves its button without one, as
+// the message says: the key its label is named after does not press it.
+TEST(GuiOptionNames, AButtonWithoutAKeyHasNone) {
+  char pattern[] = "/tmp/qvl-input-nokey-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(pattern), 0);
+  FILE *f = fopen("quorvel.cfg", "w");
+  ASSERT_NE(f, nullptr);
+  fputs("k1buttona NOSUCHKEY\n", f);
+  fclose(f);
+  ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+  QvlLoadGuiOptions();
+  testing::internal::CaptureStderr();
+  QvlSetDefaultControls();
+  QvlMapControls();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Unknown key name 'NOSUCHKEY' for k1buttona in the options file: that button has no key\n");
+  EXPECT_EQ(QvlLookupBinding(uint32_t(SDLK_d)).type, CmdNone);
+  EXPECT_EQ(QvlLookupBinding(uint32_t(SDLK_c)).type, CmdJoypadButton);  // k1buttonb keeps its key
+  EXPECT_EQ(KeyNameTable["SDLK_d"], 0u);
+  QvlUnmapAllControls();
+  unlink("quorvel.cfg");
+  ASSERT_EQ(chdir(old), 0);
+  rmdir(pattern);
+}
+
 TEST(GuiOptionNames, KeyCodes) {
   ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
   EXPECT_EQ(QvlKeyCodeFromGuiName("CURSOR_UP"), uint32_t(SDLK_UP));

@@ -150,10 +150,52 @@ TEST_F(LoaderTest, GzipImageAndDamagedGzip) {
   ASSERT_EQ(ReadImage(dir.File("g.sfc")), 0x20000u);
   EXPECT_EQ(memcmp(Memory.ROM, data.data(), data.size()), 0);
 
-  std::vector<uint8_t> packed = ReadFile(dir.File("g.sfc"));
-  for (size_t i = packed.size() / 3; i < packed.size() / 3 + 64; i++) packed[i] ^= 0x5A;
-  WriteFile(dir.File("bad.sfc"), packed);
-  EXPECT_EQ(ReadImage(dir.File("bad.sfc")), 0u);  // an error, never a huge count
+  // Damaged, cut short, or failing the check of its trailer: no image, and
+  // the reason is kept for the message.
+  const std::vector<uint8_t> good = ReadFile(dir.File("g.sfc"));
+  std::vector<uint8_t> damaged = good, cut(good.begin(), good.begin() + long(good.size() * 2 / 3)), check = good;
+  for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 64; i++) damaged[i] ^= 0x5A;
+  check[check.size() - 8] ^= 0xFF;  // the CRC-32 of the data
+  struct Case {
+    const char *name;
+    const std::vector<uint8_t> *bytes;
+    const char *why;
+  } cases[] = {{"bad.sfc", &damaged, "the compressed file is damaged ("},
+               {"cut.sfc", &cut, "the compressed file ends early"},
+               {"check.sfc", &check, "the compressed file is damaged (incorrect data check)"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir.File(c.name), *c.bytes);
+    EXPECT_EQ(ReadImage(dir.File(c.name)), 0u);  // an error, never a huge count
+    EXPECT_EQ(std::string(QvlRomLoadError()).rfind(c.why, 0), 0u) << QvlRomLoadError();
+    EXPECT_FALSE(Load(dir.File(c.name)));
+  }
+}
+
+// Less than 32 KB of image (after a copier header) cannot hold the header
+// and vectors that every layout reads: the load fails and says why.
+TEST_F(LoaderTest, ImagesUnder32KBAreRefused) {
+  struct Case {
+    uint32_t size;
+    bool loads;
+    const char *why;
+  } cases[] = {{0x7FFF, false, "it is too small to be a ROM image (32767 bytes)"},
+               {0x6200, false, "it is too small to be a ROM image (24576 bytes)"},  // headered
+               {0x8000, true, ""},
+               {0x8200, true, ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteFile(dir.File("small.sfc"), LoRomImage(c.size < 0x8000 ? 0x8000 : c.size));
+    std::vector<uint8_t> file = ReadFile(dir.File("small.sfc"));
+    file.resize(c.size);
+    WriteFile(dir.File("small.sfc"), file);
+    StdoutCapture quiet;
+    EXPECT_EQ(Load(dir.File("small.sfc")), c.loads);
+    quiet.Take();
+    if (!c.loads) {
+      EXPECT_STREQ(QvlRomLoadError(), c.why);
+    }
+  }
 }
 
 TEST_F(LoaderTest, OverlongPathIsRefused) {
@@ -216,6 +258,15 @@ TEST_F(LoaderTest, ZipMemberChoice) {
       EXPECT_NE(msg.find("Invalid Zip archive."), std::string::npos);
     }
   }
+}
+
+// A zip whose only member is a text is no cartridge.
+TEST_F(LoaderTest, ZipWithoutAnImageIsRefused) {
+  WriteZip(dir.File("text.zip"), {{"readme.txt", std::vector<uint8_t>(2048, 'T')}});
+  StdoutCapture cap;
+  EXPECT_FALSE(Load(dir.File("text.zip")));
+  EXPECT_NE(cap.Take().find("Invalid Zip archive."), std::string::npos);
+  EXPECT_STREQ(QvlRomLoadError(), "not a Zip archive with a ROM image in it");
 }
 
 TEST_F(LoaderTest, ZipMembersStayInsideTheRomArea) {

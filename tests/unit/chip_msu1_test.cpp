@@ -332,6 +332,22 @@ TEST_F(MSU1Test, FullRingDropsFrames) {
   EXPECT_EQ(out[2].first, 30);
 }
 
+// A clear silences what the ring held when it was asked for and keeps its
+// length; what the unit put in after the request plays.
+TEST_F(MSU1Test, ClearSilencesWhatCameBefore) {
+  QvlAllocateResampler(MSU1Resampler, 64);
+  MSU1Resampler.Step = 1.0f;
+  for (int i = 1; i <= 5; i++) QvlPushSoundFrame(&MSU1Resampler, int16_t(i), int16_t(-i));
+  QvlRequestMSU1RingClear();
+  for (int i = 6; i <= 7; i++) QvlPushSoundFrame(&MSU1Resampler, int16_t(i), int16_t(-i));
+  const Frames out = Drain();
+  ASSERT_EQ(out.size(), 7u);
+  for (size_t i = 0; i < 5; i++) EXPECT_TRUE(out[i].first == 0 && out[i].second == 0) << i;
+  EXPECT_EQ(out[5].first, 6);
+  EXPECT_EQ(out[6].second, -7);
+  EXPECT_FALSE(QvlMSU1RingClearPending());
+}
+
 TEST_F(MSU1Test, PostLoadReopensAPlayingTrack) {
   Put("game-1.pcm", Track(Ramp(100, 10), 0));
   Reset();
@@ -342,7 +358,11 @@ TEST_F(MSU1Test, PostLoadReopensAPlayingTrack) {
   MSU1CloseStreams();
   MSU1State.MSU1_AUDIO_POS = 8 + 4 * 50;
   Quiet(MSU1PostLoadState);
-  EXPECT_TRUE(Drain().empty());  // the ring was emptied
+  // What the ring held is silenced, not dropped: it stays as long as the
+  // main ring's sound of the same time.
+  const Frames before = Drain();
+  EXPECT_FALSE(before.empty());
+  for (const auto &f : before) EXPECT_TRUE(f.first == 0 && f.second == 0);
   Run(1);
   EXPECT_EQ(Drain().at(0).first, 510);
   MSU1CloseStreams();

@@ -60,15 +60,19 @@ TEST(ChipRoms, MSU1) {
   for (int i = 0; i < 4; i++) EXPECT_EQ(run.wram[8 + i], data[0x10 + i]) << i;
   EXPECT_EQ(run.wram[12], data[0x100]);
   EXPECT_EQ(run.wram[13], 0x32);
-  // The sound unit runs the track into the MSU-1 ring (emptied by the reset
-  // once its consumer has come by).
+  // The sound unit runs the track into the MSU-1 ring, after the silence
+  // of the frames before it started (what came before the reset is
+  // silenced once its consumer has come by).
   QvlMixSoundOutput(none, 0);
   MSU1Resampler.Step = 1.0f;
   QvlRunFrame();
-  std::vector<int16_t> out(64);
-  ASSERT_EQ(QvlResampleAvailable(MSU1Resampler, out.data(), 64), 64);
-  EXPECT_EQ(out[0], 0x1234);
-  EXPECT_EQ(out[1], int16_t(0xEDCC));
+  std::vector<int16_t> out(1 << 16);
+  const int32_t n = QvlResampleAvailable(MSU1Resampler, out.data(), int32_t(out.size()));
+  int32_t first = 0;
+  while (first < n && out[size_t(first)] == 0) first++;
+  ASSERT_LT(first + 1, n);
+  EXPECT_EQ(out[size_t(first)], 0x1234);
+  EXPECT_EQ(out[size_t(first) + 1], int16_t(0xEDCC));
   MSU1CloseStreams();
   EmulatorSettings.HasMSU1 = false;
 }

@@ -554,6 +554,8 @@ int main(int argc, char **argv) {
   }
   if (!Memory.LoadRomFile(run.rom.c_str())) {
     fprintf(stderr, "quorvel-headless: cannot load ROM image %s\n", run.rom.c_str());
+    const char *why = QvlRomLoadError();
+    fprintf(stderr, "Can't start ROM \"%s\": %s.\n", run.rom.c_str(), why[0] ? why : "it is not a ROM image");
     Memory.FreeBuffers();
     return 1;
   }
