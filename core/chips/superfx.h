@@ -147,6 +147,9 @@ void FlushPixels();
 // A plotted pixel of colour c outside the waiting group (key as PixelCache
 // holds it), in the current colour mode.
 void PlotOutsideGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c);
+// The same in a colour mode of Planes bit planes.
+template <uint32_t Planes>
+void PlotNewGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c);
 // Writes the waiting pixels; before anything that reads or writes the RAM.
 inline void SyncPixels() {
   if (Pixels.mask) FlushPixels();

@@ -1,7 +1,9 @@
-// The Super FX instruction set: one routine per opcode, register and ALT map,
-// generated from templates into the dispatch table, and the execution loop.
+// The Super FX instruction set: the dispatch table, one routine per opcode,
+// register and ALT map generated from the instructions of superfx_ops.inc,
+// and the execution loops.
 #include <utility>
 #include "chips/superfx.h"
+#include "chips/superfx_ops.inc"
 #include "force_inline.h"
 
 using namespace gsu;
@@ -12,499 +14,83 @@ namespace {
 
 SSuperFXState &g = SuperFXState;
 
-inline uint32_t R(uint32_t n) { return g.avReg[n] & 0xFFFF; }
-inline bool OV() { return g.vOverflow < -0x8000 || g.vOverflow > 0x7FFF; }
-inline int32_t OVWord(uint32_t bit) { return bit ? 0x10000 : 0; }
-// Takes the operand byte in the pipe and refills the pipe from the next one.
-inline uint8_t TakeByte() {
-  uint8_t v = g.vPipe;
-  Advance();
-  g.vPipe = Fetch(g.avReg[15]);
-  return v;
-}
-inline uint32_t TakeWord() {
-  uint32_t lo = TakeByte();
-  return lo | TakeByte() << 8;
-}
-inline uint32_t RamWord(uint32_t a) { return g.pvRamBank[a & 0xFFFF] | g.pvRamBank[(a ^ 1) & 0xFFFF] << 8; }
-inline void PutRamWord(uint32_t a, uint32_t v) {
-  g.pvRamBank[a & 0xFFFF] = uint8_t(v);
-  g.pvRamBank[(a ^ 1) & 0xFFFF] = uint8_t(v >> 8);
-}
-// Ends an instruction that writes its result to D and sets S and Z from it.
-inline void ResultSZ(uint32_t v) {
-  Advance();
-  SetDest(v);
-  SetSZ(v & 0xFFFF);
-  ClearPrefix();
-}
-
-// ---- Control ----------------------------------------------------------------
-
-void Stop() {
-  g.vStatusReg &= ~SFR_GO;
-  if (!(g.pvRegisterWindow[0x37] & 0x80)) g.vStatusReg |= SFR_IRQ;
-  g.vPlotOptionReg = 0;
-  g.vCounter = g.vInstCount = 0;
-  g.vPipe = 1;
-  Advance();
-  ClearPrefix();
-}
-void Nop() {
-  Advance();
-  ClearPrefix();
-}
-void Cache() {
-  uint32_t base = R(15) & 0xFFF0;
-  if (!(g.vCacheBaseReg == base && g.bCacheActive)) {
-    SuperFXFlushCache();
-    g.bCacheActive = 1;
-    g.vCacheBaseReg = base;
-  }
-  Advance();
-  ClearPrefix();
-}
-void Loop() {
-  uint32_t c = (g.avReg[12] - 1) & 0xFFFF;
-  g.avReg[12] = c;
-  SetSZ(c);
-  Advance();
-  if (c) g.avReg[15] = R(13);
-  ClearPrefix();
-}
-template <uint32_t Bits>
-struct Alt {
-  static void Run() {
-    g.vStatusReg = (g.vStatusReg | Bits) & ~SFR_B;
-    Advance();
-  }
-};
-
-enum Cond { kBra, kBge, kBlt, kBne, kBeq, kBpl, kBmi, kBcc, kBcs, kBvc, kBvs };
-template <uint32_t C>
-struct Branch {
-  static void Run() {
-    int32_t e = int8_t(TakeByte());
-    bool s = g.vSign & 0x8000, z = (g.vZero & 0xFFFF) == 0, cy = g.vCarry != 0, ov = OV();
-    bool taken = C == kBra   ? true
-                 : C == kBge ? s == ov
-                 : C == kBlt ? s != ov
-                 : C == kBne ? !z
-                 : C == kBeq ? z
-                 : C == kBpl ? !s
-                 : C == kBmi ? s
-                 : C == kBcc ? !cy
-                 : C == kBcs ? cy
-                 : C == kBvc ? !ov
-                             : ov;
-    if (taken)
-      g.avReg[15] = (g.avReg[15] + e) & 0xFFFF;
-    else
-      Advance();
-  }
-};
-
-template <uint32_t N>
-struct Jmp {
-  static void Run() {
-    uint32_t target = R(N);
-    Advance();
-    g.avReg[15] = target;
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Ljmp {
-  static void Run() {
-    uint32_t target = Source();
-    DropPixelGroup();
-    g.vPrgBankReg = R(N) & 0x7F;
-    g.pvPrgBank = g.apvRomBankTable[g.vPrgBankReg];
-    Advance();
-    g.avReg[15] = target;
-    SuperFXFlushCache();
-    g.bCacheActive = 1;
-    g.vCacheBaseReg = target & 0xFFF0;
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Link {
-  static void Run() {
-    g.avReg[11] = (R(15) + N) & 0xFFFF;
-    Advance();
-    ClearPrefix();
-  }
-};
-
-// ---- Prefixes and moves -----------------------------------------------------
-
-template <uint32_t N>
-struct To {
-  static void Run() {
-    if (g.vStatusReg & SFR_B) {
-      uint32_t v = Source();
-      Advance();
-      SetReg(N, v);
-      ClearPrefix();
-    } else {
-      g.pvDreg = &g.avReg[N];
-      Advance();
-    }
-  }
-};
-template <uint32_t N>
-struct With {
-  static void Run() {
-    g.vStatusReg |= SFR_B;
-    g.pvSreg = g.pvDreg = &g.avReg[N];
-    Advance();
-  }
-};
-template <uint32_t N>
-struct From {
-  static void Run() {
-    if (g.vStatusReg & SFR_B) {
-      uint32_t v = R(N);
-      Advance();
-      SetDest(v);
-      SetSZ(v);
-      g.vOverflow = OVWord(v & 0x80);
-      ClearPrefix();
-    } else {
-      g.pvSreg = &g.avReg[N];
-      Advance();
-    }
-  }
-};
-template <uint32_t N>
-struct Ibt {
-  static void Run() {
-    uint32_t v = uint32_t(int32_t(int8_t(TakeByte())));
-    Advance();
-    SetReg(N, v);
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Iwt {
-  static void Run() {
-    uint32_t v = TakeWord();
-    Advance();
-    SetReg(N, v);
-    ClearPrefix();
-  }
-};
-
-// ---- RAM and ROM ------------------------------------------------------------
-
-template <uint32_t N>
-struct Stw {
-  static void Run() {
-    SyncPixels();
-    uint32_t a = R(N);
-    PutRamWord(a, Source());
-    g.vLastRamAdr = a;
-    Advance();
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Stb {
-  static void Run() {
-    SyncPixels();
-    uint32_t a = R(N);
-    g.pvRamBank[a] = uint8_t(Source());
-    g.vLastRamAdr = a;
-    Advance();
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Ldw {
-  static void Run() {
-    SyncPixels();
-    uint32_t a = R(N);
-    g.vLastRamAdr = a;
-    Advance();
-    SetDest(RamWord(a));
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Ldb {
-  static void Run() {
-    SyncPixels();
-    uint32_t a = R(N);
-    g.vLastRamAdr = a;
-    Advance();
-    SetDest(g.pvRamBank[a]);
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Lm {
-  static void Run() {
-    SyncPixels();
-    uint32_t a = TakeWord();
-    g.vLastRamAdr = a;
-    Advance();
-    SetReg(N, RamWord(a));
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Sm {
-  static void Run() {
-    SyncPixels();
-    uint32_t v = R(N);
-    uint32_t a = TakeWord();
-    PutRamWord(a, v);
-    g.vLastRamAdr = a;
-    Advance();
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Lms {
-  static void Run() {
-    SyncPixels();
-    uint32_t a = uint32_t(TakeByte()) << 1;
-    g.vLastRamAdr = a;
-    Advance();
-    SetReg(N, g.pvRamBank[a] | g.pvRamBank[a + 1] << 8);
-    ClearPrefix();
-  }
-};
-template <uint32_t N>
-struct Sms {
-  static void Run() {
-    SyncPixels();
-    uint32_t v = R(N);
-    uint32_t a = uint32_t(TakeByte()) << 1;
-    g.pvRamBank[a] = uint8_t(v);
-    g.pvRamBank[a + 1] = uint8_t(v >> 8);
-    g.vLastRamAdr = a;
-    Advance();
-    ClearPrefix();
-  }
-};
-void Sbk() {
-  SyncPixels();
-  PutRamWord(g.vLastRamAdr, Source());
-  Advance();
-  ClearPrefix();
-}
-void Ramb() {
-  g.vRamBankReg = Source() & 3;
-  g.pvRamBank = g.apvRamBank[g.vRamBankReg];
-  Advance();
-  ClearPrefix();
-}
-void Romb() {
-  DropPixelGroup();
-  g.vRomBankReg = Source() & 0x7F;
-  g.pvRomBank = g.apvRomBankTable[g.vRomBankReg];
-  Advance();
-  ClearPrefix();
-}
-template <uint32_t Alt>
-struct Getb {
-  static void Run() {
-    uint32_t b = g.vRomBuffer, s = Source(), v;
-    if (Alt == 0) v = b;
-    else if (Alt == 1) v = (s & 0xFF) | b << 8;
-    else if (Alt == 2) v = (s & 0xFF00) | b;
-    else v = uint32_t(int32_t(int8_t(b)));
-    Advance();
-    SetDest(v);
-    ClearPrefix();
-  }
-};
-
-// ---- Arithmetic and logic ---------------------------------------------------
-
-template <uint32_t N, bool Imm, bool Carry>
-struct Add {
-  static void Run() {
-    uint32_t v = Imm ? N : R(N), s = Source();
-    uint32_t r = s + v + (Carry && g.vCarry ? 1 : 0);
-    g.vCarry = r >= 0x10000;
-    g.vOverflow = OVWord(~(v ^ s) & (v ^ r) & 0x8000);
-    ResultSZ(r);
-  }
-};
-// Borrow: SBC; Write false: CMP.
-template <uint32_t N, bool Imm, bool Borrow, bool Write>
-struct Sub {
-  static void Run() {
-    uint32_t v = Imm ? N : R(N), s = Source();
-    int32_t r = int32_t(s) - int32_t(v) - (Borrow && !g.vCarry ? 1 : 0);
-    uint32_t u = uint32_t(r);
-    g.vCarry = r >= 0;
-    g.vOverflow = OVWord((v ^ s) & (s ^ u) & 0x8000);
-    if (Write) {
-      ResultSZ(u);
-    } else {
-      SetSZ(u & 0xFFFF);
-      Advance();
-      ClearPrefix();
-    }
-  }
-};
-enum LogicKind { kAnd, kBic, kOr, kXor };
-template <uint32_t N, bool Imm, uint32_t K>
-struct Logic {
-  static void Run() {
-    uint32_t v = Imm ? N : R(N), s = Source();
-    ResultSZ(K == kAnd ? s & v : K == kBic ? s & ~v : K == kOr ? s | v : s ^ v);
-  }
-};
-template <uint32_t N, bool Imm, bool Signed>
-struct Mult {
-  static void Run() {
-    uint32_t v = Imm ? N : R(N), s = Source();
-    uint32_t r = Signed ? uint32_t(int32_t(int8_t(s)) * int32_t(int8_t(v))) : (s & 0xFF) * (v & 0xFF);
-    ResultSZ(r);
-  }
-};
-template <uint32_t N, bool Dec>
-struct IncDec {
-  static void Run() {
-    uint32_t v = (g.avReg[N] + (Dec ? 0xFFFF : 1)) & 0xFFFF;
-    Advance();
-    SetReg(N, v);
-    SetSZ(v);
-    ClearPrefix();
-  }
-};
-void Not() { ResultSZ(~Source()); }
-void Swap() {
-  uint32_t s = Source();
-  ResultSZ((s >> 8) | (s << 8));
-}
-void Sex() { ResultSZ(uint32_t(int32_t(int8_t(Source())))); }
-void Lob() {
-  uint32_t v = Source() & 0xFF;
-  ResultSZ(v);
-  g.vSign = v << 8;
-}
-void Hib() {
-  uint32_t v = Source() >> 8;
-  ResultSZ(v);
-  g.vSign = v << 8;
-}
-void Lsr() {
-  uint32_t s = Source();
-  g.vCarry = s & 1;
-  ResultSZ(s >> 1);
-}
-void Asr() {
-  uint32_t s = Source();
-  g.vCarry = s & 1;
-  ResultSZ((s >> 1) | (s & 0x8000));
-}
-void Div2() {
-  uint32_t s = Source();
-  g.vCarry = s & 1;
-  ResultSZ(s == 0xFFFF ? 0 : (s >> 1) | (s & 0x8000));
-}
-void Rol() {
-  uint32_t s = Source(), r = (s << 1) | (g.vCarry ? 1 : 0);
-  g.vCarry = (s >> 15) & 1;
-  ResultSZ(r);
-}
-void Ror() {
-  uint32_t s = Source(), r = (s >> 1) | (g.vCarry ? 0x8000 : 0);
-  g.vCarry = s & 1;
-  ResultSZ(r);
-}
-void Fmult() {
-  uint32_t p = uint32_t(int32_t(int16_t(Source())) * int32_t(int16_t(R(6))));
-  g.vCarry = (p >> 15) & 1;
-  ResultSZ(p >> 16);
-}
-void Lmult() {
-  uint32_t p = uint32_t(int32_t(int16_t(Source())) * int32_t(int16_t(R(6))));
-  Advance();
-  SetReg(4, p);
-  SetDest(p >> 16);
-  g.vCarry = (g.avReg[4] >> 15) & 1;
-  SetSZ((p >> 16) & 0xFFFF);
-  ClearPrefix();
-}
-void Merge() {
-  uint32_t r = (R(7) & 0xFF00) | (R(8) >> 8);
-  Advance();
-  SetDest(r);
-  g.vSign = (r & 0x8080) ? 0x8000 : 0;
-  g.vZero = (r & 0xF0F0) ? 0 : 1;
-  g.vCarry = (r & 0xE0E0) ? 1 : 0;
-  g.vOverflow = OVWord(r & 0xC0C0);
-  ClearPrefix();
-}
-
 // ---- The table --------------------------------------------------------------
 
 typedef std::array<SuperFXRoutine, SUPERFX_TABLE_SIZE> Table;
 
-template <template <uint32_t> class Op, uint32_t From, uint32_t... I>
-constexpr void Fill(Table &t, uint32_t at, std::integer_sequence<uint32_t, I...>) {
-  ((t[at + From + I] = &Op<From + I>::Run), ...);
+// The routine of an instruction over the state in SuperFXState, and of one
+// with N in its opcode.
+template <class Op>
+void Routine() {
+  ops::Global c;
+  Op::Run(c);
 }
-template <uint32_t Count, template <uint32_t> class Op, uint32_t From = 0>
+template <class Op, uint32_t N>
+void RoutineN() {
+  ops::Global c;
+  Op::Run(c, N);
+}
+
+template <class Op, uint32_t From, uint32_t... I>
+constexpr void Fill(Table &t, uint32_t at, std::integer_sequence<uint32_t, I...>) {
+  ((t[at + From + I] = &RoutineN<Op, From + I>), ...);
+}
+template <uint32_t Count, class Op, uint32_t From = 0>
 constexpr void Family(Table &t, uint32_t alt, uint32_t opcode) {
   Fill<Op, From>(t, alt * 256 + opcode - From, std::make_integer_sequence<uint32_t, Count>());
 }
 
-template <uint32_t N> using AddR = Add<N, false, false>;
-template <uint32_t N> using AdcR = Add<N, false, true>;
-template <uint32_t N> using AddI = Add<N, true, false>;
-template <uint32_t N> using AdcI = Add<N, true, true>;
-template <uint32_t N> using SubR = Sub<N, false, false, true>;
-template <uint32_t N> using SbcR = Sub<N, false, true, true>;
-template <uint32_t N> using SubI = Sub<N, true, false, true>;
-template <uint32_t N> using CmpR = Sub<N, false, false, false>;
-template <uint32_t N> using AndR = Logic<N, false, kAnd>;
-template <uint32_t N> using BicR = Logic<N, false, kBic>;
-template <uint32_t N> using AndI = Logic<N, true, kAnd>;
-template <uint32_t N> using BicI = Logic<N, true, kBic>;
-template <uint32_t N> using OrR = Logic<N, false, kOr>;
-template <uint32_t N> using XorR = Logic<N, false, kXor>;
-template <uint32_t N> using OrI = Logic<N, true, kOr>;
-template <uint32_t N> using XorI = Logic<N, true, kXor>;
-template <uint32_t N> using MultR = Mult<N, false, true>;
-template <uint32_t N> using UmultR = Mult<N, false, false>;
-template <uint32_t N> using MultI = Mult<N, true, true>;
-template <uint32_t N> using UmultI = Mult<N, true, false>;
-template <uint32_t N> using Inc = IncDec<N, false>;
-template <uint32_t N> using Dec = IncDec<N, true>;
+using ops::kBra;
+using ToOrMove = ops::ByB<ops::To, ops::Move>;
+using FromOrMoves = ops::ByB<ops::From, ops::Moves>;
+using AddR = ops::Add<false, false>;
+using AdcR = ops::Add<false, true>;
+using AddI = ops::Add<true, false>;
+using AdcI = ops::Add<true, true>;
+using SubR = ops::Sub<false, false, true>;
+using SbcR = ops::Sub<false, true, true>;
+using SubI = ops::Sub<true, false, true>;
+using CmpR = ops::Sub<false, false, false>;
+using AndR = ops::Logic<false, ops::kAnd>;
+using BicR = ops::Logic<false, ops::kBic>;
+using AndI = ops::Logic<true, ops::kAnd>;
+using BicI = ops::Logic<true, ops::kBic>;
+using OrR = ops::Logic<false, ops::kOr>;
+using XorR = ops::Logic<false, ops::kXor>;
+using OrI = ops::Logic<true, ops::kOr>;
+using XorI = ops::Logic<true, ops::kXor>;
+using MultR = ops::Mult<false, true>;
+using UmultR = ops::Mult<false, false>;
+using MultI = ops::Mult<true, true>;
+using UmultI = ops::Mult<true, false>;
+using Inc = ops::IncDec<false>;
+using Dec = ops::IncDec<true>;
 
 constexpr Table MakeTable() {
   Table t{};
   for (uint32_t alt = 0; alt < 4; alt++) {
     SuperFXRoutine *row = &t[alt * 256];
     bool a1 = alt & 1, a2 = alt & 2;
-    row[0x00] = Stop;
-    row[0x01] = Nop;
-    row[0x02] = Cache;
-    row[0x03] = Lsr;
-    row[0x04] = Rol;
-    Family<11, Branch, kBra>(t, alt, 0x05);
-    Family<16, To>(t, alt, 0x10);
-    Family<16, With>(t, alt, 0x20);
-    if (a1) Family<12, Stb>(t, alt, 0x30);
-    else Family<12, Stw>(t, alt, 0x30);
-    row[0x3C] = Loop;
-    row[0x3D] = Alt<SFR_ALT1>::Run;
-    row[0x3E] = Alt<SFR_ALT2>::Run;
-    row[0x3F] = Alt<SFR_ALT1 | SFR_ALT2>::Run;
-    if (a1) Family<12, Ldb>(t, alt, 0x40);
-    else Family<12, Ldw>(t, alt, 0x40);
+    row[0x00] = Routine<ops::Stop>;
+    row[0x01] = Routine<ops::Nop>;
+    row[0x02] = Routine<ops::Cache>;
+    row[0x03] = Routine<ops::Lsr>;
+    row[0x04] = Routine<ops::Rol>;
+    Family<11, ops::Branch, kBra>(t, alt, 0x05);
+    Family<16, ToOrMove>(t, alt, 0x10);
+    Family<16, ops::With>(t, alt, 0x20);
+    if (a1) Family<12, ops::Stb>(t, alt, 0x30);
+    else Family<12, ops::Stw>(t, alt, 0x30);
+    row[0x3C] = Routine<ops::Loop>;
+    row[0x3D] = Routine<ops::Alt<SFR_ALT1>>;
+    row[0x3E] = Routine<ops::Alt<SFR_ALT2>>;
+    row[0x3F] = Routine<ops::Alt<SFR_ALT1 | SFR_ALT2>>;
+    if (a1) Family<12, ops::Ldb>(t, alt, 0x40);
+    else Family<12, ops::Ldw>(t, alt, 0x40);
     row[0x4C] = a1 ? SuperFXRpix0 : SuperFXPlot0;
-    row[0x4D] = Swap;
+    row[0x4D] = Routine<ops::Swap>;
     row[0x4E] = a1 ? SuperFXCmode : SuperFXColor;
-    row[0x4F] = Not;
+    row[0x4F] = Routine<ops::Not>;
     if (alt == 0) Family<16, AddR>(t, alt, 0x50);
     if (alt == 1) Family<16, AdcR>(t, alt, 0x50);
     if (alt == 2) Family<16, AddI>(t, alt, 0x50);
@@ -513,7 +99,7 @@ constexpr Table MakeTable() {
     if (alt == 1) Family<16, SbcR>(t, alt, 0x60);
     if (alt == 2) Family<16, SubI>(t, alt, 0x60);
     if (alt == 3) Family<16, CmpR>(t, alt, 0x60);
-    row[0x70] = Merge;
+    row[0x70] = Routine<ops::Merge>;
     if (alt == 0) Family<15, AndR, 1>(t, alt, 0x71);
     if (alt == 1) Family<15, BicR, 1>(t, alt, 0x71);
     if (alt == 2) Family<15, AndI, 1>(t, alt, 0x71);
@@ -522,31 +108,34 @@ constexpr Table MakeTable() {
     if (alt == 1) Family<16, UmultR>(t, alt, 0x80);
     if (alt == 2) Family<16, MultI>(t, alt, 0x80);
     if (alt == 3) Family<16, UmultI>(t, alt, 0x80);
-    row[0x90] = Sbk;
-    Family<4, Link, 1>(t, alt, 0x91);
-    row[0x95] = Sex;
-    row[0x96] = a1 ? Div2 : Asr;
-    row[0x97] = Ror;
-    if (a1) Family<6, Ljmp, 8>(t, alt, 0x98);
-    else Family<6, Jmp, 8>(t, alt, 0x98);
-    row[0x9E] = Lob;
-    row[0x9F] = a1 ? Lmult : Fmult;
-    if (alt == 0) Family<16, Ibt>(t, alt, 0xA0);
-    else if (alt == 2) Family<16, Sms>(t, alt, 0xA0);
-    else Family<16, Lms>(t, alt, 0xA0);
-    Family<16, From>(t, alt, 0xB0);
-    row[0xC0] = Hib;
+    row[0x90] = Routine<ops::Sbk>;
+    Family<4, ops::Link, 1>(t, alt, 0x91);
+    row[0x95] = Routine<ops::Sex>;
+    row[0x96] = a1 ? Routine<ops::Div2> : Routine<ops::Asr>;
+    row[0x97] = Routine<ops::Ror>;
+    if (a1) Family<6, ops::Ljmp, 8>(t, alt, 0x98);
+    else Family<6, ops::Jmp, 8>(t, alt, 0x98);
+    row[0x9E] = Routine<ops::Lob>;
+    row[0x9F] = a1 ? Routine<ops::Lmult> : Routine<ops::Fmult>;
+    if (alt == 0) Family<16, ops::Ibt>(t, alt, 0xA0);
+    else if (alt == 2) Family<16, ops::Sms>(t, alt, 0xA0);
+    else Family<16, ops::Lms>(t, alt, 0xA0);
+    Family<16, FromOrMoves>(t, alt, 0xB0);
+    row[0xC0] = Routine<ops::Hib>;
     if (alt == 0) Family<15, OrR, 1>(t, alt, 0xC1);
     if (alt == 1) Family<15, XorR, 1>(t, alt, 0xC1);
     if (alt == 2) Family<15, OrI, 1>(t, alt, 0xC1);
     if (alt == 3) Family<15, XorI, 1>(t, alt, 0xC1);
     Family<15, Inc>(t, alt, 0xD0);
-    row[0xDF] = !a2 ? SuperFXGetc : a1 ? Romb : Ramb;
+    row[0xDF] = !a2 ? SuperFXGetc : a1 ? Routine<ops::Romb> : Routine<ops::Ramb>;
     Family<15, Dec>(t, alt, 0xE0);
-    row[0xEF] = alt == 0 ? Getb<0>::Run : alt == 1 ? Getb<1>::Run : alt == 2 ? Getb<2>::Run : Getb<3>::Run;
-    if (alt == 0) Family<16, Iwt>(t, alt, 0xF0);
-    else if (alt == 2) Family<16, Sm>(t, alt, 0xF0);
-    else Family<16, Lm>(t, alt, 0xF0);
+    row[0xEF] = alt == 0   ? RoutineN<ops::Getb, 0>
+                : alt == 1 ? RoutineN<ops::Getb, 1>
+                : alt == 2 ? RoutineN<ops::Getb, 2>
+                           : RoutineN<ops::Getb, 3>;
+    if (alt == 0) Family<16, ops::Iwt>(t, alt, 0xF0);
+    else if (alt == 2) Family<16, ops::Sm>(t, alt, 0xF0);
+    else Family<16, ops::Lm>(t, alt, 0xF0);
   }
   t[SUPERFX_PLOT_ENTRY + 0] = SuperFXPlot0;
   t[SUPERFX_PLOT_ENTRY + 1] = SuperFXPlot1;
@@ -648,19 +237,84 @@ std::array<const void *, 2048> Targets(const void *const *byLabel) {
   return t;
 }
 
-// Set while PLOT needs neither dither nor the 8-bit colour rules (POR bits
-// 0 and 1 clear, colour mode 0-2): only a colour of 0 in its low 4 bits is
-// left out. Kept for the run by SuperFXExecute.
-bool plotPlain;
+// Whether PLOT needs neither dither nor the 8-bit colour rules (POR bits 0
+// and 1 clear, colour mode 0-2): only a colour of 0 in its low 4 bits is
+// left out.
 inline bool PlotIsPlain() { return !(g.vPlotOptionReg & 3) && g.vMode != 3; }
+
+// The binding of SuperFXExecute: the prefix state (the ALT bits and B in one
+// word), the S and D choice, the pipe, R15 and the program bank in locals,
+// written back before a routine of the table runs and at the end. R15 is
+// stored as a register before an instruction reads a register by number or S.
+struct Local : ops::Shared {
+  uint32_t pre, pipe, pc;
+  uint32_t *sp, *dp;
+  const uint8_t *bank;
+  bool plain;  // PlotIsPlain(), kept for the run
+
+  QVL_INLINE void Load() {
+    pre = (g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | (g.vStatusReg & SFR_B) >> 2;
+    sp = g.pvSreg;
+    dp = g.pvDreg;
+    pipe = g.vPipe;
+    pc = g.avReg[15];
+    bank = g.pvPrgBank;
+  }
+  QVL_INLINE void Save() {
+    g.vStatusReg = (g.vStatusReg & ~(SFR_ALT1 | SFR_ALT2 | SFR_B)) | (pre & 0x300) | (pre & kPrefixB) << 2;
+    g.pvSreg = sp;
+    g.pvDreg = dp;
+    g.vPipe = uint8_t(pipe);
+    g.avReg[15] = pc;
+  }
+
+  QVL_INLINE uint32_t R(uint32_t n) {
+    g.avReg[15] = pc;
+    return g.avReg[n] & 0xFFFF;
+  }
+  QVL_INLINE uint32_t Source() {
+    g.avReg[15] = pc;
+    return *sp & 0xFFFF;
+  }
+  // D written; R14 reloads the ROM buffer, R15 jumps.
+  QVL_INLINE void SetDest(uint32_t v) {
+    *dp = v & 0xFFFF;
+    if (__builtin_expect(dp >= &g.avReg[14], 0)) {
+      if (dp == &g.avReg[14])
+        ReloadRomBuffer();
+      else
+        pc = g.avReg[15];
+    }
+  }
+  QVL_INLINE void SetReg(uint32_t n, uint32_t v) {
+    gsu::SetReg(n, v);
+    if (n == 15) pc = g.avReg[15];
+  }
+  QVL_INLINE uint32_t Pc() const { return pc; }
+  QVL_INLINE void SetPc(uint32_t v) { pc = v; }
+  QVL_INLINE void Advance() { pc++; }
+  QVL_INLINE uint8_t TakeByte() {
+    const uint8_t v = uint8_t(pipe);
+    pc++;
+    pipe = bank[pc & 0xFFFF];
+    return v;
+  }
+  QVL_INLINE bool B() const { return pre & kPrefixB; }
+  QVL_INLINE void SetB() { pre |= kPrefixB; }
+  QVL_INLINE void SetAlt(uint32_t bits) { pre = (pre & (SFR_ALT1 | SFR_ALT2)) | bits; }
+  QVL_INLINE void SelectS(uint32_t n) { sp = &g.avReg[n]; }
+  QVL_INLINE void SelectD(uint32_t n) { dp = &g.avReg[n]; }
+  QVL_INLINE void ClearPrefix() {
+    pre = 0;
+    sp = dp = g.avReg;
+  }
+  QVL_INLINE bool PlotPlain() const { return plain; }
+};
 
 }  // namespace
 
-// The prefix state (ALT bits and B in one word, the S and D choice), the pipe
-// and R15 live in locals here and are written back before a routine of the
-// table runs and at the end; the rest of the state stays in SuperFXState, so
-// each labelled instruction does what its routine in the table does. R15 is
-// also stored before an instruction that may read it as a register.
+// The common instructions run over the binding Local; every other one goes
+// through its routine in the table.
 // For GCC: no pairing of neighbouring stores into vector moves, and no
 // common subexpressions, hoisting or tail merging across the targets, which
 // only add moves, spills and jumps to each instruction here.
@@ -680,315 +334,129 @@ uint32_t SuperFXExecute(uint32_t count) {
       &&ibt,  &&iwt,  &&inc,  &&dec,  &&add,  &&adc,  &&addi, &&adci, &&sub,  &&sbc,   &&subi,
       &&cmp,  &&and_, &&bic,  &&andi, &&bici, &&or_,  &&xor_, &&ori,  &&xori, &&color, &&plot};
   static const std::array<const void *, 2048> kTargets = Targets(kByLabel);
-  uint32_t *const r = g.avReg;
   const SuperFXRoutine *const table = SuperFXOpcodeTable.data();
-  uint32_t pre, pipe, pc, i, left = count;
-  uint32_t *sp, *dp;
-  const uint8_t *bank;
+  uint32_t i, left = count;
   bool going = true;
+  Local c;
 
-#define GSU_LOAD()                                                            \
-  pre = (g.vStatusReg & (SFR_ALT1 | SFR_ALT2)) | (g.vStatusReg & SFR_B) >> 2; \
-  sp = g.pvSreg;                                                              \
-  dp = g.pvDreg;                                                              \
-  pipe = g.vPipe;                                                             \
-  pc = r[15];                                                                 \
-  bank = g.pvPrgBank
-#define GSU_SAVE()                                                            \
-  g.vStatusReg = (g.vStatusReg & ~(SFR_ALT1 | SFR_ALT2 | SFR_B)) |          \
-                 (pre & 0x300) | (pre & kPrefixB) << 2;                       \
-  g.pvSreg = sp;                                                              \
-  g.pvDreg = dp;                                                              \
-  g.vPipe = uint8_t(pipe);                                                    \
-  r[15] = pc
-#define GSU_NEXT()                                                            \
-  do {                                                                        \
-    if (!left) goto out;                                                      \
-    left--;                                                                   \
-    i = pre | pipe;                                                           \
-    pipe = bank[pc & 0xFFFF];                                                 \
-    goto *kTargets[i];                                                        \
+// The next instruction: its opcode (with B and the ALT state) from the pipe,
+// the pipe refilled.
+#define GSU_NEXT()                  \
+  do {                              \
+    if (!left) goto out;            \
+    left--;                         \
+    i = c.pre | c.pipe;             \
+    c.pipe = c.bank[c.pc & 0xFFFF]; \
+    goto *kTargets[i];              \
   } while (0)
-// R15 as a register, for an instruction that reads registers by number or S.
-#define GSU_PC() r[15] = pc
-#define GSU_CLEAR()                                                           \
-  pre = 0;                                                                    \
-  sp = dp = r
-#define GSU_TAKE(v)                                                           \
-  v = pipe;                                                                   \
-  pc++;                                                                       \
-  pipe = bank[pc & 0xFFFF]
-// D written; R14 reloads the ROM buffer, R15 jumps.
-#define GSU_DEST(v)                                                           \
-  *dp = (v) & 0xFFFF;                                                         \
-  if (__builtin_expect(dp >= &r[14], 0)) {                                    \
-    if (dp == &r[14])                                                         \
-      ReloadRomBuffer();                                                      \
-    else                                                                      \
-      pc = r[15];                                                             \
-  }
-// Register n written by number.
-#define GSU_SETREG(n, v)                                                      \
-  SetReg(n, v);                                                               \
-  if ((n) == 15) pc = r[15]
-#define GSU_RESULT(v)                                                         \
-  do {                                                                        \
-    uint32_t res_ = (v);                                                      \
-    pc++;                                                                     \
-    GSU_DEST(res_);                                                           \
-    SetSZ(res_ & 0xFFFF);                                                     \
-    GSU_CLEAR();                                                              \
-    GSU_NEXT();                                                               \
-  } while (0)
-#define GSU_BRANCH(cond)                                                      \
-  do {                                                                        \
-    uint32_t e_;                                                              \
-    GSU_TAKE(e_);                                                             \
-    if (cond)                                                                 \
-      pc = (pc + uint32_t(int32_t(int8_t(e_)))) & 0xFFFF;                     \
-    else                                                                      \
-      pc++;                                                                   \
-    GSU_NEXT();                                                               \
-  } while (0)
+#define GSU_RUN(Op, ...) \
+  Op::Run(c, ##__VA_ARGS__); \
+  GSU_NEXT()
 
-  plotPlain = PlotIsPlain();
-  GSU_LOAD();
+  c.plain = PlotIsPlain();
+  c.Load();
   GSU_NEXT();
 
 cold:
-  GSU_SAVE();
+  c.Save();
   table[i & 0x3FF]();
-  if ((i & 0xFF) == 0x4E) plotPlain = PlotIsPlain();  // CMODE
-  GSU_LOAD();
+  if ((i & 0xFF) == 0x4E) c.plain = PlotIsPlain();  // CMODE
+  c.Load();
   if (g.vStatusReg & SFR_GO) GSU_NEXT();
   going = false;
   goto out;
 
 nop:
-  pc++;
-  GSU_CLEAR();
-  GSU_NEXT();
+  GSU_RUN(ops::Nop);
 alt1:
-  pre = (pre & 0x300) | SFR_ALT1;
-  pc++;
-  GSU_NEXT();
+  GSU_RUN(ops::Alt<SFR_ALT1>);
 alt2:
-  pre = (pre & 0x300) | SFR_ALT2;
-  pc++;
-  GSU_NEXT();
+  GSU_RUN(ops::Alt<SFR_ALT2>);
 alt3:
-  pre = SFR_ALT1 | SFR_ALT2;
-  pc++;
-  GSU_NEXT();
+  GSU_RUN(ops::Alt<SFR_ALT1 | SFR_ALT2>);
 to:
-  dp = &r[i & 15];
-  pc++;
-  GSU_NEXT();
-move: {
-  GSU_PC();
-  const uint32_t v = *sp & 0xFFFF, n = i & 15;
-  pc++;
-  GSU_SETREG(n, v);
-  GSU_CLEAR();
-  GSU_NEXT();
-}
+  GSU_RUN(ops::To, i & 15);
+move:
+  GSU_RUN(ops::Move, i & 15);
 with:
-  pre |= kPrefixB;
-  sp = dp = &r[i & 15];
-  pc++;
-  GSU_NEXT();
+  GSU_RUN(ops::With, i & 15);
 from:
-  sp = &r[i & 15];
-  pc++;
-  GSU_NEXT();
-moves: {
-  GSU_PC();
-  const uint32_t v = r[i & 15] & 0xFFFF;
-  pc++;
-  GSU_DEST(v);
-  SetSZ(v);
-  g.vOverflow = OVWord(v & 0x80);
-  GSU_CLEAR();
-  GSU_NEXT();
-}
-loop: {
-  uint32_t c = (r[12] - 1) & 0xFFFF;
-  r[12] = c;
-  SetSZ(c);
-  pc++;
-  if (__builtin_expect(c != 0, 1)) pc = r[13] & 0xFFFF;
-  GSU_CLEAR();
-  GSU_NEXT();
-}
+  GSU_RUN(ops::From, i & 15);
+moves:
+  GSU_RUN(ops::Moves, i & 15);
+loop:
+  GSU_RUN(ops::Loop);
 bra:
-  GSU_BRANCH(true);
+  GSU_RUN(ops::Branch, ops::kBra);
 bge:
-  GSU_BRANCH(bool(g.vSign & 0x8000) == OV());
+  GSU_RUN(ops::Branch, ops::kBge);
 blt:
-  GSU_BRANCH(bool(g.vSign & 0x8000) != OV());
+  GSU_RUN(ops::Branch, ops::kBlt);
 bne:
-  GSU_BRANCH((g.vZero & 0xFFFF) != 0);
+  GSU_RUN(ops::Branch, ops::kBne);
 beq:
-  GSU_BRANCH((g.vZero & 0xFFFF) == 0);
+  GSU_RUN(ops::Branch, ops::kBeq);
 bpl:
-  GSU_BRANCH(!(g.vSign & 0x8000));
+  GSU_RUN(ops::Branch, ops::kBpl);
 bmi:
-  GSU_BRANCH(g.vSign & 0x8000);
+  GSU_RUN(ops::Branch, ops::kBmi);
 bcc:
-  GSU_BRANCH(!g.vCarry);
+  GSU_RUN(ops::Branch, ops::kBcc);
 bcs:
-  GSU_BRANCH(g.vCarry);
+  GSU_RUN(ops::Branch, ops::kBcs);
 bvc:
-  GSU_BRANCH(!OV());
+  GSU_RUN(ops::Branch, ops::kBvc);
 bvs:
-  GSU_BRANCH(OV());
-ibt: {
-  uint32_t v;
-  GSU_TAKE(v);
-  pc++;
-  GSU_SETREG(i & 15, uint32_t(int32_t(int8_t(v))));
-  GSU_CLEAR();
-  GSU_NEXT();
-}
-iwt: {
-  uint32_t lo, hi;
-  GSU_TAKE(lo);
-  GSU_TAKE(hi);
-  pc++;
-  GSU_SETREG(i & 15, lo | hi << 8);
-  GSU_CLEAR();
-  GSU_NEXT();
-}
-inc: {
-  const uint32_t n = i & 15, v = (r[n] + 1) & 0xFFFF;
-  pc++;
-  GSU_SETREG(n, v);
-  SetSZ(v);
-  GSU_CLEAR();
-  GSU_NEXT();
-}
-dec: {
-  const uint32_t n = i & 15, v = (r[n] + 0xFFFF) & 0xFFFF;
-  pc++;
-  GSU_SETREG(n, v);
-  SetSZ(v);
-  GSU_CLEAR();
-  GSU_NEXT();
-}
-#define GSU_ADD(V, CARRY)                                                     \
-  do {                                                                        \
-    GSU_PC();                                                                 \
-    const uint32_t v = (V), s = *sp & 0xFFFF;                                 \
-    const uint32_t res = s + v + ((CARRY) && g.vCarry ? 1 : 0);               \
-    g.vCarry = res >= 0x10000;                                                \
-    g.vOverflow = OVWord(~(v ^ s) & (v ^ res) & 0x8000);                      \
-    GSU_RESULT(res);                                                          \
-  } while (0)
+  GSU_RUN(ops::Branch, ops::kBvs);
+ibt:
+  GSU_RUN(ops::Ibt, i & 15);
+iwt:
+  GSU_RUN(ops::Iwt, i & 15);
+inc:
+  GSU_RUN(Inc, i & 15);
+dec:
+  GSU_RUN(Dec, i & 15);
 add:
-  GSU_ADD(r[i & 15] & 0xFFFF, false);
+  GSU_RUN(AddR, i & 15);
 adc:
-  GSU_ADD(r[i & 15] & 0xFFFF, true);
+  GSU_RUN(AdcR, i & 15);
 addi:
-  GSU_ADD(i & 15, false);
+  GSU_RUN(AddI, i & 15);
 adci:
-  GSU_ADD(i & 15, true);
-#define GSU_SUB(V, BORROW, WRITE)                                             \
-  do {                                                                        \
-    GSU_PC();                                                                 \
-    const uint32_t v = (V), s = *sp & 0xFFFF;                                 \
-    const int32_t res = int32_t(s) - int32_t(v) - ((BORROW) && !g.vCarry ? 1 : 0); \
-    const uint32_t u = uint32_t(res);                                         \
-    g.vCarry = res >= 0;                                                      \
-    g.vOverflow = OVWord((v ^ s) & (s ^ u) & 0x8000);                         \
-    if (WRITE) GSU_RESULT(u);                                                 \
-    SetSZ(u & 0xFFFF);                                                        \
-    pc++;                                                                     \
-    GSU_CLEAR();                                                              \
-    GSU_NEXT();                                                               \
-  } while (0)
+  GSU_RUN(AdcI, i & 15);
 sub:
-  GSU_SUB(r[i & 15] & 0xFFFF, false, true);
+  GSU_RUN(SubR, i & 15);
 sbc:
-  GSU_SUB(r[i & 15] & 0xFFFF, true, true);
+  GSU_RUN(SbcR, i & 15);
 subi:
-  GSU_SUB(i & 15, false, true);
+  GSU_RUN(SubI, i & 15);
 cmp:
-  GSU_SUB(r[i & 15] & 0xFFFF, false, false);
+  GSU_RUN(CmpR, i & 15);
 and_:
-  GSU_PC();
-  GSU_RESULT(*sp & r[i & 15] & 0xFFFF);
+  GSU_RUN(AndR, i & 15);
 bic:
-  GSU_PC();
-  GSU_RESULT(*sp & ~r[i & 15] & 0xFFFF);
+  GSU_RUN(BicR, i & 15);
 andi:
-  GSU_PC();
-  GSU_RESULT(*sp & (i & 15));
+  GSU_RUN(AndI, i & 15);
 bici:
-  GSU_PC();
-  GSU_RESULT(*sp & ~(i & 15) & 0xFFFF);
+  GSU_RUN(BicI, i & 15);
 or_:
-  GSU_PC();
-  GSU_RESULT((*sp | r[i & 15]) & 0xFFFF);
+  GSU_RUN(OrR, i & 15);
 xor_:
-  GSU_PC();
-  GSU_RESULT((*sp ^ r[i & 15]) & 0xFFFF);
+  GSU_RUN(XorR, i & 15);
 ori:
-  GSU_PC();
-  GSU_RESULT((*sp | (i & 15)) & 0xFFFF);
+  GSU_RUN(OrI, i & 15);
 xori:
-  GSU_PC();
-  GSU_RESULT((*sp ^ (i & 15)) & 0xFFFF);
-color: {
-  GSU_PC();
-  uint32_t c = *sp & 0xFF;
-  const uint32_t por = g.vPlotOptionReg;
-  if (por & 4) c = (c & 0xF0) | (c >> 4);
-  if (por & 8) c = (g.vColorReg & 0xF0) | (c & 0x0F);
-  g.vColorReg = c;
-  pc++;
-  GSU_CLEAR();
-  GSU_NEXT();
-}
-plot: {  // the plotting routines' PLOT, with the common case of the pixel group in line
-  const uint32_t x = r[1], y = r[2];  // each use below takes only their low bits
-  pc++;
-  GSU_CLEAR();
-  r[1] = (x + 1) & 0xFFFF;
-  if ((y & 0xFF) >= g.vScreenHeight) GSU_NEXT();
-  const uint32_t colour = g.vColorReg & 0xFF;
-  uint32_t c = colour;
-  if (plotPlain) {
-    if (!(colour & 0x0F)) GSU_NEXT();
-  } else if (const uint32_t por = g.vPlotOptionReg; g.vMode == 3) {
-    if (!(por & 1) && (colour == 0 || (!(por & 0x10) && (por & 8) && !(colour & 0x0F)))) GSU_NEXT();
-  } else {
-    if (!(por & 1) && !(colour & 0x0F)) GSU_NEXT();
-    if ((por & 2) && ((x ^ y) & 1)) c = colour >> 4;
-  }
-  const uint32_t key = ((y << 16) | x) & 0xFF00F8;
-  if (key == Pixels.key) {
-    Pixels.colour[x & 7] = uint8_t(c);
-    Pixels.mask |= 0x80u >> (x & 7);
-  } else {
-    PlotOutsideGroup(x, y, key, c);
-  }
-  GSU_NEXT();
-}
+  GSU_RUN(XorI, i & 15);
+color:
+  GSU_RUN(ops::Color);
+plot:  // PLOT of any colour mode, with the plain case
+  GSU_RUN(ops::Plot<ops::kAnyMode>);
 
 out:
-  GSU_SAVE();
-#undef GSU_ADD
-#undef GSU_SUB
-#undef GSU_BRANCH
-#undef GSU_RESULT
-#undef GSU_SETREG
-#undef GSU_DEST
-#undef GSU_TAKE
-#undef GSU_CLEAR
-#undef GSU_PC
+  c.Save();
+#undef GSU_RUN
 #undef GSU_NEXT
-#undef GSU_SAVE
-#undef GSU_LOAD
   g.vCounter = going ? 0xFFFFFFFF : 0;  // as a count run out, or as STOP leaves it
   g.avReg[15] &= 0xFFFF;
   SyncPixels();

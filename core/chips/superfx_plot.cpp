@@ -2,6 +2,7 @@
 // mode, and the colour instructions COLOR, GETC and CMODE.
 #include "chips/superfx.h"
 #include <array>
+#include "chips/superfx_ops.inc"
 #include "force_inline.h"
 
 using namespace gsu;
@@ -70,10 +71,12 @@ bool ReadByProgram(const uint8_t *a) {
   return in(g.pvPrgBank) || in(g.pvRomBank);
 }
 
+}  // namespace
+
 // A pixel outside the group: writes the group and starts the pixel's own,
 // or writes the pixel at once where the program may read it.
 template <uint32_t Planes>
-QVL_NOINLINE void PlotNewGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c) {
+QVL_NOINLINE void gsu::PlotNewGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c) {
   if (Pixels.mask) WriteGroup<Planes>();
   Pixels.row = PixelRow(x, y);
   Pixels.colour[x & 7] = uint8_t(c);
@@ -85,26 +88,12 @@ QVL_NOINLINE void PlotNewGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c)
   Pixels.key = key;
 }
 
+namespace {
+
 template <uint32_t Mode>
 void Plot() {
-  uint32_t x = g.avReg[1] & 0xFFFF, y = g.avReg[2] & 0xFFFF;
-  Advance();
-  ClearPrefix();
-  g.avReg[1] = (x + 1) & 0xFFFF;
-  if ((y & 0xFF) >= g.vScreenHeight) return;
-  uint32_t colour = g.vColorReg & 0xFF, por = g.vPlotOptionReg;
-  uint32_t c = colour;
-  if (Mode == 3) {
-    if (!(por & 1) && (colour == 0 || (!(por & 0x10) && (por & 8) && !(colour & 0x0F)))) return;
-  } else {
-    if (!(por & 1) && !(colour & 0x0F)) return;
-    if ((por & 2) && ((x ^ y) & 1)) c = colour >> 4;
-  }
-  constexpr uint32_t planes = Mode == 0 ? 2 : Mode == 3 ? 8 : 4;
-  uint32_t key = ((y << 16) | x) & 0xFF00F8;
-  if (key != Pixels.key) return PlotNewGroup<planes>(x, y, key, c);
-  Pixels.colour[x & 7] = uint8_t(c);
-  Pixels.mask |= 0x80u >> (x & 7);
+  ops::Global c;
+  ops::Plot<Mode>::Run(c);
 }
 
 template <uint32_t Mode>
@@ -122,15 +111,6 @@ void Rpix() {
     if (row[PlaneOffset(k)] & mask) c |= 1u << k;
   g.avReg[0] = c;
   if (Mode == 3) g.vZero = c;
-}
-
-void SetColour(uint32_t c) {
-  c &= 0xFF;
-  if (g.vPlotOptionReg & 4) c = (c & 0xF0) | (c >> 4);
-  if (g.vPlotOptionReg & 8) c = (g.vColorReg & 0xF0) | (c & 0x0F);
-  g.vColorReg = c;
-  Advance();
-  ClearPrefix();
 }
 
 }  // namespace
@@ -157,8 +137,14 @@ void gsu::PlotOutsideGroup(uint32_t x, uint32_t y, uint32_t key, uint32_t c) {
   else PlotNewGroup<4>(x, y, key, c);
 }
 
-void SuperFXColor() { SetColour(Source()); }
-void SuperFXGetc() { SetColour(g.vRomBuffer); }
+void SuperFXColor() {
+  ops::Global c;
+  ops::Color::Run(c);
+}
+void SuperFXGetc() {
+  ops::Global c;
+  ops::SetColour(c, g.vRomBuffer);
+}
 
 void SuperFXCmode() {
   uint32_t s = Source();
