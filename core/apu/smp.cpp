@@ -35,9 +35,9 @@ void QvlCatchUpDsp() {
 CSoundCpu::CSoundCpu()
     : Clock(0), Ram(new uint8_t[0x10000]()), Opcode(0), Step(0), Work{}, PC(0), SP(0), Y(0), A(0), X(0),
       FlagN(0), FlagV(0), FlagP(0), FlagB(0), FlagH(0), FlagI(0), FlagZ(0), FlagC(0), BootRomEnabled(0),
-      DspAddress(0), RegF8(0), RegF9(0), Timers{}, FlatMemory(0), TestRegister(0x0A), SlowCycles(0), TimersRun(1),
-      WriteRam(Ram), WriteSink(new uint8_t[0x10000]()), PollHead(0), PollValid(0), PollA(0), PollX(0), PollY(0),
-      PollSP(0), PollPSW(0), PollClock(0), PollTurn(0) {}
+      DspAddress(0), RegF8(0), RegF9(0), Timers{}, FlatMemory(0), TestRegister(0x0A), SlowCycles(0), DataBus(0),
+      TimersRun(1), WriteRam(Ram), WriteSink(new uint8_t[0x10000]()), PollHead(0), PollValid(0), PollA(0), PollX(0),
+      PollY(0), PollSP(0), PollPSW(0), PollClock(0), PollTurn(0) {}
 
 CSoundCpu::~CSoundCpu() {
   delete[] Ram;
@@ -69,9 +69,10 @@ void CSoundCpu::SlowCycle(uint32_t w) {
 }
 
 bool CSoundCpu::HaltedByTest() {
-  if (!(TestRegister & 0x04)) return false;
-  // Halted: no fetch; the clock, the timers and the DSP go on.
-  while (Clock < 0) SlowCycle(TestRegister >> 6);
+  if ((TestRegister & 0xC0) != 0x80) return false;
+  // Frozen: no fetch, and nothing but a reset writes $F0 again; the clock,
+  // the timers and the DSP go on.
+  while (Clock < 0) SlowCycle(2);
   return true;
 }
 
@@ -103,6 +104,7 @@ void CSoundCpu::WriteRegister(uint32_t address, uint8_t value) {
       // The DSP's pending clocks still write echo under the old setting.
       QvlCatchUpDsp();
       SetTestRegister(value);
+      DataBus = value;
       break;
     case 0x1:
       BootRomEnabled = value >> 7;

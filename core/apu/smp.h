@@ -40,11 +40,15 @@ class CSoundCpu {
   // Test mode: $00F0-$00FF are plain RAM. Only the I/O paths look at it.
   uint8_t FlatMemory;
   // The test register $F0 as last accepted, and what follows from it: the
-  // cycle step leaves its fast path only while wait states or the halt are
-  // on; the timers count only with bit 0 clear and bit 3 set; with bit 1
-  // clear, writes to RAM land in WriteSink instead.
+  // cycle step leaves its fast path only while wait states, bit 2 or the
+  // freeze are on; the timers count only with bit 0 clear and bit 3 set;
+  // with bit 1 clear, writes to RAM land in WriteSink instead; with bit 2
+  // set, reads of RAM give the last value on the data bus (DataBus, kept by
+  // the slow cycle step and set by the write to $F0 itself); speed setting
+  // 2 (bits 7-6 %10) freezes the sound CPU until a reset.
   uint8_t TestRegister;
   uint8_t SlowCycles;
+  uint8_t DataBus;
   uint8_t TimersRun;
   uint8_t *WriteRam;
   uint8_t *WriteSink;
@@ -129,9 +133,13 @@ class CSoundCpu {
   // A cycle with w wait states (0-3): it lasts 1, 2, 5 or 10 clocks and
   // steps the timers 1, 2, 4 or 8 times.
   void SlowCycle(uint32_t w);
-  // At an opcode boundary while SlowCycles is set: true when the halt bit
+  // At an opcode boundary while SlowCycles is set: true when the freeze
   // has used up the run instead.
   bool HaltedByTest();
+  // Bit 2 of the test register: RAM does not answer reads.
+  SMP_INLINE bool RamReadsOff() const { return (TestRegister & 0x04) != 0; }
+  // Whether a read of a comes from RAM (not the I/O registers or the boot program).
+  SMP_INLINE bool IsRam(uint16_t a) const { return (a & 0xFFF0) != 0x00F0 && !(a >= 0xFFC0 && BootRomEnabled); }
   // The run loop while SlowCycles is set; returns when the run is used up
   // or the test register is back to plain cycles.
   void RunSlow();

@@ -11,40 +11,48 @@
 
 namespace {
 
-// The same state with the cycle step of the test register's wait states.
-// It adds no fields: the sound CPU object is only seen through it.
+// The same state with the cycle step of the test register: its wait states,
+// and with bit 2 the reads of RAM that give the data bus's last value. It
+// adds no fields: the sound CPU object is only seen through it.
 struct CSlowSoundCpu : CSoundCpu {
   SMP_INLINE void Tick() { SlowCycle(TestRegister >> 6); }
   SMP_INLINE void TickMany(int n) {
     for (int i = 0; i < n; i++) Tick();
   }
+  // A read of a that puts v on the data bus, unless RAM does not answer.
+  SMP_INLINE uint8_t Bus(uint16_t a, uint8_t v) {
+    if (!(RamReadsOff() && IsRam(a))) DataBus = v;
+    return DataBus;
+  }
   SMP_INLINE uint8_t Read(uint16_t a) {
     SlowCycle(WaitStatesOf(a));
     QvlCatchUpDspAtEcho(a);
-    return ReadData(a);
+    return Bus(a, ReadData(a));
   }
   SMP_INLINE void Write(uint16_t a, uint8_t v) {
     SlowCycle(WaitStatesOf(a));
     Store(a, v);
+    DataBus = v;
   }
   SMP_INLINE void DestRead(uint16_t a) {
     SlowCycle(WaitStatesOf(a));
-    if ((a & 0xFFF0) == 0x00F0) ReadRegister(a);
+    Bus(a, (a & 0xFFF0) == 0x00F0 ? ReadRegister(a) : ReadData(a));
   }
   SMP_INLINE uint8_t Fetch() {
     uint16_t a = PC++;
     SlowCycle(WaitStatesOf(a));
-    return ReadCode(a);
+    return Bus(a, ReadCode(a));
   }
   SMP_INLINE void Push(uint8_t v) {
     SlowCycle(WaitStatesOf(0x100));
     WriteRam[0x100 | SP] = v;
     SP--;
+    DataBus = v;
   }
   SMP_INLINE uint8_t Pop() {
     SlowCycle(WaitStatesOf(0x100));
     SP++;
-    return Ram[0x100 | SP];
+    return Bus(0x100, Ram[0x100 | SP]);
   }
 };
 static_assert(sizeof(CSlowSoundCpu) == sizeof(CSoundCpu), "a view, not a new state");

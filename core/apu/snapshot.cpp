@@ -76,8 +76,9 @@ void QvlSaveAPUState(uint8_t *block) {
       c.FlagN, c.FlagV, c.FlagP, c.FlagB, c.FlagH, c.FlagI, c.FlagZ, c.FlagC,
       // Bits 8-15 of the RegF8 word hold the test register, stored as its
       // difference from the reset value so that older blocks (zero there)
-      // load as reset.
-      c.BootRomEnabled, c.DspAddress, c.RegF8 | uint32_t(c.TestRegister ^ 0x0A) << 8, c.RegF9,
+      // load as reset; bits 16-23 the last value on the data bus.
+      c.BootRomEnabled, c.DspAddress,
+      c.RegF8 | uint32_t(c.TestRegister ^ 0x0A) << 8 | uint32_t(c.DataBus) << 16, c.RegF9,
   };
   for (int t = 0; t < 3; t++) {
     const SoundTimer &tm = c.Timers[t];
@@ -130,6 +131,7 @@ void QvlLoadAPUState(const uint8_t *block) {
   for (int i = 0; i < 6; i++) c.Work[i] = uint16_t(w[35 + i]);
   c.TimersRun = 0;  // the stored state is taken as it is, with no edge
   c.SetTestRegister(uint8_t((w[18] >> 8) ^ 0x0A));
+  c.DataBus = uint8_t(w[18] >> 16);
 
   SoundDsp.Ram = c.Ram;
   BoundedReader r = {block + SND_DSP, block + SND_COUPLING};

@@ -296,7 +296,8 @@ static void SA1OwnMaps(bool bwRamBanksAsType) {
       r[Block(b, 0x1000)] = w[Block(b, 0x1000)] = BlockWriteProtected;
     }
   }
-  for (uint32_t b = 0x40; b <= 0x4F; b++)
+  // BW-RAM in banks $40-$4F, and to the SA-1 mirrored on through $5F.
+  for (uint32_t b = 0x40; b <= 0x5F; b++)
     for (uint32_t o = 0; o < 0x10000; o += 0x1000)
       if (bwRamBanksAsType) r[Block(b, o)] = w[Block(b, o)] = BlockHiRomSram;
   for (uint32_t b = 0x60; b <= 0x6F; b++)

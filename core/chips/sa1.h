@@ -85,7 +85,7 @@ inline uint8_t QvlSA1BusOf(uint32_t a, bool sa1Side) {
     return (offset & 0xE000) == 0x6000 ? SA1BusBwRam : SA1BusNone;
   }
   if (bank >= 0xC0) return SA1BusRom;
-  return (bank < 0x50 || (sa1Side && bank >= 0x60 && bank < 0x70)) ? SA1BusBwRam : SA1BusNone;
+  return bank < (sa1Side ? 0x70 : 0x50) ? SA1BusBwRam : SA1BusNone;
 }
 
 extern SCpuRegisters SA1Registers;
@@ -149,7 +149,10 @@ void SA1UpdateVectorBlocks(bool copy);
 
 // ---- registers (sa1_registers.cpp) ----------------------------------------------
 
+// Register writes by the console and by the SA-1 (each side's registers
+// ignore the other's writes).
 void SA1WriteRegister(uint8_t value, uint32_t address);
+void SA1WriteOwnRegister(uint8_t value, uint32_t address);
 uint8_t SA1ReadRegister(uint32_t address);
 void SA1AdvanceCounters();
 void SA1RunDMA();

@@ -140,7 +140,7 @@ uint8_t SA1ReadSpecial(MapEntry e, uint32_t a) {
 void SA1WriteSpecial(MapEntry e, uint8_t v, uint32_t a) {
   // The registers first: most of these writes go there, and a jump table
   // costs a 32-bit position-independent build a dozen instructions.
-  if (e == BlockPpuRegisters) return SA1WriteRegister(v, a & 0xFFFF);
+  if (e == BlockPpuRegisters) return SA1WriteOwnRegister(v, a & 0xFFFF);
   switch (e) {
     case BlockLoRomSram:
     case BlockHiRomSram:
@@ -194,7 +194,8 @@ void SA1SetCodePage(uint32_t a) {
   } else if (e == BlockLoRomSram) {
     if ((mask & 0xFFF) == 0xFFF) p = bw + ((((a >> 1) & 0x7F8000) | (a & 0x7FFF)) & mask) - (a & 0xFFFF);
   } else if (e == BlockHiRomSram) {
-    if ((mask & 0xFFF) == 0xFFF) p = bw + ((((a & 0x7FFF) - 0x6000) + ((a >> 3) & 0x1E000)) & mask) - (a & 0xFFFF);
+    // The BW-RAM banks, linear as their reads are.
+    if ((s.BwRamMask & 0xFFF) == 0xFFF) p = bw + (a & s.BwRamMask) - (a & 0xFFFF);
   } else if (e == BlockSramUnmaskedWrite) {
     p = bw;
   } else if (e == BlockBwRamWindow) {

@@ -78,6 +78,9 @@ void WriteControl(uint8_t v) {
   if ((R[0x2200] & 0x20) && !(v & 0x20)) {
     ResetProcessor();
     SA1SetProgramBase(uint32_t(R[0x2204]) << 8 | R[0x2203]);
+    // Its I-RAM write protection comes out of reset closed.
+    R[0x222A] = 0;
+    SA1MapGuards();
   }
   if (v & 0x80) {
     RequestSA1(0x80);
@@ -208,7 +211,8 @@ void SA1RunDMA() {
   RequestSA1(0x20);
 }
 
-void SA1WriteRegister(uint8_t v, uint32_t address) {
+// A write to the register block by the console or (bySA1) by the SA-1.
+static void WriteRegister(uint8_t v, uint32_t address, bool bySA1) {
   SSA1State &s = SA1State;
   uint8_t *R = Reg();
   address &= 0xFFFF;
@@ -290,11 +294,16 @@ void SA1WriteRegister(uint8_t v, uint32_t address) {
     case 0x2224:
       Memory.BwRam = Memory.SRAM + (((v & 0x1F) * 0x2000) & BwRamMask());
       break;
-    case 0x2226:
-    case 0x2227:
+    case 0x2226:  // SBWE, BWPA and SIWP take the console's writes only,
     case 0x2228:
     case 0x2229:
+      if (bySA1) return;
+      R[address] = v;
+      SA1MapGuards();
+      return;
+    case 0x2227:  // CBWE and CIWP the SA-1's
     case 0x222A:
+      if (!bySA1) return;
       R[address] = v;
       SA1MapGuards();
       return;
@@ -355,6 +364,9 @@ void SA1WriteRegister(uint8_t v, uint32_t address) {
   }
   R[address] = v;
 }
+
+void SA1WriteRegister(uint8_t v, uint32_t address) { WriteRegister(v, address, false); }
+void SA1WriteOwnRegister(uint8_t v, uint32_t address) { WriteRegister(v, address, true); }
 
 uint8_t SA1ReadRegister(uint32_t address) {
   SSA1State &s = SA1State;

@@ -127,7 +127,7 @@ void QvlSoftReset() {
 static void EnterInterrupt(bool nmi) {
   SCpuRegisters &r = CpuRegisters;
   QvlIdleEventCount++;
-  QvlAddCycles(CpuState.MemSpeed + 6);
+  QvlAddCpuCycles(CpuState.MemSpeed + 6, 2);
   bool emulation = r.P.H & 1;
   if (emulation) {
     r.S.L--;
@@ -152,6 +152,7 @@ static void EnterInterrupt(bool nmi) {
   if (EmulatorSettings.HasSA1 && regs && (regs[0x2209] & (nmi ? 0x10 : 0x40))) {
     // The SA-1 supplies its own vector through its registers.
     CpuState.Cycles += 12;
+    CpuState.CycleCount += 2;
     OpenBus = regs[nmi ? 0x220D : 0x220F];
     while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
     vector = qvl::LoadLE16(regs + (nmi ? 0x220C : 0x220E));

@@ -53,6 +53,9 @@ enum : uint32_t {
 struct SCpuState {
   uint32_t Flags;
   int32_t Cycles;
+  // CPU cycles, bus and internal, since power-on (wrapping): the clock of
+  // the multiplier/divider. DMA, HDMA and the refresh pause add none.
+  uint32_t CycleCount;
   int32_t PrevCycles;
   int32_t V_Counter;
   uint8_t *PCBase;
@@ -139,4 +142,9 @@ extern uint32_t QvlIdleEventCount;
 inline void QvlAddCycles(int32_t n) {
   CpuState.Cycles += n;
   while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
+}
+// The same for n master clocks that are `count` CPU cycles.
+inline void QvlAddCpuCycles(int32_t n, uint32_t count) {
+  CpuState.CycleCount += count;
+  QvlAddCycles(n);
 }

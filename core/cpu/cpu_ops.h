@@ -1219,8 +1219,9 @@ struct QvlMainBinding {
   static void WriteWord(uint16_t v, uint32_t a, int wrap) { QvlWriteWord(v, a, wrap); }
   static void WriteWordHighFirst(uint16_t v, uint32_t a, int wrap) { QvlWriteWordHighFirst(v, a, wrap); }
   static void SetProgramBase(uint32_t a) { QvlSetProgramBase(a); }
-  static QVL_INLINE void Charge(int32_t n) { QvlAddCycles(n); }
+  static QVL_INLINE void Charge(int32_t n) { QvlAddCpuCycles(n, uint32_t(n / 6)); }
   static QVL_INLINE void ChargeCode(int bytes) {
+    CpuState.CycleCount += uint32_t(bytes);
     QvlAddCycles(bytes == 1 ? CpuState.MemSpeed
                  : bytes == 2 ? CpuState.MemSpeedx2
                               : CpuState.MemSpeed + CpuState.MemSpeedx2);

@@ -64,7 +64,7 @@ static inline void WakeUp() {
   CpuRegisters.PCw++;
   // A WAI on the last byte of a block continues in the next one.
   if ((CpuRegisters.PCw & 0xFFF) == 0) QvlSetProgramBase(CpuRegisters.PBPC);
-  QvlAddCycles(kWakeUpCycles);
+  QvlAddCpuCycles(kWakeUpCycles, 2);
 }
 
 static inline uint8_t CodeByte(const uint8_t *base, uint16_t pc) {
@@ -120,7 +120,9 @@ void QvlSkipIdleWaiTurns() {
       // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
       const int32_t c = s.Cycles;
       if (limit - c > step) {
-        s.Cycles = c + (limit - c - 1) / step * step;
+        const int32_t turns = (limit - c - 1) / step;
+        s.Cycles = c + turns * step;
+        s.CycleCount += 2 * uint32_t(turns);
         if (sa1) SA1Execute();
       }
     }
@@ -128,7 +130,8 @@ void QvlSkipIdleWaiTurns() {
     // taken together): the fetch, then the idle charge, which runs the line
     // events that fall due.
     s.Cycles += s.MemSpeed;
-    QvlAddCycles(6);
+    s.CycleCount++;
+    QvlAddCpuCycles(6, 1);
   }
 }
 
@@ -191,6 +194,8 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
   const uint8_t *const base = s.PCBase;
   const int32_t speed = s.MemSpeed;
   const int32_t turn = speed + a + b + c;
+  // CPU cycles of a turn: the opcode, a's code bytes, and b and c internal.
+  const uint32_t turnCycles = 1 + uint32_t(a / speed) + (b ? 1 : 0) + (c ? 1 : 0);
   // Work RAM code may be rewritten by a DMA to $2180 at an event.
   const uint32_t code = CodeWord(base, pc);
   for (;;) {
@@ -209,6 +214,7 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
       const int32_t room = limit - 1 - s.Cycles;
       if (room >= turn) {
         s.Cycles += room / turn * turn;
+        s.CycleCount += uint32_t(room / turn) * turnCycles;
         if (sa1) SA1Execute();
       }
     }
@@ -217,9 +223,10 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
     if (s.NMIPending && t.NMITriggerPos <= s.Cycles) return;
     if (t.NextIRQTimer <= s.Cycles) return;
     s.Cycles += speed;
-    QvlAddCycles(a);
-    if (b) QvlAddCycles(b);
-    if (c) QvlAddCycles(c);
+    s.CycleCount++;
+    QvlAddCpuCycles(a, uint32_t(a / speed));
+    if (b) QvlAddCpuCycles(b, 1);
+    if (c) QvlAddCpuCycles(c, 1);
   }
 }
 
@@ -375,6 +382,8 @@ struct PollShape {
   // one is an opcode fetch, which runs no line events.
   uint8_t charges;
   int16_t charge[48];
+  uint8_t chargeCycles[48];  // the CPU cycles of each charge
+  uint32_t cpuCycles;        // and of the whole turn
   // Line events that change none of the reads may fall within a turn: the
   // reads can be looked at and each is one byte, charged in one piece.
   uint8_t through;
@@ -408,8 +417,18 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
   p->through = 1;
   p->flagged = 0;
   const int32_t code2 = s.MemSpeedx2;
-  auto fetch = [p](int32_t n) { p->charge[p->charges++] = int16_t(-n); };
-  auto charge = [p](int32_t n) { p->charge[p->charges++] = int16_t(n); };
+  p->cpuCycles = 0;
+  auto fetch = [p](int32_t n) {
+    p->chargeCycles[p->charges] = 1;
+    p->charge[p->charges++] = int16_t(-n);
+    p->cpuCycles++;
+  };
+  // n master clocks of k CPU cycles.
+  auto charge = [p](int32_t n, uint32_t k) {
+    p->chargeCycles[p->charges] = uint8_t(k);
+    p->charge[p->charges++] = int16_t(n);
+    p->cpuCycles += k;
+  };
   int32_t cycles = 0;
   uint8_t seenPorts = 0;
   uint16_t pc = head;
@@ -435,7 +454,7 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
         const uint16_t target = uint16_t(pc + 2 + int8_t(lo));
         if (uint16_t(target - head) <= uint16_t(end - head)) return;
         fetch(code);
-        charge(code);
+        charge(code, 1);
         cycles += 2 * code;
         pc = uint16_t(pc + 2);
         continue;
@@ -453,25 +472,25 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
     if (mode == 0) {
       const int bytes = wide ? 2 : 1;
       cycles += bytes * code;
-      charge(wide ? code2 : code);
+      charge(wide ? code2 : code, bytes);
       pc = uint16_t(pc + 1 + bytes);
       continue;
     }
     uint32_t address;
     if (mode == 1) {
       cycles += code + ((r.D.W & 0xFF) ? 6 : 0);
-      charge(code);
-      if (r.D.W & 0xFF) charge(6);
+      charge(code, 1);
+      if (r.D.W & 0xFF) charge(6, 1);
       address = uint16_t(r.D.W + lo);
       pc = uint16_t(pc + 2);
     } else if (mode == 2) {
       cycles += 2 * code;
-      charge(code2);
+      charge(code2, 2);
       address = uint32_t(r.DB) << 16 | uint16_t(lo | hi << 8);
       pc = uint16_t(pc + 3);
     } else {
       cycles += 3 * code;
-      charge(code + code2);
+      charge(code + code2, 3);
       address = uint32_t(CodeByte(base, uint16_t(pc + 3))) << 16 | uint16_t(lo | hi << 8);
       pc = uint16_t(pc + 4);
     }
@@ -494,15 +513,15 @@ void DecodePollLoop(uint16_t head, uint16_t end, PollShape *p) {
       p->kind[n] = kind;
       p->offset[n] = cycles;
       cycles += QvlAccessTime(at);
-      charge(QvlAccessTime(at));
+      charge(QvlAccessTime(at), 1);
     }
     // A word's two charges depend on the bus path taken.
     if (wide) p->through = 0;
   }
   if (!p->peekable) p->through = 0;
   fetch(code);
-  charge(code);
-  charge(6);
+  charge(code, 1);
+  charge(6, 1);
   // The branch back: its two bytes and the taken cycle.
   p->cycles = cycles + 2 * code + 6;
 }
@@ -577,6 +596,7 @@ void RunPortPollTurns(const PollShape &p, int32_t turns) {
       }
     }
     s.Cycles = head + p.cycles;
+    s.CycleCount += p.cpuCycles;
   }
 }
 
@@ -674,6 +694,7 @@ void RunSA1PollTurns(const PollShape &v, PollArrival &l, uint16_t head, bool rea
       SA1Execute();
     }
     s.Cycles = start + turn;
+    s.CycleCount += v.cpuCycles;
     l.cycles = s.Cycles;
   }
 }
@@ -775,6 +796,7 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
         if (s.Cycles - before != room / turn * turn) return;  // the wait is over
       } else {
         s.Cycles += room / turn * turn;
+        s.CycleCount += uint32_t(room / turn) * v.cpuCycles;
         l.cycles = s.Cycles;
       }
     }
@@ -788,10 +810,12 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
       return;
     for (int i = 0; i < v.charges; i++) {
       const int32_t n = v.charge[i];
-      if (n < 0)
+      if (n < 0) {
         s.Cycles -= n;
-      else
-        QvlAddCycles(n);
+        s.CycleCount += v.chargeCycles[i];
+      } else {
+        QvlAddCpuCycles(n, v.chargeCycles[i]);
+      }
     }
     l.cycles = s.Cycles;
     l.events = QvlIdleEventCount;
@@ -840,6 +864,7 @@ void QvlRunFrame() {
     if (CpuState.PCBase) {
       opcode = CodeByte(CpuState.PCBase, CpuRegisters.PCw);
       CpuState.Cycles += CpuState.MemSpeed;
+      CpuState.CycleCount++;
       table = CpuExecState.OpcodeTable;
       if (CpuState.Cycles > kDeadlockCycles) {
         CpuState.Flags |= HALTED_FLAG;

@@ -54,10 +54,8 @@ static void EndLine() {
 
   QvlEndAPULine();
 
-  if (t.MulDivKind) {
-    QvlMulDivCatchUp();
-    t.MulDivStart -= t.H_Max;
-  }
+  // Kept within reach of the wrapping cycle count.
+  if (t.MulDivKind) QvlMulDivCatchUp();
   if (t.IRQDmaHold) t.IRQDmaHoldStart -= t.H_Max;
   CpuState.Cycles -= t.H_Max;
   if (t.NMITriggerPos != 0xFFFF) t.NMITriggerPos -= t.H_Max;

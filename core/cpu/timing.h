@@ -22,13 +22,14 @@ struct STimingState {
   int32_t IRQFlagChanging;
   int32_t APUSpeedup;
   uint8_t APUAllowTimeOverflow;
-  // The multiplier/divider steps one bit per cycle after a $4203 or $4206
-  // write: the operation (0 none, MULDIV_*), the position of its first step,
-  // and its operands (multiplicand and multiplier, or dividend and divisor).
+  // The multiplier/divider steps once per CPU cycle after a $4203 or $4206
+  // write (RDDIV and RDMPY live in the register area): the operation (0
+  // none, MULDIV_*), the steps it has taken, its shifter, and the
+  // CpuState.CycleCount of the write.
   uint8_t MulDivKind;
-  int32_t MulDivStart;
-  uint16_t MulDivOperand;
-  uint8_t MulDivFactor;
+  uint8_t MulDivSteps;
+  uint32_t MulDivShifter;
+  uint32_t MulDivWrite;
   // An IRQ due when a general DMA ends waits through the next instruction
   // (and one more after a short one): the boundaries still to pass, and
   // where the first of those instructions began.
@@ -50,7 +51,8 @@ enum {
 void QvlProcessTimingEvent();
 
 enum { MULDIV_MULTIPLY = 1, MULDIV_DIVIDE = 2 };
-// Brings the multiplier/divider results ($4214-$4217) up to the current cycle.
+// Brings the multiplier/divider results ($4214-$4217) to what a read in the
+// current cycle sees.
 void QvlMulDivCatchUp();
 
 // The identification-time constants of the line machine (NTSC or PAL).

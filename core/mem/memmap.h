@@ -214,9 +214,11 @@ inline int32_t QvlAccessTime(uint32_t address) {
 }
 
 // DMA's own clock counts its bytes: an access made by DMA charges nothing.
-inline void QvlBusCharge(int32_t t) {
+// t master clocks for n CPU cycles (a word's two accesses are charged as one).
+inline void QvlBusCharge(int32_t t, uint32_t n) {
   if (CpuState.InDMAorHDMA) return;
   CpuState.Cycles += t;
+  CpuState.CycleCount += n;
   while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
 }
 
@@ -229,7 +231,7 @@ inline uint8_t QvlReadByte(uint32_t address) {
   const MapEntry e = Memory.ReadMap[(address >> 12) & 0xFFF];
   if (!QvlIsHostEntry(e)) return QvlReadByteFull(address);
   const uint8_t v = *QvlEntryPointer(e, address);
-  QvlBusCharge(QvlAccessTime(address));
+  QvlBusCharge(QvlAccessTime(address), 1);
   return v;
 }
 
@@ -238,7 +240,7 @@ inline uint16_t QvlReadWord(uint32_t address, int wrap) {
   if (!QvlIsHostEntry(e) || QvlWordSplits(address, wrap)) return QvlReadWordFull(address, wrap);
   const uint8_t *p = QvlEntryPointer(e, address);
   const uint16_t v = uint16_t(p[0] | (p[1] << 8));
-  QvlBusCharge(2 * QvlAccessTime(address));
+  QvlBusCharge(2 * QvlAccessTime(address), 2);
   return v;
 }
 
@@ -246,7 +248,7 @@ inline void QvlWriteByte(uint8_t value, uint32_t address) {
   const MapEntry e = Memory.WriteMap[(address >> 12) & 0xFFF];
   if (!QvlIsHostEntry(e)) return QvlWriteByteFull(value, address);
   *QvlEntryPointer(e, address) = value;
-  QvlBusCharge(QvlAccessTime(address));
+  QvlBusCharge(QvlAccessTime(address), 1);
 }
 
 inline void QvlWriteWordOrdered(uint16_t value, uint32_t address, int wrap, bool highFirst) {
@@ -255,7 +257,7 @@ inline void QvlWriteWordOrdered(uint16_t value, uint32_t address, int wrap, bool
   uint8_t *p = QvlEntryPointer(e, address);
   p[0] = uint8_t(value);
   p[1] = uint8_t(value >> 8);
-  QvlBusCharge(2 * QvlAccessTime(address));
+  QvlBusCharge(2 * QvlAccessTime(address), 2);
 }
 inline void QvlWriteWord(uint16_t value, uint32_t address, int wrap) {
   QvlWriteWordOrdered(value, address, wrap, false);

@@ -271,56 +271,83 @@ inline bool IrqDue() {
   return CpuState.IRQLine || CpuState.IRQExternal || TimingState.NextIRQTimer <= CpuState.Cycles;
 }
 
-// The unit steps once per 6 master clocks from the end of the write cycle.
-constexpr int32_t kMulDivStepClocks = 6;
+// RDDIV ($4214/5) and RDMPY ($4216/7) as the unit works on them.
+uint32_t MulDivRegister(uint16_t at) {
+  return uint32_t(Memory.RegisterSpace[at] | (Memory.RegisterSpace[at + 1] << 8));
+}
+void SetMulDivRegister(uint16_t at, uint32_t value) {
+  Memory.RegisterSpace[at] = uint8_t(value);
+  Memory.RegisterSpace[at + 1] = uint8_t(value >> 8);
+}
 
-void StartMulDiv(uint8_t kind, uint16_t operand, uint8_t factor, uint16_t quotient, uint16_t remainder) {
-  uint8_t *R = Memory.RegisterSpace;
+// The unit takes one step per CPU cycle after the cycle of the write that
+// started it, within the cycle: a read in the (n+1)-th cycle after the write
+// sees n steps, a write there acts after n+1. Steps the unit to `steps`.
+// A multiply, 8 steps: RDDIV starts as WRMPYB:WRMPYA and shifts right, its
+// bit 0 adding the shifter (WRMPYB, shifting left) to RDMPY. A divide, 16
+// steps: the shifter starts as WRDIVB << 15 and shifts right, each step
+// shifting into RDDIV whether RDMPY can take it away (and taking it).
+void StepMulDiv(uint32_t steps) {
   STimingState &t = TimingState;
+  const bool multiply = t.MulDivKind == MULDIV_MULTIPLY;
+  const uint32_t total = multiply ? 8 : 16;
+  if (steps > total) steps = total;
+  if (steps <= t.MulDivSteps) return;
+  uint32_t rddiv = MulDivRegister(0x4214), rdmpy = MulDivRegister(0x4216), shifter = t.MulDivShifter;
+  for (uint32_t i = t.MulDivSteps; i < steps; i++) {
+    if (multiply) {
+      if (rddiv & 1) rdmpy = (rdmpy + shifter) & 0xFFFF;
+      rddiv >>= 1;
+      shifter = (shifter << 1) & 0xFFFF;
+    } else {
+      const uint32_t bit = rdmpy >= shifter ? 1 : 0;
+      if (bit) rdmpy -= shifter;
+      rddiv = ((rddiv << 1) | bit) & 0xFFFF;
+      shifter >>= 1;
+    }
+  }
+  SetMulDivRegister(0x4214, rddiv);
+  SetMulDivRegister(0x4216, rdmpy);
+  t.MulDivShifter = shifter;
+  t.MulDivSteps = uint8_t(steps);
+  if (steps == total) t.MulDivKind = 0;
+}
+
+// A WRMPYB ($4203) or WRDIVB ($4206) write, in the current cycle. One of
+// the same kind while the unit runs only reloads RDMPY (a multiply clears
+// it, a divide takes the last WRDIV again) and the steps go on; otherwise
+// it starts the operation, cutting off one of the other kind.
+void WriteMulDivStart(uint8_t kind, uint8_t value) {
+  STimingState &t = TimingState;
+  uint8_t *R = Memory.RegisterSpace;
+  const uint32_t now = CpuState.CycleCount;
+  if (t.MulDivKind) StepMulDiv(now - t.MulDivWrite);
+  const uint32_t wrdiv = uint32_t(R[0x4204] | (R[0x4205] << 8));
+  if (t.MulDivKind == kind) {
+    SetMulDivRegister(0x4216, kind == MULDIV_MULTIPLY ? 0 : wrdiv);
+    return;
+  }
   t.MulDivKind = kind;
-  t.MulDivOperand = operand;
-  t.MulDivFactor = factor;
-  t.MulDivStart = CpuState.Cycles + kMulDivStepClocks;
-  R[0x4214] = uint8_t(quotient);
-  R[0x4215] = uint8_t(quotient >> 8);
-  R[0x4216] = uint8_t(remainder);
-  R[0x4217] = uint8_t(remainder >> 8);
+  t.MulDivSteps = 0;
+  t.MulDivWrite = now;
+  if (kind == MULDIV_MULTIPLY) {
+    SetMulDivRegister(0x4214, uint32_t(value << 8) | R[0x4202]);
+    SetMulDivRegister(0x4216, 0);
+    t.MulDivShifter = value;
+  } else {
+    // RDDIV keeps its bits: they shift out as the quotient comes in.
+    SetMulDivRegister(0x4216, wrdiv);
+    t.MulDivShifter = uint32_t(value) << 15;
+  }
 }
 
 }  // namespace
 
-// The hardware's shift-and-add multiplier takes one bit of the multiplier
-// per step (8 steps, low bit first); the divider one quotient bit per step
-// (16 steps, high bit first, the quotient shifting in from the right). A
-// read in between sees the partial values.
 void QvlMulDivCatchUp() {
   STimingState &t = TimingState;
   if (!t.MulDivKind) return;
-  uint8_t *R = Memory.RegisterSpace;
-  const int32_t total = t.MulDivKind == MULDIV_MULTIPLY ? 8 : 16;
-  const int32_t elapsed = CpuState.Cycles - t.MulDivStart;
-  int32_t steps = elapsed < 0 ? 0 : elapsed / kMulDivStepClocks;
-  if (steps >= total) steps = total;
-  if (t.MulDivKind == MULDIV_MULTIPLY) {
-    const uint32_t product = uint32_t(t.MulDivOperand & 0xFF) * (t.MulDivFactor & ((1u << steps) - 1));
-    R[0x4216] = uint8_t(product);
-    R[0x4217] = uint8_t(product >> 8);
-  } else {
-    uint32_t remainder = t.MulDivOperand, quotient = 0;
-    for (int32_t i = 0; i < steps; i++) {
-      const uint32_t part = uint32_t(t.MulDivFactor) << (15 - i);
-      quotient <<= 1;
-      if (remainder >= part) {
-        remainder -= part;
-        quotient |= 1;
-      }
-    }
-    R[0x4214] = uint8_t(quotient);
-    R[0x4215] = uint8_t(quotient >> 8);
-    R[0x4216] = uint8_t(remainder);
-    R[0x4217] = uint8_t(remainder >> 8);
-  }
-  if (steps == total) t.MulDivKind = 0;
+  const uint32_t elapsed = CpuState.CycleCount - t.MulDivWrite;
+  StepMulDiv(elapsed ? elapsed - 1 : 0);
 }
 
 void QvlWriteCPURegister(uint8_t value, uint16_t address) {
@@ -374,16 +401,11 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
       R[0x4213] = value;
       break;
     case 0x4203:
-      // RDDIV holds the multiplier; the product builds up from 0.
-      StartMulDiv(MULDIV_MULTIPLY, R[0x4202], value, value, 0);
+      WriteMulDivStart(MULDIV_MULTIPLY, value);
       break;
-    case 0x4206: {
-      // The remainder starts as the dividend, the quotient as 0, even when
-      // this cuts off a divide still running.
-      const uint16_t dividend = uint16_t((R[0x4205] << 8) | R[0x4204]);
-      StartMulDiv(MULDIV_DIVIDE, dividend, value, 0, dividend);
+    case 0x4206:
+      WriteMulDivStart(MULDIV_DIVIDE, value);
       break;
-    }
     case 0x4207:
     case 0x4208:
     case 0x4209:

@@ -45,6 +45,7 @@ const StateFieldSpec CpuFields[] = {
     QVL_SKIPPED("PBPCAtOpcodeStart", 4, 6, 7), QVL_INT_V(SCpuState, NMIPending, 7),
     QVL_INT_V(SCpuState, IRQLine, 7), QVL_INT_V(SCpuState, IRQTransition, 7),
     QVL_INT_V(SCpuState, IRQLastState, 7), QVL_INT_V(SCpuState, IRQExternal, 7),
+    QVL_INT_V(SCpuState, CycleCount, 12),  // zero in earlier version 12 states
 };
 
 const StateFieldSpec RegisterFields[] = {
@@ -65,10 +66,17 @@ const StateFieldSpec TimingFields[] = {
     QVL_INT_V(STimingState, IRQTriggerCycles, 7), QVL_INT_V(STimingState, APUAllowTimeOverflow, 7),
     QVL_INT_V(STimingState, NextIRQTimer, 11),
     // Written by version 12 states only since these fields came; earlier
-    // ones read as zeros, an idle multiplier/divider and no held IRQ.
-    QVL_INT_V(STimingState, MulDivKind, 12), QVL_INT_V(STimingState, MulDivStart, 12),
-    QVL_INT_V(STimingState, MulDivOperand, 12), QVL_INT_V(STimingState, MulDivFactor, 12),
+    // ones read as zeros, an idle multiplier/divider and no held IRQ. The
+    // first multiplier/divider fields, timed in master clocks, are written
+    // as zeros and not read: such a state's unit loads idle.
+    QVL_SKIPPED("ClockedMulDivKind", 1, 12, FREEZE_STILL_CURRENT),
+    QVL_SKIPPED("ClockedMulDivStart", 4, 12, FREEZE_STILL_CURRENT),
+    QVL_SKIPPED("ClockedMulDivOperand", 2, 12, FREEZE_STILL_CURRENT),
+    QVL_SKIPPED("ClockedMulDivFactor", 1, 12, FREEZE_STILL_CURRENT),
     QVL_INT_V(STimingState, IRQDmaHold, 12), QVL_INT_V(STimingState, IRQDmaHoldStart, 12),
+    // The unit timed in CPU cycles (against CpuState.CycleCount).
+    QVL_INT_V(STimingState, MulDivKind, 12), QVL_INT_V(STimingState, MulDivSteps, 12),
+    QVL_INT_V(STimingState, MulDivShifter, 12), QVL_INT_V(STimingState, MulDivWrite, 12),
 };
 
 const StateFieldSpec ControllerFields[] = {
@@ -223,7 +231,8 @@ bool CheckTiming(const void *copy, int) {
     if (p < 0 || p >= t.H_Max_Master - 4) return false;
   if (t.DMACPUSync < 0 || t.DMACPUSync > 1024 || t.NMIDMADelay < 0 || t.NMIDMADelay > 1024) return false;
   if (t.MulDivKind > MULDIV_DIVIDE || t.IRQDmaHold > 3) return false;
-  if (t.MulDivStart < -(1 << 20) || t.MulDivStart > (1 << 20)) return false;
+  if (t.MulDivKind && (t.MulDivSteps >= (t.MulDivKind == MULDIV_MULTIPLY ? 8 : 16) || t.MulDivShifter > 0x7F8000))
+    return false;
   if (t.IRQDmaHoldStart < -(1 << 20) || t.IRQDmaHoldStart > (1 << 20)) return false;
   return t.IRQTriggerCycles >= 0 && t.IRQTriggerCycles < 1024;
 }

@@ -3,13 +3,25 @@
 ; of timer 0 (target 0: 256 x 128 timer steps); the counts must lie within
 ; one of what the console gives. Then: bit 1 clear drops writes to RAM; a
 ; write to $F0 with the P flag set is ignored; bit 0 set or bit 3 clear
-; stops the timers, which count again once both are back; bit 2 halts the
-; sound CPU for good.
+; stops the timers, which count again once both are back.
+; Bit 2 takes RAM off the bus while the sound CPU runs on: code the main
+; CPU puts in the ports ($F2 $F3 are the DSP address $8F and DSP register
+; $0F = $0E, then the ports $F0 $FA $30 $F5) runs MOV $F0,#$0E (bit 2 on)
+; and MOV $F5,$30, which sends $30, the operand fetched last, not RAM's $77;
+; then $F8-$FF read zero, NOPs, and from $0100 every fetch gives that $00
+; again, up to the boot program, which runs: it announces $AA/$BB. An upload
+; through it to $0000-$00F0 (the boot program's pointer, read from the bus,
+; is $0000 too) ends with $0A to $F0, bit 2 off, and starts the program
+; again, which sends $5A and sets speed setting 2: the sound CPU freezes and
+; never sends $EE.
 ; Results (words at $7E:0000): 12 counts, then the RAM byte after a dropped
 ; write ($AA), the RAM byte after a write under an ignored $F0 ($55), the
-; timer-2 outputs after 192 cycles stopped by bit 0, by bit 3, and running.
+; timer-2 outputs after 192 cycles stopped by bit 0, by bit 3, and running,
+; and 0 for the start of the bit 2 part; at $7E:0040 what port 1 showed
+; after the code in the ports ($30).
 ; FAIL codes: 1-4 upload (spc_upload.inc), 5 a result not sent, 16+k result
-; k out of range, 40 the sound CPU went on after the halt.
+; k out of range, 41 port 1 not $30, 42 no $AA/$BB from the boot program,
+; 43 no $5A, 44 the sound CPU went on at speed setting 2.
 
 .include "common.inc"
 .include "spc_upload.inc"
@@ -18,7 +30,7 @@
 QVL_HEADER "QUORVEL APU TEST REG", QVL_REGION_USA
 
 SPC_LOAD = $0200
-RESULTS = 17
+RESULTS = 18
 
 .segment "RODATA"
 SpcProgram:
@@ -80,8 +92,27 @@ Second: .byte $7A, $10          ; ADDW YA,$10
         .byte $8F, $0A, $F0     ; MOV $F0,#$0A
         .byte $3F, <SPC_AT(Measure), >SPC_AT(Measure)
 
-        ; Bit 2: halted, the marker never reaches port 0.
-        .byte $8F, $0E, $F0     ; MOV $F0,#$0E
+        ; Bit 2: code in the registers, RAM off the bus, the boot program.
+        .byte $8F, $77, $30     ; MOV $30,#$77
+        .byte $8F, $80, $F1     ; MOV $F1,#$80   boot program mapped, timers off
+        .byte $E4, $FD          ; MOV A,$FD      timer outputs read, so zero
+        .byte $E4, $FE          ; MOV A,$FE
+        .byte $E4, $FF          ; MOV A,$FF
+        .byte $8F, $00, $F8     ; MOV $F8,#0
+        .byte $8F, $00, $F9     ; MOV $F9,#0
+        DSP_WRITE $0F, $0E
+        .byte $8F, $8F, $F2     ; MOV $F2,#$8F   $F2 reads $8F, $F3 $0E
+        .byte $E8, $00          ; MOV A,#0
+        .byte $FD               ; MOV Y,A
+        .byte $3F, <SPC_AT(Send), >SPC_AT(Send)
+Ports:  .byte $E4, $F7          ; MOV A,$F7      the main CPU writes port 3 last
+        .byte $68, $F5          ; CMP A,#$F5
+        .byte $D0, SPC_REL(Ports) ; BNE Ports
+        .byte $5F, $F2, $00     ; JMP !$00F2
+
+        ; Started again through the boot program, bit 2 off.
+Continue: .byte $8F, $5A, $F4   ; MOV $F4,#$5A
+        .byte $8F, $8A, $F0     ; MOV $F0,#$8A   speed setting 2: frozen
         .byte $8F, $EE, $F4     ; MOV $F4,#$EE
         .byte $2F, $FE          ; BRA *
 
@@ -104,18 +135,55 @@ Ranges:
         .word 2730, 2732, 1638, 1640, 909, 911, 481, 483
         .word 2048, 2050, 1365, 1367, 818, 820, 454, 456
         .word 818, 820, 682, 684, 511, 513, 341, 343
-        .word $AA, $AA, $55, $55, 0, 0, 0, 0, 12, 13
+        .word $AA, $AA, $55, $55, 0, 0, 0, 0, 12, 13, 0, 0
+
+; Sound RAM $0000-$00F0 as the upload leaves it: $0A to the test register last.
+Page0:  .res $F0, 0
+        .byte $0A
 
         SPC_RESULTS_START
+        QVL_WAIT_VBLANK_START   ; the sound CPU has seen the last result's ack
+        lda #$F0
+        sta APUIO0
+        lda #$FA
+        sta APUIO1
+        lda #$30
+        sta APUIO2
+        lda #$F5
+        sta APUIO3
+        ldx #$FFFF
+@port1: lda APUIO1
+        bne @sent
+        dex
+        bne @port1
+@sent:  sta f:QVL_RESULTS + $40
+        cmp #$30
+        beq @ran
+        QVL_FAIL 41
+@ran:   ldy #30                 ; the NOPs up to $FFC0 take about 8 frames
+@boot:  lda APUIO0
+        cmp #$AA
+        bne @later
+        lda APUIO1
+        cmp #$BB
+        beq @booted
+@later: QVL_WAIT_VBLANK_START
+        dey
+        bne @boot
+        QVL_FAIL 42
+@booted:
+        SPC_UPLOAD Page0, $F1, $0000, SPC_AT(Continue)
+        lda #$5A
+        WAIT_ECHO 43
         ldy #3
 @frame: QVL_WAIT_VBLANK_START
         dey
         bne @frame
         lda APUIO0
-        cmp #RESULTS
-        beq @halted
-        QVL_FAIL 40
-@halted:
+        cmp #$5A
+        beq @frozen
+        QVL_FAIL 44
+@frozen:
         QVL_PASS
 
         QVL_VECTORS

@@ -3,8 +3,9 @@
 ; registers, D = $1234, DB = $7E, S = $0345, X = $ABCD, Y = $5678,
 ; A = $BEEF and the flags N, V, D, C set, then spins in bank $01. The console
 ; holds the SA-1 in reset, points it at a second program and releases it;
-; that program records its registers in I-RAM, and the console copies them
-; to $7E:0000:
+; that program (which opens I-RAM to its writes again: the release clears
+; CIWP) records its registers in I-RAM, and the console copies them to
+; $7E:0000:
 ;    0 A low, 1 A high (kept: $EF $BE)   2 P as PHP pushes it ($F5: M, X, I
 ;    set, D clear, N V C kept)   3-4 S ($0145)   5-6 D ($0000)   7 DB (0)
 ;    8 PB (0)   9-10 X ($00CD)   11-12 Y ($0078)   13 emulation (1)
@@ -18,6 +19,7 @@ SA1_HEADER "SA1 RESET STATE", $34, $05
 OUT   = $3100                   ; I-RAM, the same address for both
 READY = $3110
 DONE  = $310F
+AKEPT = $400000                 ; BW-RAM, open to the SA-1 after the release
 COUNT = 14
 
 .segment "CODE"
@@ -106,7 +108,11 @@ Sa1First:
 Sa1Second:
         .a8
         .i8
-        sta OUT                 ; A low before anything changes it
+        sta f:AKEPT             ; A low before anything changes it
+        lda #$FF                ; (N set and Z clear, as they were)
+        sta CIWP                ; the release closed I-RAM to the SA-1
+        lda f:AKEPT
+        sta OUT
         php
         pla
         sta OUT+2

@@ -26,12 +26,16 @@ TEST(ApuRom, SleepHaltsWithPcPastTheOpcode) {
 }
 
 // The test register: the measuring loop's counts under twelve wait-state
-// settings, dropped RAM writes, the P-flag rule, the timer gate, the halt.
-TEST(ApuRom, TestRegisterSpeedsTimerGateRamWritesAndHalt) {
+// settings, dropped RAM writes, the P-flag rule, the timer gate; bit 2
+// taking RAM off the bus while code runs from the ports and the boot
+// program; the freeze of speed setting 2.
+TEST(ApuRom, TestRegisterSpeedsTimerGateRamWritesBit2AndFreeze) {
   RomRun run = RunRom(RomPath("apu_test_register"), 120);
   ASSERT_TRUE(run.loaded);
   EXPECT_EQ(run.Verdict(), "PASS") << run.Describe();
-  EXPECT_EQ(SoundCpu.TestRegister, 0x0E);
+  EXPECT_EQ(run.wram[0x40], 0x30);  // the bus's operand byte, not RAM's $77
+  EXPECT_EQ(SoundCpu.TestRegister, 0x8A);
+  EXPECT_EQ(SoundCpu.ReadPort(0), 0x5A);  // frozen before it could send $EE
 }
 
 // Timer 1 stopped and restarted through $F1 and gated through $F0, timed

@@ -204,8 +204,8 @@ TEST_F(FreezeState, BlockFramingAndLayouts) {
     const char *block;
     int version;
     uint32_t length;
-  } cases[] = {{"CPU", 12, 48}, {"CPU", 6, 56},   {"REG", 12, 16},  {"PPU", 12, 2652}, {"PPU", 10, 2649},
-               {"DMA", 12, 152}, {"CTL", 12, 91}, {"CTL", 8, 86},   {"TIM", 12, 83},   {"TIM", 10, 66}};
+  } cases[] = {{"CPU", 12, 52}, {"CPU", 6, 56},   {"REG", 12, 16},  {"PPU", 12, 2652}, {"PPU", 10, 2649},
+               {"DMA", 12, 152}, {"CTL", 12, 91}, {"CTL", 8, 86},   {"TIM", 12, 93},   {"TIM", 10, 66}};
   for (const Expect &e : cases) {
     SCOPED_TRACE(std::string(e.block) + " v" + std::to_string(e.version));
     const FreezeBlock *b = nullptr;
@@ -342,7 +342,7 @@ TEST_F(FreezeState, RefusedStatesLeaveTheMachineAlone) {
   cases.push_back({"line length 0", [&] { auto s = good; memset(&s[tim + 11], 0, 4); return s; }(), -1});
   cases.push_back({"block twice", [&] {
                      auto s = good;
-                     std::vector<uint8_t> cpu(good.begin() + find(good, "CPU"), good.begin() + find(good, "CPU") + 11 + 48);
+                     std::vector<uint8_t> cpu(good.begin() + find(good, "CPU"), good.begin() + find(good, "CPU") + 11 + 52);
                      s.insert(s.begin() + find(good, "REG"), cpu.begin(), cpu.end());
                      return s;
                    }(), -1});
@@ -394,14 +394,30 @@ TEST_F(FreezeState, OlderVersionsLoadFieldByField) {
             std::string::npos);
 
   // A version 12 state written before the stepping multiplier/divider and
-  // the held IRQ (their 13 bytes end "TIM") loads with neither running.
+  // the held IRQ (their 23 bytes end "TIM", the cycle count's 4 end "CPU")
+  // loads with neither running.
   std::vector<uint8_t> early12 = s;
-  cut(early12, "TIM", 70, 13);
+  cut(early12, "TIM", 70, 23);
+  cut(early12, "CPU", 48, 4);
   TimingState.MulDivKind = MULDIV_DIVIDE;
   TimingState.IRQDmaHold = 2;
   EXPECT_EQ(QvlUnfreezeFromBuffer(early12.data(), uint32_t(early12.size())), 1);
   EXPECT_EQ(TimingState.MulDivKind, 0);
   EXPECT_EQ(TimingState.IRQDmaHold, 0);
+  // One written while the unit was timed in master clocks (its fields are
+  // still stored, as zeros now, but not the last 10 bytes of "TIM") loads
+  // with the unit idle too, even when its old kind byte says it ran.
+  std::vector<uint8_t> clocked12 = s;
+  cut(clocked12, "TIM", 83, 10);
+  cut(clocked12, "CPU", 48, 4);
+  for (size_t i = 14; i + 11 + 70 < clocked12.size(); i++)
+    if (memcmp(&clocked12[i], "TIM:", 4) == 0) {
+      clocked12[i + 11 + 70] = MULDIV_MULTIPLY;
+      break;
+    }
+  TimingState.MulDivKind = MULDIV_DIVIDE;
+  EXPECT_EQ(QvlUnfreezeFromBuffer(clocked12.data(), uint32_t(clocked12.size())), 1);
+  EXPECT_EQ(TimingState.MulDivKind, 0);
 
   std::vector<uint8_t> v10 = s;
   memcpy(&v10[9], "0010", 4);

@@ -14,8 +14,8 @@ struct IoRegisters : PpuBusTest {
 };
 
 TEST_F(IoRegisters, MultiplierAndDivider) {
-  // Each result is read once the unit has finished (16 steps of 6 clocks).
-  auto settle = [] { CpuState.Cycles += 200; };
+  // Each result is read once the unit has finished (at most 16 steps).
+  auto settle = [] { CpuState.CycleCount += 20; };
   W(0x4204, 0x34);
   W(0x4205, 0x12);
   W(0x4206, 0x10);  // 0x1234 / 16 = 0x123 remainder 4
@@ -33,7 +33,7 @@ TEST_F(IoRegisters, MultiplierAndDivider) {
   EXPECT_EQ(R(0x4217), 0x12);
 
   W(0x4202, 0xFF);
-  W(0x4203, 0xFE);  // 255 * 254 = 0xFD02; RDDIV holds the multiplier
+  W(0x4203, 0xFE);  // 255 * 254 = 0xFD02; RDDIV ends as WRMPYB
   settle();
   EXPECT_EQ(R(0x4216), 0x02);
   EXPECT_EQ(R(0x4217), 0xFD);
@@ -50,60 +50,126 @@ TEST_F(IoRegisters, MultiplierAndDivider) {
   EXPECT_EQ(R(0x4214 + 0x0B), 0x00);  // $421F: the joypad bytes are untouched
 }
 
-// The unit produces one bit per 6-clock step, counted from the end of the
-// write cycle: a multiply takes 8 steps (low multiplier bit first), a divide
-// 16 (high quotient bit first). Reads in between see the partial results.
-TEST_F(IoRegisters, MultiplierAndDividerStepOneBitPerCycle) {
-  auto word = [](uint16_t a) { return uint16_t(R(a) | (R(uint16_t(a + 1)) << 8)); };
-  auto at = [](int32_t writeAt, int steps) { CpuState.Cycles = writeAt + 6 + 6 * steps; };
-  // 0xC3 * 0xB5: multiplier bits 0, 2, 4, 5, 7.
-  const uint16_t products[9] = {0, 0xC3, 0xC3, 0xC3 * 5, 0xC3 * 5, 0xC3 * 0x15, 0xC3 * 0x35, 0xC3 * 0x35, 0xC3 * 0xB5};
-  for (int k = 0; k <= 9; k++) {
-    CpuState.Cycles = 100;
-    W(0x4202, 0xC3);
-    W(0x4203, 0xB5);
-    at(100, k);
-    EXPECT_EQ(word(0x4216), products[k < 8 ? k : 8]) << "step " << k;
-    EXPECT_EQ(word(0x4214), 0x00B5) << "step " << k;
+struct MulDivSteps : IoRegisters {
+  static uint16_t Word(uint16_t a) { return uint16_t(R(a) | (R(uint16_t(a + 1)) << 8)); }
+  // The n-th CPU cycle after the one at `write` (CpuState.CycleCount counts
+  // the cycles before the current one).
+  static void Cycle(uint32_t write, uint32_t n) { CpuState.CycleCount = write + n; }
+  // A write in that cycle.
+  static void WriteAt(uint32_t write, uint32_t n, uint16_t address, uint8_t value) {
+    Cycle(write, n);
+    W(address, value);
   }
-  // 0xABCD / 0x1F = 0x58A remainder 0x17; after k steps the quotient holds
-  // its top k bits and the remainder what they leave.
-  for (int k = 0; k <= 17; k++) {
-    const int s = k < 16 ? k : 16;
-    const uint16_t quotient = uint16_t(0x058A >> (16 - s));
-    const uint16_t remainder = uint16_t(0xABCD - (uint32_t(quotient) << (16 - s)) * 0x1F);
-    CpuState.Cycles = 1000;
-    W(0x4204, 0xCD);
-    W(0x4205, 0xAB);
-    W(0x4206, 0x1F);
-    at(1000, k);
-    EXPECT_EQ(word(0x4214), quotient) << "step " << k;
-    EXPECT_EQ(word(0x4216), remainder) << "step " << k;
+};
+
+// A multiply follows WRMPYA's bits, low first: RDDIV starts as WRMPYB:WRMPYA
+// and shifts right, each set bit 0 adding WRMPYB (shifted left once per step)
+// to RDMPY. A read in the (n+1)-th cycle after the write sees n steps.
+TEST_F(MulDivSteps, MultiplyStepsThroughWrmpyaOnePerCycle) {
+  struct Step {
+    uint16_t rddiv, rdmpy;
+  } expect[] = {{0xB5C3, 0x0000}, {0x5AE1, 0x00B5}, {0x2D70, 0x021F}, {0x16B8, 0x021F}, {0x0B5C, 0x021F},
+                {0x05AE, 0x021F}, {0x02D7, 0x021F}, {0x016B, 0x2F5F}, {0x00B5, 0x89DF}, {0x00B5, 0x89DF}};
+  W(0x4202, 0xC3);  // bits 0, 1, 6, 7
+  WriteAt(100, 0, 0x4203, 0xB5);
+  for (uint32_t n = 1; n <= 10; n++) {
+    Cycle(100, n);
+    EXPECT_EQ(Word(0x4214), expect[n - 1].rddiv) << "read in cycle " << n;
+    EXPECT_EQ(Word(0x4216), expect[n - 1].rdmpy) << "read in cycle " << n;
+  }
+  // The count wraps without a hitch.
+  W(0x4202, 0x12);
+  WriteAt(0xFFFFFFFEu, 0, 0x4203, 0x34);
+  Cycle(0xFFFFFFFEu, 9);
+  EXPECT_EQ(Word(0x4216), 0x12 * 0x34);
+}
+
+// A divide shifts the quotient into RDDIV from the right without clearing it
+// first: its old bits (here the 0x0034 a multiply left) shift out.
+TEST_F(MulDivSteps, DivideShiftsTheOldQuotientOut) {
+  W(0x4202, 0x12);
+  WriteAt(0, 0, 0x4203, 0x34);
+  Cycle(0, 9);
+  ASSERT_EQ(Word(0x4214), 0x0034);
+  W(0x4204, 0xCD);
+  W(0x4205, 0xAB);
+  WriteAt(100, 0, 0x4206, 0x1F);  // 0xABCD / 0x1F = 0x058A remainder 0x17
+  const uint16_t rddiv[17] = {0x0034, 0x0068, 0x00D0, 0x01A0, 0x0340, 0x0680, 0x0D01, 0x1A02, 0x3405,
+                              0x680B, 0xD016, 0xA02C, 0x4058, 0x80B1, 0x0162, 0x02C5, 0x058A};
+  const uint16_t rdmpy[17] = {0xABCD, 0xABCD, 0xABCD, 0xABCD, 0xABCD, 0xABCD, 0x2FCD, 0x2FCD, 0x10CD,
+                              0x014D, 0x014D, 0x014D, 0x014D, 0x0055, 0x0055, 0x0017, 0x0017};
+  for (uint32_t n = 1; n <= 18; n++) {
+    const uint32_t k = n < 17 ? n - 1 : 16;
+    Cycle(100, n);
+    EXPECT_EQ(Word(0x4214), rddiv[k]) << "read in cycle " << n;
+    EXPECT_EQ(Word(0x4216), rdmpy[k]) << "read in cycle " << n;
   }
 }
 
-TEST_F(IoRegisters, DivideWriteRestartsWithTheNewDividend) {
-  auto word = [](uint16_t a) { return uint16_t(R(a) | (R(uint16_t(a + 1)) << 8)); };
-  CpuState.Cycles = 0;
+// A write in the (n+1)-th cycle after the start acts after n+1 steps. WRMPYB
+// during a multiply clears RDMPY and nothing else; WRDIVB during a divide
+// takes RDMPY from the last WRDIV again; WRMPYA and WRDIV only set the next
+// operands. A write of the other kind starts its own operation.
+TEST_F(MulDivSteps, WritesWhileTheUnitRuns) {
+  // 0xFF * 0xFF: WRMPYB in cycle 4 leaves the steps for bits 4-7 (in cycle 3,
+  // bits 3-7); the value written (0x12) and a new WRMPYA play no part.
+  for (uint32_t n : {3u, 4u}) {
+    W(0x4202, 0xFF);
+    WriteAt(1000 * n, 0, 0x4203, 0xFF);
+    WriteAt(1000 * n, 1, 0x4202, 0x01);
+    WriteAt(1000 * n, n, 0x4203, 0x12);
+    EXPECT_EQ(Word(0x4216), 0) << n;
+    Cycle(1000 * n, 20);
+    EXPECT_EQ(Word(0x4216), n == 4 ? 0xFF * 0xF0 : 0xFF * 0xF8) << n;
+    EXPECT_EQ(Word(0x4214), 0x00FF) << n;
+  }
+  // A new multiply once the last step has been taken (the write in cycle 8).
+  W(0x4202, 0x02);
+  WriteAt(5000, 0, 0x4203, 0x03);
+  WriteAt(5000, 8, 0x4203, 0x05);
+  Cycle(5008, 9);
+  EXPECT_EQ(Word(0x4216), 0x0A);
+
+  // 0xFFFF / 3, WRDIV set to 0x1234 meanwhile, WRDIVB (0x07, ignored) in
+  // cycle 5: five steps, then RDMPY = 0x1234 and the divide by 3 goes on.
   W(0x4204, 0xFF);
   W(0x4205, 0xFF);
-  W(0x4206, 0x03);
-  CpuState.Cycles = 30;  // four steps into 0xFFFF / 3
-  W(0x4204, 0x34);
-  W(0x4205, 0x12);
-  W(0x4206, 0x07);
-  EXPECT_EQ(word(0x4216), 0x1234);  // the remainder starts as the new dividend
-  EXPECT_EQ(word(0x4214), 0x0000);
-  CpuState.Cycles = 30 + 6 + 16 * 6;
-  EXPECT_EQ(word(0x4214), 0x1234 / 7);
-  EXPECT_EQ(word(0x4216), 0x1234 % 7);
-  // A multiply started meanwhile replaces a divide too.
-  W(0x4206, 0x07);
+  WriteAt(6000, 0, 0x4206, 0x03);
+  WriteAt(6000, 2, 0x4204, 0x34);
+  WriteAt(6000, 3, 0x4205, 0x12);
+  Cycle(6000, 4);
+  EXPECT_EQ(Word(0x4216), 0x3FFF);  // the running divide kept its own dividend
+  WriteAt(6000, 5, 0x4206, 0x07);
+  EXPECT_EQ(Word(0x4216), 0x1234);
+  EXPECT_EQ(Word(0x4214), 0x00AA);  // the last multiply's 0x0005 and five quotient bits
+  Cycle(6000, 20);
+  EXPECT_EQ(Word(0x4214), 0x5611);
+  EXPECT_EQ(Word(0x4216), 0x0001);
+
+  // A multiply cuts off a divide (RDDIV from its operands) and a divide a
+  // multiply (RDDIV keeps the partial bits, which shift out).
+  W(0x4204, 0xCD);
+  W(0x4205, 0xAB);
+  WriteAt(7000, 0, 0x4206, 0x1F);
   W(0x4202, 0x10);
-  W(0x4203, 0x10);
-  CpuState.Cycles += 6 + 8 * 6;
-  EXPECT_EQ(word(0x4216), 0x0100);
-  EXPECT_EQ(word(0x4214), 0x0010);
+  WriteAt(7000, 3, 0x4203, 0x10);
+  Cycle(7000, 4);
+  EXPECT_EQ(Word(0x4214), 0x1010);
+  EXPECT_EQ(Word(0x4216), 0x0000);
+  Cycle(7000, 30);
+  EXPECT_EQ(Word(0x4216), 0x0100);
+  EXPECT_EQ(Word(0x4214), 0x0010);
+  W(0x4202, 0xC3);
+  WriteAt(8000, 0, 0x4203, 0xB5);
+  W(0x4204, 0x00);
+  W(0x4205, 0x10);
+  WriteAt(8000, 3, 0x4206, 0x10);
+  Cycle(8000, 4);
+  EXPECT_EQ(Word(0x4214), 0x16B8);
+  EXPECT_EQ(Word(0x4216), 0x1000);
+  Cycle(8000, 30);
+  EXPECT_EQ(Word(0x4214), 0x0100);
+  EXPECT_EQ(Word(0x4216), 0x0000);
 }
 
 TEST_F(IoRegisters, NmiFlagIsClearedByItsRead) {

@@ -26,29 +26,54 @@ TEST(IoRoms, MultiplierAndDivider) {
   }
 }
 
-// Partial results, one bit per 6-clock step from the end of the write: the
-// read of "LDA abs" after n NOPs (14 clocks each, slow ROM) comes 24 + 14n
-// clocks after the first step.
-TEST(IoRoms, MultiplierAndDividerStepOneBitPerCycle) {
+// Partial results, one step per CPU cycle after the write: a read in cycle
+// c sees c - 1 steps, whether the cycles between are 6, 8 or 12 clocks long
+// (the three ways of each cycle agree, and the ROM checks every value).
+TEST(IoRoms, MultiplierAndDividerStepOnePerCpuCycle) {
   RomRun run = RunRom(RomPath("io_muldiv_steps"), 4);
   ASSERT_TRUE(run.loaded);
   ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
-  auto steps = [](int n, int total) { return std::min((24 + 14 * n) / 6, total); };
-  for (int n = 0; n <= 6; n++) {
-    const int s = steps(n, 16);
-    const uint16_t quotient = uint16_t(0x058A >> (16 - s));
-    const uint16_t remainder = uint16_t(0xABCD - (uint32_t(quotient) << (16 - s)) * 0x1F);
-    EXPECT_EQ(run.Word(4 * n), quotient) << "after " << n << " NOPs";
-    EXPECT_EQ(run.Word(4 * n + 2), remainder) << "after " << n << " NOPs";
+  auto rddiv = [&](int base, int c, int way) { return run.Word(base + 12 * (c - 3) + 4 * way); };
+  auto rdmpy = [&](int base, int c, int way) { return run.Word(base + 12 * (c - 3) + 4 * way + 2); };
+  for (int way = 1; way < 3; way++) {
+    for (int c = 3; c <= 11; c++) {
+      EXPECT_EQ(rddiv(0, c, way), rddiv(0, c, 0)) << "multiply, cycle " << c << ", way " << way;
+      EXPECT_EQ(rdmpy(0, c, way), rdmpy(0, c, 0)) << "multiply, cycle " << c << ", way " << way;
+    }
+    for (int c = 3; c <= 19; c++) {
+      EXPECT_EQ(rddiv(0x100, c, way), rddiv(0x100, c, 0)) << "divide, cycle " << c << ", way " << way;
+      EXPECT_EQ(rdmpy(0x100, c, way), rdmpy(0x100, c, 0)) << "divide, cycle " << c << ", way " << way;
+    }
   }
-  for (int n = 0; n <= 2; n++) {
-    const uint32_t low = 0xB5 & ((1u << steps(n, 8)) - 1);
-    EXPECT_EQ(run.Word(0x40 + 2 * n), 0xC3 * low) << "after " << n << " NOPs";
-  }
-  EXPECT_EQ(run.Word(0x50), 0x00B5);
-  EXPECT_EQ(run.Word(0x60), 0x1234);
-  EXPECT_EQ(run.Word(0x62), 0x1234 / 7);
-  EXPECT_EQ(run.Word(0x64), 0x1234 % 7);
+  // $B5 x $C3: two steps take WRMPYA's bits 0 and 1 (1 and 0), RDDIV
+  // (WRMPYB:WRMPYA) shifting right under them; eight end with WRMPYB.
+  EXPECT_EQ(rddiv(0, 3, 0), 0xC3B5 >> 2);
+  EXPECT_EQ(rdmpy(0, 3, 0), 0x00C3);
+  EXPECT_EQ(rdmpy(0, 8, 0), 0xC3 * (0xB5 & 0x7F));
+  EXPECT_EQ(rddiv(0, 9, 0), 0x00C3);
+  EXPECT_EQ(rdmpy(0, 9, 0), 0xC3 * 0xB5);
+  // $ABCD / $1F over RDDIV = $0034: the old bits shift out as the quotient
+  // comes in; sixteen steps end with the quotient and remainder.
+  EXPECT_EQ(rddiv(0x100, 3, 0), 0x0034 << 2);
+  EXPECT_EQ(rddiv(0x100, 17, 0), 0xABCD / 0x1F);
+  EXPECT_EQ(rdmpy(0x100, 17, 0), 0xABCD % 0x1F);
+  EXPECT_EQ(rddiv(0x100, 16, 0), ((0x0034 << 15) | ((0xABCD / 0x1F) >> 1)) & 0xFFFF);
+}
+
+// Writes while the unit runs: WRMPYB clears RDMPY, WRDIVB reloads it from
+// WRDIV, the steps go on; a write in the cycle of the last step starts anew.
+TEST(IoRoms, MultiplierAndDividerWritesWhileRunning) {
+  RomRun run = RunRom(RomPath("io_muldiv_writes"), 4);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  EXPECT_EQ(run.Word(4 * 0 + 2), 0xFF * 0xF8);  // cleared after 3 steps: bits 3-7 left
+  EXPECT_EQ(run.Word(4 * 2 + 2), 0xFF * 0xF0);  // after 4
+  EXPECT_EQ(run.Word(4 * 0), 0x00FF);           // the value written is not taken
+  EXPECT_EQ(run.Word(4 * 4 + 2), 0x12 * 0x03);  // cycle 8: a new multiply
+  EXPECT_EQ(run.Word(4 * 9), 0x1234 / 7);       // cycle 16: a new divide
+  EXPECT_EQ(run.Word(4 * 9 + 2), 0x1234 % 7);
+  EXPECT_EQ(run.Word(4 * 10), 0x1000 / 0x10);   // a divide cuts off a multiply
+  EXPECT_EQ(run.Word(4 * 11 + 2), 0x10 * 0x10);  // and a multiply a divide
 }
 
 TEST(IoRoms, InterruptsAtTheirPositions) {

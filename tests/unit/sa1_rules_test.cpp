@@ -32,6 +32,8 @@ const RuleRom kRuleRoms[] = {
     {"sa1_reset", 5},
     {"sa1_vectors", 5},
     {"sa1_protect", 5},
+    {"sa1_write_sides", 5},
+    {"sa1_bwram_banks", 5},
     {"sa1_bus_share", 30},
     {"sa1_idle_wait", 30},
 };

@@ -33,12 +33,20 @@ class SA1System : public cartfix::CartTest {
     CpuState.NextEvent = 0x7FFFFFFF;
     SA1Reset();
     // Opened as a game opens them: they come out of reset write-protected.
-    for (uint32_t r : {0x2229u, 0x222Au}) SA1WriteRegister(0xFF, r);
-    for (uint32_t r : {0x2226u, 0x2227u}) SA1WriteRegister(0x80, r);
+    OpenAsGamesDo();
   }
   void TearDown() override { EmulatorSettings.HasSA1 = false; }
+  // SIWP and SBWE by the console, CIWP and CBWE by the SA-1.
+  static void OpenAsGamesDo() {
+    SA1WriteRegister(0xFF, 0x2229);
+    SA1WriteRegister(0x80, 0x2226);
+    SA1WriteOwnRegister(0xFF, 0x222A);
+    SA1WriteOwnRegister(0x80, 0x2227);
+  }
 
+  // Register writes by the console and by the SA-1.
   static void W(uint32_t a, uint8_t v) { SA1WriteRegister(v, a); }
+  static void WS(uint32_t a, uint8_t v) { SA1WriteOwnRegister(v, a); }
   static uint8_t R(uint32_t a) { return SA1ReadRegister(a); }
   static uint8_t *Reg() { return Memory.RegisterSpace; }
   // Places SA-1 code in I-RAM at $0000 and releases the SA-1 there.
@@ -48,6 +56,7 @@ class SA1System : public cartfix::CartTest {
     W(0x2203, 0x00);
     W(0x2204, 0x00);
     W(0x2200, 0x00);
+    WS(0x222A, 0xFF);  // the release closed I-RAM to the SA-1
   }
 };
 
@@ -631,7 +640,7 @@ TEST_F(SA1System, WriteProtectionOfIRamAndBwRam) {
   };
   // Page 1 kept from the console, page 2 from the SA-1.
   W(0x2229, 0xFD);
-  W(0x222A, 0xFB);
+  WS(0x222A, 0xFB);
   consoleWrite(0x003000, 0x11);
   consoleWrite(0x003100, 0x22);
   SA1WriteByte(0x33, 0x000200);
@@ -647,7 +656,7 @@ TEST_F(SA1System, WriteProtectionOfIRamAndBwRam) {
                         {0x0F, 0x03FFFF, 0x040000}};
   for (const Case &c : cases) {
     W(0x2226, 0x00);
-    W(0x2227, 0x00);
+    WS(0x2227, 0x00);
     W(0x2228, c.bwpa);
     const uint32_t in = 0x400000 + c.inside;
     Memory.SRAM[c.inside] = 0;
@@ -659,13 +668,77 @@ TEST_F(SA1System, WriteProtectionOfIRamAndBwRam) {
       EXPECT_EQ(Memory.SRAM[c.outside], 0x77) << "BWPA " << int(c.bwpa);
     }
     for (uint32_t enable : {0x2226u, 0x2227u}) {
-      W(enable, 0x80);
+      // The other side's write (the SA-1's of SBWE, the console's of CBWE)
+      // does nothing.
+      if (enable == 0x2226) WS(enable, 0x80);
+      else W(enable, 0x80);
+      consoleWrite(in, 0x11);
+      EXPECT_EQ(Memory.SRAM[c.inside], 0) << "the other side's enable, " << std::hex << enable;
+      if (enable == 0x2226) W(enable, 0x80);
+      else WS(enable, 0x80);
       consoleWrite(in, 0x88);
       EXPECT_EQ(Memory.SRAM[c.inside], 0x88) << "either enable opens the area, " << std::hex << enable;
       SA1WriteByte(0x99, in);
       EXPECT_EQ(Memory.SRAM[c.inside], 0x99);
-      W(enable, 0x00);
+      W(0x2226, 0x00);
+      WS(0x2227, 0x00);
+      Memory.SRAM[c.inside] = 0;
     }
+  }
+}
+
+// SBWE, BWPA and SIWP take the console's writes only, CBWE and CIWP the
+// SA-1's; a release from reset clears CIWP.
+TEST_F(SA1System, EachSidesWriteProtectionRegistersAndTheReleaseClearsCiwp) {
+  W(0x2228, 0x03);
+  for (uint32_t r : {0x2226u, 0x2228u, 0x2229u}) {
+    const uint8_t before = Reg()[r];
+    WS(r, uint8_t(before ^ 0x81));
+    EXPECT_EQ(Reg()[r], before) << std::hex << r;
+    W(r, uint8_t(before ^ 0x81));
+    EXPECT_EQ(Reg()[r], uint8_t(before ^ 0x81)) << std::hex << r;
+  }
+  for (uint32_t r : {0x2227u, 0x222Au}) {
+    const uint8_t before = Reg()[r];
+    W(r, uint8_t(before ^ 0x81));
+    EXPECT_EQ(Reg()[r], before) << std::hex << r;
+    WS(r, uint8_t(before ^ 0x81));
+    EXPECT_EQ(Reg()[r], uint8_t(before ^ 0x81)) << std::hex << r;
+  }
+  // The SA-1's own CIWP write above ($7E) guards I-RAM page 0 against it.
+  SA1WriteByte(0x12, 0x000010);
+  EXPECT_EQ(Reg()[0x3010], 0x00);
+  WS(0x222A, 0xFF);
+  SA1WriteByte(0x12, 0x000010);
+  EXPECT_EQ(Reg()[0x3010], 0x12);
+  W(0x2200, 0x20);
+  EXPECT_EQ(Reg()[0x222A], 0xFF) << "held in reset: not yet";
+  W(0x2200, 0x00);
+  EXPECT_EQ(Reg()[0x222A], 0x00);
+  SA1WriteByte(0x34, 0x000010);
+  EXPECT_EQ(Reg()[0x3010], 0x12);
+}
+
+// To the SA-1, BW-RAM fills banks $40-$5F (mirrored), linear for reads,
+// writes and code; banks $F0-$FF stay ROM.
+TEST_F(SA1System, BwRamBanksOfTheSA1) {
+  Memory.SRAM[0x00000] = 0xC5;
+  Memory.SRAM[0x18001] = 0x3A;
+  EXPECT_EQ(SA1ReadByte(0x500000), 0xC5);
+  EXPECT_EQ(SA1ReadByte(0x5C0000), 0xC5);
+  EXPECT_EQ(SA1ReadByte(0x5D8001), 0x3A);
+  SA1WriteByte(0x7B, 0x5F0002);
+  EXPECT_EQ(Memory.SRAM[0x30002], 0x7B);
+  EXPECT_EQ(QvlSA1BusOf(0x5C0000, true), SA1BusBwRam);
+  EXPECT_EQ(QvlSA1BusOf(0x5C0000, false), SA1BusNone);
+  const uint8_t rom = SA1ReadByte(0xF00000);
+  SA1WriteByte(uint8_t(rom ^ 0xFF), 0xF00000);
+  EXPECT_EQ(SA1ReadByte(0xF00000), rom);
+  // Code runs from where the reads come from.
+  for (uint32_t a : {0x401234u, 0x511234u}) {
+    SA1SetProgramBase(a);
+    ASSERT_NE(SA1State.PCBase, nullptr);
+    EXPECT_EQ(SA1State.PCBase + 0x1234, Memory.SRAM + (a & 0x3FFFF)) << std::hex << a;
   }
 }
 

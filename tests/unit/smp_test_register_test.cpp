@@ -1,6 +1,7 @@
 // The sound CPU's test register $F0: wait states per kind of cycle, the
-// timer gate and its edge, dropped RAM writes (sound CPU and echo), the halt,
-// the P-flag rule, and the register's place in the snapshot block.
+// timer gate and its edge, dropped RAM writes (sound CPU and echo), RAM off
+// the bus (bit 2), the freeze of speed setting 2, the P-flag rule, and the
+// register's place in the snapshot block.
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <vector>
@@ -117,17 +118,83 @@ TEST_F(SmpTestRegister, GateStopsCountingAndClosingItInTheHighHalfCounts) {
   }
 }
 
-TEST_F(SmpTestRegister, Bit2HaltsTheSoundCpuWhileTimersRun) {
+// Bit 2: the sound CPU runs on, the I/O registers and the boot program
+// answer reads and run as code, RAM gives the data bus's last value instead
+// of its own (a fetch from RAM repeats it).
+TEST_F(SmpTestRegister, Bit2TakesRamOffTheBusAndTheSoundCpuRunsOn) {
+  // Code in the registers: $F2 (the DSP address) $8F, $F3 (DSP register
+  // $0F) $0E, the input ports $F0 $FA $30 $F5, $F8 and $F9 zero:
+  // MOV $F0,#$0E; MOV $F5,$30; NOP; NOP.
+  c.WriteRegister(0xF2, 0x0F);
+  c.WriteRegister(0xF3, 0x0E);
+  c.WriteRegister(0xF2, 0x8F);
+  const uint8_t ports[4] = {0xF0, 0xFA, 0x30, 0xF5};
+  for (int i = 0; i < 4; i++) SoundCoupling.InputPorts[i] = ports[i];
+  c.Ram[0x30] = 0x77;
+  c.Ram[0x0100] = 0xBC;  // INC A, were RAM read
+  LoadSoundProgram({}, 0x00F2);
+  c.ExecuteInstruction();
+  EXPECT_EQ(c.TestRegister, 0x0E);
+  c.ExecuteInstruction();
+  EXPECT_EQ(c.ReadPort(1), 0x30) << "the operand fetched last, not RAM's $77";
+  EXPECT_EQ(c.PC, 0x00F8);
+  // $F8-$FF read zero (no timer has counted): NOPs; from $0100 each fetch
+  // repeats the $00 last read.
+  for (int i = 0; i < 12; i++) c.ExecuteInstruction();
+  EXPECT_EQ(c.PC, 0x0104);
+  EXPECT_EQ(c.A, 0);
+  // A stack pull and a load from RAM give the bus too; writes still land.
+  c.Ram[0x01F0] = 0x44;
+  c.SP = 0xEF;
+  LoadSoundProgram({}, 0x00F2);
+  SoundCoupling.InputPorts[1] = 0xAE;  // POP A
+  SoundCoupling.InputPorts[2] = 0xC4;  // MOV $F5,A
+  SoundCoupling.InputPorts[3] = 0xF5;
+  c.ExecuteInstruction();               // MOV $F0,#$0E again
+  c.ExecuteInstruction();               // POP A: its opcode was on the bus last
+  EXPECT_EQ(c.A, 0xAE);
+  EXPECT_EQ(c.SP, 0xF0);
+  c.ExecuteInstruction();
+  EXPECT_EQ(c.ReadPort(1), 0xAE);
+
+  // The boot program runs: it clears page 0 (writes land), announces
+  // $AA/$BB and waits on port 0 for $CC.
+  for (int i = 0; i < 4; i++) SoundCoupling.InputPorts[i] = 0;
+  c.BootRomEnabled = 1;
+  c.PC = 0xFFC0;
+  RunCycles(4000);
+  EXPECT_EQ(c.TestRegister, 0x0E);
+  EXPECT_EQ(c.Ram[0x30], 0x00);
+  EXPECT_EQ(c.ReadPort(0), 0xAA);
+  EXPECT_EQ(c.ReadPort(1), 0xBB);
+  EXPECT_GE(c.PC, 0xFFCF);
+  EXPECT_LE(c.PC, 0xFFD4);
+}
+
+// Speed setting 2 (bits 7-6 %10) freezes the sound CPU until a reset; the
+// timers and the DSP go on.
+TEST_F(SmpTestRegister, SpeedSetting2FreezesUntilReset) {
   c.WriteRegister(0xFC, 1);
   c.WriteRegister(0xF1, 0x04);
-  LoadSoundProgram({0x8F, 0x0E, 0xF0,   // MOV $F0,#$0E
+  LoadSoundProgram({0x8F, 0x8A, 0xF0,   // MOV $F0,#$8A
                     0xBC,               // INC A
                     0x2F, 0xFD});       // BRA back to INC A
-  RunCycles(1600);
+  RunCycles(1700);
   EXPECT_EQ(c.A, 0);
   EXPECT_EQ(c.PC, 0x0203);
   EXPECT_GE(c.Clock, 0);
-  EXPECT_EQ(c.ReadRegister(0xFF), 1600 / 16 % 16);
+  EXPECT_NE(c.ReadRegister(0xFF), 0);
+  c.Reset();
+  EXPECT_EQ(c.TestRegister, 0x0A);
+  RunCycles(100);
+  EXPECT_NE(c.PC, 0xFFC0);
+  // Settings 0, 1 and 3 with the same bits run.
+  for (uint8_t test : {0x0A, 0x4A, 0xCA}) {
+    SetUp();
+    LoadSoundProgram({0x8F, test, 0xF0, 0xBC, 0x2F, 0xFD});
+    RunCycles(400);
+    EXPECT_NE(c.A, 0) << std::hex << int(test);
+  }
 }
 
 TEST_F(SmpTestRegister, SnapshotKeepsTheRegisterAndOldBlocksLoadAsReset) {
@@ -143,6 +210,14 @@ TEST_F(SmpTestRegister, SnapshotKeepsTheRegisterAndOldBlocksLoadAsReset) {
   QvlLoadAPUState(block.data());
   EXPECT_EQ(c.TestRegister, 0x0A);
   EXPECT_EQ(c.WriteRam, c.Ram);
+  // The data bus's last value, which RAM reads give under bit 2.
+  c.SetTestRegister(0x0E);
+  c.DataBus = 0xC7;
+  QvlSaveAPUState(block.data());
+  c.DataBus = 0;
+  QvlLoadAPUState(block.data());
+  EXPECT_EQ(c.DataBus, 0xC7);
+  EXPECT_EQ(c.TestRegister, 0x0E);
 }
 
 }  // namespace
