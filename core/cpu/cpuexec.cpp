@@ -159,10 +159,13 @@ void QvlRunStoppedTurns() {
       if (t.NextIRQTimer < limit) limit = t.NextIRQTimer;
       if (limit > kDeadlockCycles - 64) break;
       if ((!sa1 || SA1State.Parked) && limit - s.Cycles > step) {
-        s.Cycles += (limit - s.Cycles - 1) / step * step;
+        const int32_t turns = (limit - s.Cycles - 1) / step;
+        s.Cycles += turns * step;
+        s.CycleCount += uint32_t(turns);  // each turn is the opcode fetch alone
         if (sa1) SA1Execute();
       }
       s.Cycles += step;
+      s.CycleCount++;
       QvlAddCycles(0);
     }
   }
