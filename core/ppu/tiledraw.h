@@ -51,6 +51,27 @@ inline uint32_t ColourAddBrightness(uint32_t a, uint32_t b) {
   return (red << 11) | (green << 6) | ((green & 0x10) << 1) | blue;
 }
 
+// ColourAdd and ColourSub of two pairs at once, one pair in each 32-bit half
+// of a 64-bit word: no carry or borrow crosses from one half to the other.
+// Result: the first pair's colour in bits 0-15, the second's in bits 32-47.
+constexpr uint64_t BothHalves(uint32_t m) { return uint64_t(m) << 32 | m; }
+
+inline uint64_t ColourAddPairs(uint64_t a, uint64_t b) {
+  const uint64_t g = (a & BothHalves(0x07C0)) + (b & BothHalves(0x07C0));
+  const uint64_t rb = (a & BothHalves(0xF81F)) + (b & BothHalves(0xF81F));
+  const uint64_t s = (((rb & BothHalves(0x10020)) | (g & BothHalves(0x0800))) >> 5) * 31;
+  const uint64_t r = (s | (rb & BothHalves(0xF81F)) | (g & BothHalves(0x07C0))) & BothHalves(0xFFFF);
+  return r | ((r >> 5) & BothHalves(0x0020));
+}
+
+inline uint64_t ColourSubPairs(uint64_t a, uint64_t b) {
+  const uint64_t g = ((a & BothHalves(0x07E0)) | BothHalves(0x0800)) - (b & BothHalves(0x07E0));
+  const uint64_t rb = ((a & BothHalves(0xF81F)) | BothHalves(0x10020)) - (b & BothHalves(0xF81F));
+  const uint64_t keep = (((rb & BothHalves(0x10020)) | (g & BothHalves(0x0800))) >> 5) * 31;
+  const uint64_t r = keep & ((rb & BothHalves(0xF81F)) | (g & BothHalves(0x07E0))) & BothHalves(0xFFFF);
+  return r | ((r >> 5) & BothHalves(0x0020));
+}
+
 // What the plotters read, copied once per draw call so that the pixel loops
 // keep it in registers (byte stores would otherwise force reloads).
 struct PlotEnv {
@@ -325,6 +346,99 @@ QVL_NOINLINE void PlotTileRowsPerLine(const uint8_t *entry, uint32_t tile, int32
   }
 }
 
+// Colour-math results of one draw call for pixels whose sub-screen pixel is
+// absent: the partner is then the fixed colour, so the main pixel's result
+// depends on its colour index alone and the sub-screen pixel's on its colour.
+// Each is mixed once per call, not once per pixel.
+struct FixedPartnerMixes {
+  uint32_t Call = 0;
+  uint32_t Stamp[256] = {};
+  uint16_t Mix[256] = {};
+  uint32_t LastSub = 0, LastSubMix = 0;
+  bool HaveSub = false;
+};
+inline FixedPartnerMixes HiresFixedMixes;
+
+// The colours of a hires pair with colour math: the main pixel (first with
+// the sub screen's pixel, or the fixed colour where that is absent) in bits
+// 0-15, the sub-screen pixel s with the layer colour (or the fixed colour)
+// in bits 32-47. Plain add and subtract take both at once on a 64-bit host.
+template <int V>
+QVL_INLINE uint64_t HiresPairMath(const PlotEnv &e, uint32_t first, uint32_t sub, uint32_t s, uint32_t layer,
+                                  bool shown) {
+  if constexpr ((V == Add || V == Sub) && sizeof(void *) >= 8) {
+    const uint64_t a = uint64_t(s) << 32 | first;
+    const uint64_t b = shown ? uint64_t(layer) << 32 | sub : BothHalves(e.fixed);
+    return V == Add ? ColourAddPairs(a, b) : ColourSubPairs(a, b);
+  } else {
+    return uint64_t(ApplyColourMath<V>(e, s, layer, shown)) << 32 | ApplyColourMath<V>(e, first, sub, shown);
+  }
+}
+
+// Tile rows (pixels first .. last - 1) of the hires writer with colour math
+// on lines whose pairs all lie inside the output line (no first or last pair
+// to treat apart). A row over a sub screen without pixels of its own takes
+// the mixes above.
+template <int V>
+QVL_NOINLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_t write, const uint8_t *p,
+                                        int32_t step, bool flipped, int32_t offset, int32_t stride, int32_t lineCount,
+                                        int32_t first, int32_t last) {
+  const PlotEnv e = env;  // a copy the stores below cannot alias
+  FixedPartnerMixes &m = HiresFixedMixes;
+  if (++m.Call == 0) {  // the stamps wrapped: none may look current
+    std::fill_n(m.Stamp, 256, 0u);
+    m.Call = 1;
+  }
+  m.HaveSub = false;
+  const uint32_t mark = m.Call;
+  constexpr uint64_t present = 0x2020202020202020ull;
+  uint16_t *const colour = e.colour;
+  uint8_t *const depth = e.depth;
+  const uint16_t *const sub = e.sub;
+  const uint8_t *const subDepth = e.subDepth;
+  for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+    uint8_t row[8];
+    memcpy(row, p, 8);
+    if (flipped) std::reverse(row, row + 8);
+    uint64_t subA, subB;
+    memcpy(&subA, subDepth + offset, 8);
+    memcpy(&subB, subDepth + offset + 8, 8);
+    if (!((subA | subB) & present)) {
+      for (int32_t n = first; n < last; n++) {
+        const uint32_t c = row[n];
+        const int32_t i = offset + 2 * n;
+        if (!c || depth[i] >= beat) continue;
+        if (m.Stamp[c] != mark) {
+          m.Stamp[c] = mark;
+          m.Mix[c] = uint16_t(ApplyColourMath<V>(e, e.draw[c], 0, false));
+        }
+        colour[i + 1] = m.Mix[c];
+        const uint32_t s = e.black ? 0 : sub[i + 2];
+        if (!m.HaveSub || s != m.LastSub) {
+          m.LastSub = s;
+          m.LastSubMix = ApplyColourMath<V>(e, s, 0, false);
+          m.HaveSub = true;
+        }
+        colour[i + 2] = uint16_t(m.LastSubMix);
+        depth[i] = write;
+        depth[i + 1] = write;
+      }
+    } else {
+      for (int32_t n = first; n < last; n++) {
+        const uint32_t c = row[n];
+        const int32_t i = offset + 2 * n;
+        if (!c || depth[i] >= beat) continue;
+        const uint32_t s = e.black ? 0 : sub[i + 2];
+        const uint64_t pair = HiresPairMath<V>(e, e.draw[c], sub[i], s, e.tile[c], (subDepth[i] & 0x20) != 0);
+        colour[i + 1] = uint16_t(pair);
+        colour[i + 2] = uint16_t(pair >> 32);
+        depth[i] = write;
+        depth[i + 1] = write;
+      }
+    }
+  }
+}
+
 // The rows of PlotTileRows with the plot state given.
 template <class W, bool Interlaced, int V>
 QVL_INLINE void PlotTileRowsIn(const PlotEnv &e, uint8_t beat, uint8_t write, const uint8_t *entry, uint32_t tile,
@@ -366,6 +480,16 @@ QVL_INLINE void PlotTileRowsIn(const PlotEnv &e, uint8_t beat, uint8_t write, co
           }
         }
       }
+      return;
+    }
+  }
+  if constexpr (std::is_same<W, PixelWriterHires>::value && V != NoMath) {
+    // Rows clear of a line's first and last pair (the output line is a
+    // power of two wide, the line stride a multiple of it).
+    const uint32_t x0 = uint32_t(offset) & W::LineMask;
+    if ((x0 & 1) || (x0 != 0 && x0 < 496)) {
+      PlotHiresRowsWithMath<V>(e, beat, write, p, step, (tile & 0x4000) != 0, offset, stride, lineCount, first,
+                               last);
       return;
     }
   }
@@ -647,7 +771,22 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   } else {
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
       if (perLine) lineColours(line);
-      for (uint32_t x = left; x < right; x++) W::template Backdrop<V>(e, offset, x);
+      // Most pixels are a layer's: eight depth bytes at a time, and only
+      // the pixels whose depth is 0 drawn (a pixel's drawing changes no
+      // other pixel's depth).
+      constexpr uint32_t group = 8 / W::Scale;
+      uint32_t x = left;
+      for (; x + group <= right; x += group) {
+        uint64_t depths;
+        memcpy(&depths, e.depth + offset + W::Scale * int32_t(x), 8);
+        const uint64_t empty = EmptyBytes(depths);
+        if (!empty) continue;
+        uint8_t at[8];
+        memcpy(at, &empty, 8);
+        for (uint32_t k = 0; k < group; k++)
+          if (at[W::Scale * k]) W::template Backdrop<V>(e, offset, x + k);
+      }
+      for (; x < right; x++) W::template Backdrop<V>(e, offset, x);
     }
   }
 }
