@@ -51,25 +51,19 @@ inline uint32_t ColourAddBrightness(uint32_t a, uint32_t b) {
   return (red << 11) | (green << 6) | ((green & 0x10) << 1) | blue;
 }
 
-// ColourAdd and ColourSub of two pairs at once, one pair in each 32-bit half
-// of a 64-bit word: no carry or borrow crosses from one half to the other.
-// Result: the first pair's colour in bits 0-15, the second's in bits 32-47.
-constexpr uint64_t BothHalves(uint32_t m) { return uint64_t(m) << 32 | m; }
-
-inline uint64_t ColourAddPairs(uint64_t a, uint64_t b) {
-  const uint64_t g = (a & BothHalves(0x07C0)) + (b & BothHalves(0x07C0));
-  const uint64_t rb = (a & BothHalves(0xF81F)) + (b & BothHalves(0xF81F));
-  const uint64_t s = (((rb & BothHalves(0x10020)) | (g & BothHalves(0x0800))) >> 5) * 31;
-  const uint64_t r = (s | (rb & BothHalves(0xF81F)) | (g & BothHalves(0x07C0))) & BothHalves(0xFFFF);
-  return r | ((r >> 5) & BothHalves(0x0020));
-}
-
-inline uint64_t ColourSubPairs(uint64_t a, uint64_t b) {
-  const uint64_t g = ((a & BothHalves(0x07E0)) | BothHalves(0x0800)) - (b & BothHalves(0x07E0));
-  const uint64_t rb = ((a & BothHalves(0xF81F)) | BothHalves(0x10020)) - (b & BothHalves(0xF81F));
-  const uint64_t keep = (((rb & BothHalves(0x10020)) | (g & BothHalves(0x0800))) >> 5) * 31;
-  const uint64_t r = keep & ((rb & BothHalves(0xF81F)) | (g & BothHalves(0x07E0))) & BothHalves(0xFFFF);
-  return r | ((r >> 5) & BothHalves(0x0020));
+// ColourAdd of four colour pairs at once, one in each 16-bit part of a
+// 64-bit word: each five-bit field adds without its top bit (no carry leaves
+// a field), the top bit and the carry out of the field follow from the
+// operands' top bits, and a field that carries out saturates.
+inline uint64_t ColourAddLanes(uint64_t a, uint64_t b) {
+  constexpr uint64_t fields = 0xFFDFFFDFFFDFFFDFull;  // red, green, blue
+  constexpr uint64_t tops = 0x8410841084108410ull;    // their top bits
+  const uint64_t x = a & fields, y = b & fields;
+  const uint64_t low = (x & ~tops) + (y & ~tops);
+  const uint64_t odd = (x ^ y) & tops;
+  const uint64_t carry = ((x & y) | (odd & low)) & tops;
+  const uint64_t r = (low ^ odd) | ((carry << 1) - (carry >> 4));  // a carrying field all ones
+  return r | ((r >> 5) & 0x0020002000200020ull);
 }
 
 // What the plotters read, copied once per draw call so that the pixel loops
@@ -296,14 +290,40 @@ inline uint64_t EmptyBytes(uint64_t bytes) {
 // The pixels of a tile row (eight colour indexes at row, in screen order
 // reversed when flipped) that show over eight depths: not transparent and
 // the depth below beat (depths and beat are below 128). Flags as EmptyBytes.
-inline uint64_t PlotMask(const uint8_t *row, const uint8_t *depth, uint8_t beat, bool flipped) {
+inline uint64_t PlotMask(const uint8_t *row, uint64_t depths, uint8_t beat, bool flipped) {
   const uint64_t ones = 0x0101010101010101ull, high = ones << 7;
-  uint64_t colours, depths;
+  uint64_t colours;
   memcpy(&colours, row, 8);
-  memcpy(&depths, depth, 8);
   if (flipped) colours = __builtin_bswap64(colours);
   const uint64_t nearer = ((depths | high) - ones * beat) & high;  // depth >= beat
   return ~(EmptyBytes(colours) | nearer) & high;
+}
+
+inline uint64_t PlotMask(const uint8_t *row, const uint8_t *depth, uint8_t beat, bool flipped) {
+  uint64_t depths;
+  memcpy(&depths, depth, 8);
+  return PlotMask(row, depths, beat, flipped);
+}
+
+// The depths of eight pairs of output pixels (the first byte of each pair
+// of the sixteen at depth), as eight bytes in memory order.
+inline uint64_t PairDepths(const uint8_t *depth) {
+  constexpr bool little = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  uint64_t a, b;
+  memcpy(&a, depth, 8);
+  memcpy(&b, depth + 8, 8);
+  // Memory bytes 0, 2, 4 and 6 of x to memory bytes 0-3.
+  auto pack = [](uint64_t x) {
+    if (little) {
+      x &= 0x00FF00FF00FF00FFull;
+      x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+      return (x | x >> 16) & 0x00000000FFFFFFFFull;
+    }
+    x &= 0xFF00FF00FF00FF00ull;
+    x = (x | x << 8) & 0xFFFF0000FFFF0000ull;
+    return (x | x << 16) & 0xFFFFFFFF00000000ull;
+  };
+  return little ? pack(a) | pack(b) << 32 : pack(a) | pack(b) >> 32;
 }
 
 // The colours of console line y of a band whose colour registers changed
@@ -359,22 +379,6 @@ struct FixedPartnerMixes {
 };
 inline FixedPartnerMixes HiresFixedMixes;
 
-// The colours of a hires pair with colour math: the main pixel (first with
-// the sub screen's pixel, or the fixed colour where that is absent) in bits
-// 0-15, the sub-screen pixel s with the layer colour (or the fixed colour)
-// in bits 32-47. Plain add and subtract take both at once on a 64-bit host.
-template <int V>
-QVL_INLINE uint64_t HiresPairMath(const PlotEnv &e, uint32_t first, uint32_t sub, uint32_t s, uint32_t layer,
-                                  bool shown) {
-  if constexpr ((V == Add || V == Sub) && sizeof(void *) >= 8) {
-    const uint64_t a = uint64_t(s) << 32 | first;
-    const uint64_t b = shown ? uint64_t(layer) << 32 | sub : BothHalves(e.fixed);
-    return V == Add ? ColourAddPairs(a, b) : ColourSubPairs(a, b);
-  } else {
-    return uint64_t(ApplyColourMath<V>(e, s, layer, shown)) << 32 | ApplyColourMath<V>(e, first, sub, shown);
-  }
-}
-
 // Tile rows (pixels first .. last - 1) of the hires writer with colour math
 // on lines whose pairs all lie inside the output line (no first or last pair
 // to treat apart). A row over a sub screen without pixels of its own takes
@@ -396,6 +400,7 @@ QVL_NOINLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_
   uint8_t *const depth = e.depth;
   const uint16_t *const sub = e.sub;
   const uint8_t *const subDepth = e.subDepth;
+  const uint32_t fixed = e.fixed, subMask = e.black ? 0 : 0xFFFF;
   for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
     uint8_t row[8];
     memcpy(row, p, 8);
@@ -423,15 +428,60 @@ QVL_NOINLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_
         depth[i] = write;
         depth[i + 1] = write;
       }
+    } else if constexpr (V == Add) {
+      // The operands of the row's sixteen mixes gathered first, mixed four
+      // at a time, then stored where the pixels show: main pixel of pair k
+      // in lane 2k, the sub-screen pixel after it in lane 2k + 1.
+      uint16_t a[16], b[16], mixed[16];
+      auto gather = [&](int32_t k) {
+        const uint32_t c = row[k];
+        const int32_t i = offset + 2 * k;
+        const uint32_t shown = 0u - ((subDepth[i] >> 5) & 1u);  // all ones where present
+        a[2 * k] = e.draw[c];
+        b[2 * k] = uint16_t((sub[i] & shown) | (fixed & ~shown));
+        a[2 * k + 1] = uint16_t(sub[i + 2] & subMask);
+        b[2 * k + 1] = uint16_t((e.tile[c] & shown) | (fixed & ~shown));
+      };
+      if (first == 0 && last == 8) {
+        for (int32_t k = 0; k < 8; k++) gather(k);
+      } else {  // lanes outside the pixels drawn read nothing
+        memset(a, 0, sizeof a);
+        memset(b, 0, sizeof b);
+        for (int32_t k = first; k < last; k++) gather(k);
+      }
+      for (int32_t j = 0; j < 16; j += 4) {
+        uint64_t x, y;
+        memcpy(&x, a + j, 8);
+        memcpy(&y, b + j, 8);
+        const uint64_t r = ColourAddLanes(x, y);
+        memcpy(mixed + j, &r, 8);
+      }
+      // A whole row whose pairs all show (each pair's test reads only its
+      // own depth, so all are known before any is drawn) is stored at once.
+      if (first == 0 && last == 8 && PlotMask(row, PairDepths(depth + offset), beat, false) == EmptyBytes(0)) {
+        const uint64_t writes = 0x0101010101010101ull * write;
+        memcpy(colour + offset + 1, mixed, sizeof mixed);
+        memcpy(depth + offset, &writes, 8);
+        memcpy(depth + offset + 8, &writes, 8);
+        continue;
+      }
+      for (int32_t n = first; n < last; n++) {
+        const int32_t i = offset + 2 * n;
+        if (!row[n] || depth[i] >= beat) continue;
+        colour[i + 1] = mixed[2 * n];
+        colour[i + 2] = mixed[2 * n + 1];
+        depth[i] = write;
+        depth[i + 1] = write;
+      }
     } else {
       for (int32_t n = first; n < last; n++) {
         const uint32_t c = row[n];
         const int32_t i = offset + 2 * n;
         if (!c || depth[i] >= beat) continue;
         const uint32_t s = e.black ? 0 : sub[i + 2];
-        const uint64_t pair = HiresPairMath<V>(e, e.draw[c], sub[i], s, e.tile[c], (subDepth[i] & 0x20) != 0);
-        colour[i + 1] = uint16_t(pair);
-        colour[i + 2] = uint16_t(pair >> 32);
+        const bool shown = (subDepth[i] & 0x20) != 0;
+        colour[i + 1] = uint16_t(ApplyColourMath<V>(e, e.draw[c], sub[i], shown));
+        colour[i + 2] = uint16_t(ApplyColourMath<V>(e, s, e.tile[c], shown));
         depth[i] = write;
         depth[i + 1] = write;
       }
