@@ -384,7 +384,7 @@ inline FixedPartnerMixes HiresFixedMixes;
 // to treat apart). A row over a sub screen without pixels of its own takes
 // the mixes above.
 template <int V>
-QVL_NOINLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_t write, const uint8_t *p,
+QVL_INLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_t write, const uint8_t *p,
                                         int32_t step, bool flipped, int32_t offset, int32_t stride, int32_t lineCount,
                                         int32_t first, int32_t last) {
   const PlotEnv e = env;  // a copy the stores below cannot alias
