@@ -51,20 +51,23 @@ inline uint32_t ColourAddBrightness(uint32_t a, uint32_t b) {
   return (red << 11) | (green << 6) | ((green & 0x10) << 1) | blue;
 }
 
-// ColourAdd of four colour pairs at once, one in each 16-bit part of a
-// 64-bit word: each five-bit field adds without its top bit (no carry leaves
-// a field), the top bit and the carry out of the field follow from the
-// operands' top bits, and a field that carries out saturates.
-inline uint64_t ColourAddLanes(uint64_t a, uint64_t b) {
-  constexpr uint64_t fields = 0xFFDFFFDFFFDFFFDFull;  // red, green, blue
-  constexpr uint64_t tops = 0x8410841084108410ull;    // their top bits
-  const uint64_t x = a & fields, y = b & fields;
-  const uint64_t low = (x & ~tops) + (y & ~tops);
-  const uint64_t odd = (x ^ y) & tops;
-  const uint64_t carry = ((x & y) | (odd & low)) & tops;
-  const uint64_t r = (low ^ odd) | ((carry << 1) - (carry >> 4));  // a carrying field all ones
-  return r | ((r >> 5) & 0x0020002000200020ull);
+// ColourAdd of colour pairs side by side, one in each 16-bit part of a
+// word: each five-bit field adds without its top bit (no carry leaves a
+// field), the top bit and the carry out of the field follow from the
+// operands' top bits, and a field that carries out saturates. Words are as
+// wide as the host's registers.
+template <class Word>
+inline Word ColourAddLanes(Word a, Word b) {
+  constexpr Word lanes = Word(~Word(0)) / 0xFFFF;  // 1 in each 16-bit part
+  constexpr Word fields = lanes * 0xFFDF, tops = lanes * 0x8410;  // red, green, blue; their top bits
+  const Word x = a & fields, y = b & fields;
+  const Word low = (x & ~tops) + (y & ~tops);
+  const Word odd = (x ^ y) & tops;
+  const Word carry = ((x & y) | (odd & low)) & tops;
+  const Word r = (low ^ odd) | Word((carry << 1) - (carry >> 4));  // a carrying field all ones
+  return r | ((r >> 5) & (lanes * 0x0020));
 }
+using LaneWord = std::conditional<sizeof(void *) >= 8, uint64_t, uint32_t>::type;
 
 // What the plotters read, copied once per draw call so that the pixel loops
 // keep it in registers (byte stores would otherwise force reloads).
@@ -429,8 +432,8 @@ QVL_INLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_t 
         depth[i + 1] = write;
       }
     } else if constexpr (V == Add) {
-      // The operands of the row's sixteen mixes gathered first, mixed four
-      // at a time, then stored where the pixels show: main pixel of pair k
+      // The operands of the row's sixteen mixes gathered first, mixed a
+      // word of them at a time, then stored where the pixels show: main pixel of pair k
       // in lane 2k, the sub-screen pixel after it in lane 2k + 1.
       uint16_t a[16], b[16], mixed[16];
       auto gather = [&](int32_t k) {
@@ -449,12 +452,13 @@ QVL_INLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_t 
         memset(b, 0, sizeof b);
         for (int32_t k = first; k < last; k++) gather(k);
       }
-      for (int32_t j = 0; j < 16; j += 4) {
-        uint64_t x, y;
-        memcpy(&x, a + j, 8);
-        memcpy(&y, b + j, 8);
-        const uint64_t r = ColourAddLanes(x, y);
-        memcpy(mixed + j, &r, 8);
+      constexpr int32_t perWord = sizeof(LaneWord) / 2;
+      for (int32_t j = 0; j < 16; j += perWord) {
+        LaneWord x, y;
+        memcpy(&x, a + j, sizeof x);
+        memcpy(&y, b + j, sizeof y);
+        const LaneWord r = ColourAddLanes(x, y);
+        memcpy(mixed + j, &r, sizeof r);
       }
       // A whole row whose pairs all show (each pair's test reads only its
       // own depth, so all are known before any is drawn) is stored at once.

@@ -93,28 +93,36 @@ TEST_F(RenderHiresMath, RowsMatchThePairWriterPixelByPixel) {
   BrightnessClampTable = clamp;
 }
 
-// Four additions at once: each five-bit field saturates on its own, bit 5
-// of the operands plays no part and repeats bit 10 in the result.
-TEST(RenderColourLanes, AddOfFourMatchesColourAddForEveryFieldPair) {
-  std::mt19937 rng(5);
+// Additions side by side: each five-bit field saturates on its own, bit 5
+// of the operands plays no part and repeats bit 10 in the result; in words
+// of four and of two colours.
+template <class Word>
+void CompareLanes(std::mt19937 &rng) {
+  constexpr int n = sizeof(Word) / 2;
   static const int shifts[] = {0, 6, 11};
   for (int shift : shifts)
     for (uint32_t f = 0; f < 32; f++)
       for (uint32_t g = 0; g < 32; g++) {
-        uint16_t a[4], b[4];
-        for (int k = 0; k < 4; k++) {
+        uint16_t a[n], b[n];
+        for (int k = 0; k < n; k++) {
           const uint32_t keep = ~(31u << shift);
           a[k] = uint16_t((rng() & keep) | f << shift);
           b[k] = uint16_t((rng() & keep) | g << shift);
         }
-        uint64_t x, y;
-        memcpy(&x, a, 8);
-        memcpy(&y, b, 8);
-        const uint64_t r = ColourAddLanes(x, y);
-        uint16_t got[4];
-        memcpy(got, &r, 8);
-        for (int k = 0; k < 4; k++) ASSERT_EQ(got[k], ColourAdd(a[k], b[k])) << a[k] << " + " << b[k];
+        Word x, y;
+        memcpy(&x, a, sizeof x);
+        memcpy(&y, b, sizeof y);
+        const Word r = ColourAddLanes(x, y);
+        uint16_t got[n];
+        memcpy(got, &r, sizeof r);
+        for (int k = 0; k < n; k++) ASSERT_EQ(got[k], ColourAdd(a[k], b[k])) << a[k] << " + " << b[k];
       }
+}
+
+TEST(RenderColourLanes, AddsMatchColourAddForEveryFieldPair) {
+  std::mt19937 rng(5);
+  CompareLanes<uint64_t>(rng);
+  CompareLanes<uint32_t>(rng);
 }
 
 }  // namespace
