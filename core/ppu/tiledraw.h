@@ -388,8 +388,8 @@ inline FixedPartnerMixes HiresFixedMixes;
 // the mixes above.
 template <int V>
 QVL_INLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_t write, const uint8_t *p,
-                                        int32_t step, bool flipped, int32_t offset, int32_t stride, int32_t lineCount,
-                                        int32_t first, int32_t last) {
+                                      int32_t step, bool flipped, int32_t offset, int32_t stride, int32_t lineCount,
+                                      int32_t first, int32_t last) {
   const PlotEnv e = env;  // a copy the stores below cannot alias
   FixedPartnerMixes &m = HiresFixedMixes;
   if (++m.Call == 0) {  // the stamps wrapped: none may look current
@@ -433,8 +433,9 @@ QVL_INLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_t 
       }
     } else if constexpr (V == Add) {
       // The operands of the row's sixteen mixes gathered first, mixed a
-      // word of them at a time, then stored where the pixels show: main pixel of pair k
-      // in lane 2k, the sub-screen pixel after it in lane 2k + 1.
+      // word of them at a time, then stored where the pixels show: main
+      // pixel of pair k in lane 2k, the sub-screen pixel after it in lane
+      // 2k + 1.
       uint16_t a[16], b[16], mixed[16];
       auto gather = [&](int32_t k) {
         const uint32_t c = row[k];
