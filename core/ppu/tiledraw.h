@@ -51,6 +51,24 @@ inline uint32_t ColourAddBrightness(uint32_t a, uint32_t b) {
   return (red << 11) | (green << 6) | ((green & 0x10) << 1) | blue;
 }
 
+// ColourAdd of colour pairs side by side, one in each 16-bit part of a
+// word: each five-bit field adds without its top bit (no carry leaves a
+// field), the top bit and the carry out of the field follow from the
+// operands' top bits, and a field that carries out saturates. Words are as
+// wide as the host's registers.
+template <class Word>
+inline Word ColourAddLanes(Word a, Word b) {
+  constexpr Word lanes = Word(~Word(0)) / 0xFFFF;  // 1 in each 16-bit part
+  constexpr Word fields = lanes * 0xFFDF, tops = lanes * 0x8410;  // red, green, blue; their top bits
+  const Word x = a & fields, y = b & fields;
+  const Word low = (x & ~tops) + (y & ~tops);
+  const Word odd = (x ^ y) & tops;
+  const Word carry = ((x & y) | (odd & low)) & tops;
+  const Word r = (low ^ odd) | Word((carry << 1) - (carry >> 4));  // a carrying field all ones
+  return r | ((r >> 5) & (lanes * 0x0020));
+}
+using LaneWord = std::conditional<sizeof(void *) >= 8, uint64_t, uint32_t>::type;
+
 // What the plotters read, copied once per draw call so that the pixel loops
 // keep it in registers (byte stores would otherwise force reloads).
 struct PlotEnv {
@@ -275,14 +293,40 @@ inline uint64_t EmptyBytes(uint64_t bytes) {
 // The pixels of a tile row (eight colour indexes at row, in screen order
 // reversed when flipped) that show over eight depths: not transparent and
 // the depth below beat (depths and beat are below 128). Flags as EmptyBytes.
-inline uint64_t PlotMask(const uint8_t *row, const uint8_t *depth, uint8_t beat, bool flipped) {
+inline uint64_t PlotMask(const uint8_t *row, uint64_t depths, uint8_t beat, bool flipped) {
   const uint64_t ones = 0x0101010101010101ull, high = ones << 7;
-  uint64_t colours, depths;
+  uint64_t colours;
   memcpy(&colours, row, 8);
-  memcpy(&depths, depth, 8);
   if (flipped) colours = __builtin_bswap64(colours);
   const uint64_t nearer = ((depths | high) - ones * beat) & high;  // depth >= beat
   return ~(EmptyBytes(colours) | nearer) & high;
+}
+
+inline uint64_t PlotMask(const uint8_t *row, const uint8_t *depth, uint8_t beat, bool flipped) {
+  uint64_t depths;
+  memcpy(&depths, depth, 8);
+  return PlotMask(row, depths, beat, flipped);
+}
+
+// The depths of eight pairs of output pixels (the first byte of each pair
+// of the sixteen at depth), as eight bytes in memory order.
+inline uint64_t PairDepths(const uint8_t *depth) {
+  constexpr bool little = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  uint64_t a, b;
+  memcpy(&a, depth, 8);
+  memcpy(&b, depth + 8, 8);
+  // Memory bytes 0, 2, 4 and 6 of x to memory bytes 0-3.
+  auto pack = [](uint64_t x) {
+    if (little) {
+      x &= 0x00FF00FF00FF00FFull;
+      x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+      return (x | x >> 16) & 0x00000000FFFFFFFFull;
+    }
+    x &= 0xFF00FF00FF00FF00ull;
+    x = (x | x << 8) & 0xFFFF0000FFFF0000ull;
+    return (x | x << 16) & 0xFFFFFFFF00000000ull;
+  };
+  return little ? pack(a) | pack(b) << 32 : pack(a) | pack(b) >> 32;
 }
 
 // The colours of console line y of a band whose colour registers changed
@@ -321,6 +365,131 @@ QVL_NOINLINE void PlotTileRowsPerLine(const uint8_t *entry, uint32_t tile, int32
       const uint8_t *q = p + first;
       for (int32_t i = offset + begin; i != offset + end; i += W::Scale, q++)
         W::template Plot<V>(e, 0, *q, i, *q, beat, write);
+    }
+  }
+}
+
+// Colour-math results of one draw call for pixels whose sub-screen pixel is
+// absent: the partner is then the fixed colour, so the main pixel's result
+// depends on its colour index alone and the sub-screen pixel's on its colour.
+// Each is mixed once per call, not once per pixel.
+struct FixedPartnerMixes {
+  uint32_t Call = 0;
+  uint32_t Stamp[256] = {};
+  uint16_t Mix[256] = {};
+  uint32_t LastSub = 0, LastSubMix = 0;
+  bool HaveSub = false;
+};
+inline FixedPartnerMixes HiresFixedMixes;
+
+// Tile rows (pixels first .. last - 1) of the hires writer with colour math
+// on lines whose pairs all lie inside the output line (no first or last pair
+// to treat apart). A row over a sub screen without pixels of its own takes
+// the mixes above.
+template <int V>
+QVL_INLINE void PlotHiresRowsWithMath(const PlotEnv &env, uint8_t beat, uint8_t write, const uint8_t *p,
+                                      int32_t step, bool flipped, int32_t offset, int32_t stride, int32_t lineCount,
+                                      int32_t first, int32_t last) {
+  const PlotEnv e = env;  // a copy the stores below cannot alias
+  FixedPartnerMixes &m = HiresFixedMixes;
+  if (++m.Call == 0) {  // the stamps wrapped: none may look current
+    std::fill_n(m.Stamp, 256, 0u);
+    m.Call = 1;
+  }
+  m.HaveSub = false;
+  const uint32_t mark = m.Call;
+  constexpr uint64_t present = 0x2020202020202020ull;
+  uint16_t *const colour = e.colour;
+  uint8_t *const depth = e.depth;
+  const uint16_t *const sub = e.sub;
+  const uint8_t *const subDepth = e.subDepth;
+  const uint32_t fixed = e.fixed, subMask = e.black ? 0 : 0xFFFF;
+  for (int32_t l = 0; l < lineCount; l++, offset += stride, p += step) {
+    uint8_t row[8];
+    memcpy(row, p, 8);
+    if (flipped) std::reverse(row, row + 8);
+    uint64_t subA, subB;
+    memcpy(&subA, subDepth + offset, 8);
+    memcpy(&subB, subDepth + offset + 8, 8);
+    if (!((subA | subB) & present)) {
+      for (int32_t n = first; n < last; n++) {
+        const uint32_t c = row[n];
+        const int32_t i = offset + 2 * n;
+        if (!c || depth[i] >= beat) continue;
+        if (m.Stamp[c] != mark) {
+          m.Stamp[c] = mark;
+          m.Mix[c] = uint16_t(ApplyColourMath<V>(e, e.draw[c], 0, false));
+        }
+        colour[i + 1] = m.Mix[c];
+        const uint32_t s = e.black ? 0 : sub[i + 2];
+        if (!m.HaveSub || s != m.LastSub) {
+          m.LastSub = s;
+          m.LastSubMix = ApplyColourMath<V>(e, s, 0, false);
+          m.HaveSub = true;
+        }
+        colour[i + 2] = uint16_t(m.LastSubMix);
+        depth[i] = write;
+        depth[i + 1] = write;
+      }
+    } else if constexpr (V == Add) {
+      // The operands of the row's sixteen mixes gathered first, mixed a
+      // word of them at a time, then stored where the pixels show: main
+      // pixel of pair k in lane 2k, the sub-screen pixel after it in lane
+      // 2k + 1.
+      uint16_t a[16], b[16], mixed[16];
+      auto gather = [&](int32_t k) {
+        const uint32_t c = row[k];
+        const int32_t i = offset + 2 * k;
+        const uint32_t shown = 0u - ((subDepth[i] >> 5) & 1u);  // all ones where present
+        a[2 * k] = e.draw[c];
+        b[2 * k] = uint16_t((sub[i] & shown) | (fixed & ~shown));
+        a[2 * k + 1] = uint16_t(sub[i + 2] & subMask);
+        b[2 * k + 1] = uint16_t((e.tile[c] & shown) | (fixed & ~shown));
+      };
+      if (first == 0 && last == 8) {
+        for (int32_t k = 0; k < 8; k++) gather(k);
+      } else {  // lanes outside the pixels drawn read nothing
+        memset(a, 0, sizeof a);
+        memset(b, 0, sizeof b);
+        for (int32_t k = first; k < last; k++) gather(k);
+      }
+      constexpr int32_t perWord = sizeof(LaneWord) / 2;
+      for (int32_t j = 0; j < 16; j += perWord) {
+        LaneWord x, y;
+        memcpy(&x, a + j, sizeof x);
+        memcpy(&y, b + j, sizeof y);
+        const LaneWord r = ColourAddLanes(x, y);
+        memcpy(mixed + j, &r, sizeof r);
+      }
+      // A whole row whose pairs all show (each pair's test reads only its
+      // own depth, so all are known before any is drawn) is stored at once.
+      if (first == 0 && last == 8 && PlotMask(row, PairDepths(depth + offset), beat, false) == EmptyBytes(0)) {
+        const uint64_t writes = 0x0101010101010101ull * write;
+        memcpy(colour + offset + 1, mixed, sizeof mixed);
+        memcpy(depth + offset, &writes, 8);
+        memcpy(depth + offset + 8, &writes, 8);
+        continue;
+      }
+      for (int32_t n = first; n < last; n++) {
+        const int32_t i = offset + 2 * n;
+        if (!row[n] || depth[i] >= beat) continue;
+        colour[i + 1] = mixed[2 * n];
+        colour[i + 2] = mixed[2 * n + 1];
+        depth[i] = write;
+        depth[i + 1] = write;
+      }
+    } else {
+      for (int32_t n = first; n < last; n++) {
+        const uint32_t c = row[n];
+        const int32_t i = offset + 2 * n;
+        if (!c || depth[i] >= beat) continue;
+        const uint32_t s = e.black ? 0 : sub[i + 2];
+        const bool shown = (subDepth[i] & 0x20) != 0;
+        colour[i + 1] = uint16_t(ApplyColourMath<V>(e, e.draw[c], sub[i], shown));
+        colour[i + 2] = uint16_t(ApplyColourMath<V>(e, s, e.tile[c], shown));
+        depth[i] = write;
+        depth[i + 1] = write;
+      }
     }
   }
 }
@@ -366,6 +535,16 @@ QVL_INLINE void PlotTileRowsIn(const PlotEnv &e, uint8_t beat, uint8_t write, co
           }
         }
       }
+      return;
+    }
+  }
+  if constexpr (std::is_same<W, PixelWriterHires>::value && V != NoMath) {
+    // Rows clear of a line's first and last pair (the output line is a
+    // power of two wide, the line stride a multiple of it).
+    const uint32_t x0 = uint32_t(offset) & W::LineMask;
+    if ((x0 & 1) || (x0 != 0 && x0 < 496)) {
+      PlotHiresRowsWithMath<V>(e, beat, write, p, step, (tile & 0x4000) != 0, offset, stride, lineCount, first,
+                               last);
       return;
     }
   }
@@ -647,7 +826,22 @@ void DrawBackdropT(int32_t offset, uint32_t left, uint32_t right) {
   } else {
     for (uint32_t line = g.StartLine; line <= g.EndLine; line++, offset += stride) {
       if (perLine) lineColours(line);
-      for (uint32_t x = left; x < right; x++) W::template Backdrop<V>(e, offset, x);
+      // Most pixels are a layer's: eight depth bytes at a time, and only
+      // the pixels whose depth is 0 drawn (a pixel's drawing changes no
+      // other pixel's depth).
+      constexpr uint32_t group = 8 / W::Scale;
+      uint32_t x = left;
+      for (; x + group <= right; x += group) {
+        uint64_t depths;
+        memcpy(&depths, e.depth + offset + W::Scale * int32_t(x), 8);
+        const uint64_t empty = EmptyBytes(depths);
+        if (!empty) continue;
+        uint8_t at[8];
+        memcpy(at, &empty, 8);
+        for (uint32_t k = 0; k < group; k++)
+          if (at[W::Scale * k]) W::template Backdrop<V>(e, offset, x + k);
+      }
+      for (; x < right; x++) W::template Backdrop<V>(e, offset, x);
     }
   }
 }

@@ -94,4 +94,35 @@ TEST(BenchRoms, WindowHdmaTakesEachLinesWindowAndMath) {
   EXPECT_GT(white, 16u * 16u * 10u);
 }
 
+// bench_hires_colormath: 512 pixels wide; over window 2 (no sub-screen layer)
+// the sub-screen pixels are the fixed colour of their tile row added to
+// the black backdrop, a new one every 8 lines; over window 1 the main pixels
+// are BG1's colours unmixed.
+TEST(BenchRoms, HiresColourMathShowsAFixedColourPerTileRow) {
+  RomRun run = RunRom(RomPath("bench_hires_colormath"), 10);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const SGraphicsState &g = GraphicsState;
+  ASSERT_NE(g.MainColourBuffer, nullptr);
+  ASSERT_EQ(PpuInternalState.RenderedWidth, 512u);
+  std::set<uint16_t> palette;
+  for (int n = 0; n < 256; n++) {
+    const int bgr = n * 0x83;
+    palette.insert(Rgb(bgr & 31, (bgr >> 5) & 31, (bgr >> 10) & 31));
+  }
+  int phase = -1;
+  for (int y = 0; y < 224; y++) {
+    const uint16_t *line = g.MainColourBuffer + y * g.FrameStridePixels;
+    const uint16_t fixed = line[2 * 161];
+    for (int x = 161; x <= 223; x++) ASSERT_EQ(line[2 * x], fixed) << x << "," << y;
+    int row = -1;
+    for (int k = 0; k < 28; k++)
+      if (fixed == Rgb((k * 3) % 32, (k * 3) % 32, (k * 7 + 3) % 32)) row = k;
+    ASSERT_GE(row, 0) << "line " << y;
+    if (phase < 0) phase = 8 * row - y;
+    ASSERT_EQ(row, (y + phase) / 8) << "line " << y;
+    for (int x = 65; x < 127; x++) ASSERT_EQ(palette.count(line[2 * x + 1]), 1u) << x << "," << y;
+  }
+}
+
 }  // namespace

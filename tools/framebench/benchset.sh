@@ -35,7 +35,7 @@ bench_options() {
 bench_set() {
   for n in cpu_bench dma_bench gfx_busy m7_bench sa1_bench superfx_draw superfx_draw@21MHz \
            bench_bright_dma bench_bright_hdma bench_coldata_hdma bench_cgram_hdma bench_window_hdma \
-           bench_hires_mosaic1 bench_hires_mosaic2 bench_gfx_mosaic2 bench_text_idle; do
+           bench_hires_mosaic1 bench_hires_mosaic2 bench_hires_colormath bench_gfx_mosaic2 bench_text_idle; do
     case "$n" in
       *@21MHz) printf '%s\t200\t%s\n' "$n" "$1/tests/roms/${n%@*}.sfc" ;;
       *) printf '%s\t-\t%s\n' "$n" "$1/tests/roms/$n.sfc" ;;
@@ -67,7 +67,7 @@ target_of() {
     bench_hires_mosaic1|bench_hires_mosaic2) echo 8000000 ;;
     bench_text_idle) echo 1500000 ;;
     m7_bench) echo 3000000 ;;
-    sa1_bench|superfx_draw) echo 5000000 ;;
+    sa1_bench|superfx_draw|bench_hires_colormath) echo 5000000 ;;
     superfx_draw@21MHz) echo 8000000 ;;
     *) echo - ;;
   esac

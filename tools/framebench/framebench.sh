@@ -9,7 +9,8 @@
 # yet are skipped with a note): cpu_bench, dma_bench, gfx_busy, m7_bench,
 # sa1_bench, superfx_draw at 10.7 and at 21 MHz, bench_bright_dma,
 # bench_bright_hdma, bench_coldata_hdma, bench_cgram_hdma, bench_window_hdma,
-# bench_hires_mosaic1, bench_hires_mosaic2, bench_gfx_mosaic2, bench_text_idle.
+# bench_hires_mosaic1, bench_hires_mosaic2, bench_hires_colormath,
+# bench_gfx_mosaic2, bench_text_idle.
 # --superfx-speed runs the named ROMs at that Super FX speed (percent, as
 # quorvel-headless takes it). Prints one line per ROM:
 #   NAME: I host instructions per frame (N frames)
