@@ -39,20 +39,32 @@ static inline void DeferredFlagChange() {
   TimingState.IRQFlagChanging = 0;
 }
 
-// After a general DMA during which an IRQ came due, the IRQ waits at the
-// boundary right after the $420B write, then through the next instruction,
-// and through one more when that one was short (at most three code-fetch
-// times, as an implied or immediate instruction). True while it waits.
-static bool HoldIrqAfterDma() {
+// After a general DMA during which an IRQ or NMI came due, the interrupt
+// waits for the first boundary at least three CPU cycles after the transfer:
+// at the boundary right after the $420B write (3), then through the next
+// instruction when that one has two cycles (2); after a 16-bit store, whose
+// $420C write is one of the three, through the next instruction alone (4).
+// True while it waits.
+static bool HoldAfterDma() {
   STimingState &t = TimingState;
-  if (t.IRQDmaHold == 3) {
-    t.IRQDmaHold = 2;
-    t.IRQDmaHoldStart = CpuState.Cycles;
-    return true;
-  }
-  if (t.IRQDmaHold == 2 && CpuState.Cycles - t.IRQDmaHoldStart <= 3 * CpuState.MemSpeed) {
-    t.IRQDmaHold = 1;
-    return true;
+  switch (t.IRQDmaHold) {
+    case 3:
+      t.IRQDmaHold = 2;
+      t.IRQDmaHoldStart = CpuState.Cycles;
+      return true;
+    case 4:
+      t.IRQDmaHold = 1;
+      return true;
+    case 2:
+      // Two cycles: the opcode and one code byte or internal cycle (a third
+      // cycle would take at least 12 clocks more than the opcode).
+      if (CpuState.Cycles - t.IRQDmaHoldStart <= CpuState.MemSpeed + 8) {
+        t.IRQDmaHold = 1;
+        return true;
+      }
+      break;
+    default:
+      break;
   }
   t.IRQDmaHold = 0;
   return false;
@@ -120,7 +132,9 @@ void QvlSkipIdleWaiTurns() {
       // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
       const int32_t c = s.Cycles;
       if (limit - c > step) {
-        s.Cycles = c + (limit - c - 1) / step * step;
+        const int32_t skipped = (limit - c - 1) / step * step;
+        s.Cycles = c + skipped;
+        s.PrevCycles += skipped;
         if (sa1) SA1Execute();
       }
     }
@@ -172,6 +186,7 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
       const int32_t room = limit - 1 - s.Cycles;
       if (room >= turn) {
         s.Cycles += room / turn * turn;
+        s.PrevCycles += room / turn * turn;
         if (sa1) SA1Execute();
       }
     }
@@ -180,9 +195,13 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
     if (s.NMIPending && t.NMITriggerPos <= s.Cycles) return;
     if (t.NextIRQTimer <= s.Cycles) return;
     s.Cycles += speed;
-    QvlAddCycles(a);
-    if (b) QvlAddCycles(b);
-    if (c) QvlAddCycles(c);
+    if (b) {
+      QvlAddCycles(a);
+      QvlAddCycles(b);
+      if (c) QvlAddCycles(c);
+    } else {
+      QvlAddCyclesLast(a, speed);  // a jump's operand bytes
+    }
   }
 }
 
@@ -637,6 +656,7 @@ void RunSA1PollTurns(const PollShape &v, PollArrival &l, uint16_t head, bool rea
       SA1Execute();
     }
     s.Cycles = start + turn;
+    s.PrevCycles += turn;
     l.cycles = s.Cycles;
   }
 }
@@ -734,10 +754,12 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
       if (v.ports) {
         const int32_t before = s.Cycles;
         RunPortPollTurns(v, room / turn);
+        s.PrevCycles += s.Cycles - before;
         l.cycles = s.Cycles;
         if (s.Cycles - before != room / turn * turn) return;  // the wait is over
       } else {
         s.Cycles += room / turn * turn;
+        s.PrevCycles += room / turn * turn;
         l.cycles = s.Cycles;
       }
     }
@@ -761,42 +783,64 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
   }
 }
 
+// The interrupt checks and the deferred flag change of an instruction
+// boundary; true when the frame ends there.
+static inline bool BoundaryChecks() {
+  // The interrupt lines as they were just before the last cycle of the
+  // instruction that ended here (a WAI looks at them all the time).
+  const int32_t poll = CpuState.WaitingForInterrupt ? CpuState.Cycles : CpuState.PrevCycles;
+  bool nmi = CpuState.NMIPending && TimingState.NMITriggerPos <= poll;
+  // A timer condition met in the last cycle raises the line (TIMEUP shows
+  // it) for the next boundary.
+  bool irqLate = false;
+  if (TimingState.NextIRQTimer <= CpuState.Cycles) {
+    irqLate = !CpuState.IRQLine && TimingState.NextIRQTimer > poll;
+    QvlComputeTimerIrqCycles(0);
+    CpuState.IRQLine = 1;
+  }
+  bool irq = (CpuState.IRQLine && !irqLate) || CpuState.IRQExternal;
+  if ((nmi || irq) && TimingState.IRQDmaHold && HoldAfterDma()) nmi = irq = false;
+
+  if (nmi) {
+    CpuState.NMIPending = 0;
+    TimingState.NMITriggerPos = 0xFFFF;
+    if (CpuState.WaitingForInterrupt) WakeUp();
+    DeferredFlagChange();
+    QvlEnterNMI();
+  }
+
+  if (irq) {
+    if (CpuState.WaitingForInterrupt) WakeUp();
+    if (!(CpuRegisters.P.L & 0x04)) {
+      DeferredFlagChange();
+      QvlEnterIRQ();
+    }
+  }
+
+  DeferredFlagChange();
+  return (CpuState.Flags & FRAME_DONE_FLAG) != 0;
+}
+
+bool QvlFrameEndedAtBoundary;
+
 void QvlRunFrame() {
   if (CpuState.Flags & FRAME_DONE_FLAG) {
     CpuState.Flags &= ~FRAME_DONE_FLAG;
     QvlMovieUpdate(1);
   }
   const bool sa1 = EmulatorSettings.HasSA1;
+  // A frame that ended at a boundary has had that boundary's interrupt
+  // checks (which count boundaries: the hold after DMA, a late IRQ).
+  bool checked = QvlFrameEndedAtBoundary;
+  QvlFrameEndedAtBoundary = false;
 
   for (;;) {
-    if (CpuState.NMIPending && TimingState.NMITriggerPos <= CpuState.Cycles) {
-      CpuState.NMIPending = 0;
-      TimingState.NMITriggerPos = 0xFFFF;
-      if (CpuState.WaitingForInterrupt) WakeUp();
-      DeferredFlagChange();
-      QvlEnterNMI();
-    }
-
-    if (TimingState.NextIRQTimer <= CpuState.Cycles) {
-      QvlComputeTimerIrqCycles(0);
-      CpuState.IRQLine = 1;
-    }
-
-    if (CpuState.IRQLine || CpuState.IRQExternal) {
-      if (CpuState.WaitingForInterrupt) WakeUp();
-      if (TimingState.IRQDmaHold && HoldIrqAfterDma()) {
-      } else if (!(CpuRegisters.P.L & 0x04)) {
-        DeferredFlagChange();
-        QvlEnterIRQ();
-      }
-    }
-
-    DeferredFlagChange();
-
-    if (CpuState.Flags & FRAME_DONE_FLAG) {
+    if (!checked && BoundaryChecks()) {
       QvlPackStatus();
+      QvlFrameEndedAtBoundary = true;
       return;
     }
+    checked = false;
 
     uint8_t opcode;
     QvlOpcodeHandler *table;

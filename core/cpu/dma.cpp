@@ -49,14 +49,12 @@ inline void RunDueEvents() {
 bool Sa1Sharing = false;
 QvlSA1Share Sa1Previous;
 
-// Ends a transfer; an NMI pending at the end of a complete one waits a little.
+// Ends a transfer (the $420B write holds an interrupt that came due meanwhile).
 bool EndTransfer(bool complete) {
   if (Sa1Sharing) {
     Sa1Sharing = false;
     SA1ShareEnd(Sa1Previous);
   }
-  if (complete && CpuState.NMIPending && TimingState.NMITriggerPos != 0xFFFF)
-    TimingState.NMITriggerPos = CpuState.Cycles + TimingState.NMIDMADelay;
   CpuState.InDMA = CpuState.InDMAorHDMA = CpuState.InWRAMDMAorHDMA = 0;
   CpuState.ActiveDmaChannel = -1;
   return complete;

@@ -60,6 +60,7 @@ static void EndLine() {
   }
   if (t.IRQDmaHold) t.IRQDmaHoldStart -= t.H_Max;
   CpuState.Cycles -= t.H_Max;
+  CpuState.PrevCycles -= t.H_Max;
   if (t.NMITriggerPos != 0xFFFF) t.NMITriggerPos -= t.H_Max;
   if (t.NextIRQTimer != 0x0FFFFFFF) t.NextIRQTimer -= t.H_Max;
   QvlSetAPUReferenceTime(CpuState.Cycles);

@@ -59,6 +59,10 @@ void QvlInitTimingConstants(bool pal);
 // Runs the main processor for one frame (until the line machine marks it
 // done, or a deadlock stops it).
 void QvlRunFrame();
+// Set when the last frame ended at an instruction boundary whose interrupt
+// checks are done (the next frame goes on from there); a load sets it, a
+// reset clears it.
+extern bool QvlFrameEndedAtBoundary;
 // The NMI and IRQ entry sequences taken by the frame loop.
 void QvlEnterNMI();
 void QvlEnterIRQ();

@@ -187,6 +187,9 @@ uint8_t QvlReadByteFull(uint32_t address);
 uint16_t QvlReadWordFull(uint32_t address, int wrap);  // 0 none, 1 bank, 2 page
 void QvlWriteByteFull(uint8_t value, uint32_t address);
 void QvlWriteWordFull(uint16_t value, uint32_t address, int wrap, bool highFirst);
+// Set while a register block takes the first byte of a word written low
+// byte first (the second byte's write cycle follows).
+extern bool QvlWordWriteFirstByte;
 void QvlSetProgramBase(uint32_t address);
 int32_t QvlGetMemorySpeed(uint32_t address);
 // The code-page pointer that the block map gives for address (null for special blocks).
@@ -204,11 +207,14 @@ inline int32_t QvlAccessTime(uint32_t address) {
 }
 
 // DMA's own clock counts its bytes: an access made by DMA charges nothing.
-inline void QvlBusCharge(int32_t t) {
+// `last` is the length of the last of the accesses charged.
+inline void QvlBusCharge(int32_t t, int32_t last) {
   if (CpuState.InDMAorHDMA) return;
   CpuState.Cycles += t;
+  CpuState.PrevCycles = CpuState.Cycles - last;
   while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
 }
+inline void QvlBusCharge(int32_t t) { QvlBusCharge(t, t); }
 
 // A word's second byte lies in another block, or wraps within the page.
 inline bool QvlWordSplits(uint32_t address, int wrap) {
@@ -228,7 +234,8 @@ inline uint16_t QvlReadWord(uint32_t address, int wrap) {
   if (!QvlIsHostEntry(e) || QvlWordSplits(address, wrap)) return QvlReadWordFull(address, wrap);
   const uint8_t *p = QvlEntryPointer(e, address);
   const uint16_t v = uint16_t(p[0] | (p[1] << 8));
-  QvlBusCharge(2 * QvlAccessTime(address));
+  const int32_t t = QvlAccessTime(address);
+  QvlBusCharge(2 * t, t);
   return v;
 }
 
@@ -245,7 +252,8 @@ inline void QvlWriteWordOrdered(uint16_t value, uint32_t address, int wrap, bool
   uint8_t *p = QvlEntryPointer(e, address);
   p[0] = uint8_t(value);
   p[1] = uint8_t(value >> 8);
-  QvlBusCharge(2 * QvlAccessTime(address));
+  const int32_t t = QvlAccessTime(address);
+  QvlBusCharge(2 * t, t);
 }
 inline void QvlWriteWord(uint16_t value, uint32_t address, int wrap) {
   QvlWriteWordOrdered(value, address, wrap, false);

@@ -270,6 +270,9 @@ void WriteJoypadLatchRegister(uint8_t value) {
 inline bool IrqDue() {
   return CpuState.IRQLine || CpuState.IRQExternal || TimingState.NextIRQTimer <= CpuState.Cycles;
 }
+inline bool InterruptDue() {
+  return IrqDue() || (CpuState.NMIPending && TimingState.NMITriggerPos <= CpuState.Cycles);
+}
 
 // The unit steps once per 6 master clocks from the end of the write cycle.
 constexpr int32_t kMulDivStepClocks = 6;
@@ -400,7 +403,7 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
     case 0x420B:
       if (CpuState.InDMAorHDMA) return;
       if (value) {
-        const bool irqBefore = IrqDue();
+        const bool dueBefore = InterruptDue();
         CpuState.Cycles += TimingState.DMACPUSync;
         DmaPendingChannels = value;
         for (int ch = 0; ch < 8; ch++) {
@@ -410,8 +413,9 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
           QvlRunDMATransfer(ch);
         }
         DmaPendingChannels = 0;
-        // An IRQ that came due meanwhile waits for the instructions after this one.
-        if (!irqBefore && IrqDue()) TimingState.IRQDmaHold = 3;
+        // An interrupt that came due meanwhile waits for the first boundary
+        // three CPU cycles on; the second write of a 16-bit store is one.
+        if (!dueBefore && InterruptDue()) TimingState.IRQDmaHold = QvlWordWriteFirstByte ? 4 : 3;
       }
       break;
     case 0x420C:
@@ -452,20 +456,16 @@ uint8_t QvlReadCPURegister(uint16_t address) {
     }
     case 0x4211: {
       // The flag rises when the timer condition is met, not at the next
-      // instruction boundary: a condition met earlier in this instruction
-      // shows. One met on the read's own cycle survives the read.
-      bool sameCycle = false;
+      // instruction boundary: a condition met earlier in this instruction,
+      // or on the read's own cycle, shows, and the read clears it.
       if (TimingState.NextIRQTimer <= CpuState.Cycles) {
-        sameCycle = TimingState.NextIRQTimer == CpuState.Cycles;
         QvlComputeTimerIrqCycles(0);
         CpuState.IRQLine = 1;
       }
       if (CpuState.IRQLine) {
-        if (!sameCycle) {
-          CpuState.IRQLine = 0;
-          CpuState.IRQTransition = 0;
-          TimingState.IRQDmaHold = 0;
-        }
+        CpuState.IRQLine = 0;
+        CpuState.IRQTransition = 0;
+        TimingState.IRQDmaHold = 0;
         return uint8_t(0x80 | (OpenBus & 0x7F));
       }
       return OpenBus & 0x7F;

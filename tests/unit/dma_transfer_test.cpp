@@ -194,13 +194,30 @@ TEST_F(DmaTransfer, ReverseTransfersReadTheBBus) {
   EXPECT_EQ(Memory.RegisterSpace[0x2105], 0x03);
 }
 
-TEST_F(DmaTransfer, PendingNmiWaitsForTheEndOfATransfer) {
-  CpuState.NMIPending = 1;
-  TimingState.NMITriggerPos = 12;
-  Channel(0, 0x00, 0x80, 0x018000, 4);
-  CpuState.Cycles = 100;
-  Start(0x01);
-  EXPECT_EQ(TimingState.NMITriggerPos, CpuState.Cycles + 24);
+// An NMI or IRQ that comes due during the transfer is held for the boundary
+// three CPU cycles on (the second byte of a 16-bit store is one of them);
+// one due before it is not held, nor is the NMI moved.
+TEST_F(DmaTransfer, InterruptDueDuringATransferIsHeld) {
+  struct {
+    int32_t nmiAt, irqAt;
+    bool word;
+    uint8_t hold;
+  } cases[] = {{120, 0x0FFFFFFF, false, 3}, {120, 0x0FFFFFFF, true, 4}, {0x0FFFFFFF, 130, false, 3},
+               {90, 0x0FFFFFFF, false, 0}, {0x0FFFFFFF, 100, false, 0}, {0x0FFFFFFF, 0x0FFFFFFF, false, 0}};
+  for (auto c : cases) {
+    SetUp();
+    CpuState.NMIPending = c.nmiAt != 0x0FFFFFFF;
+    TimingState.NMITriggerPos = c.nmiAt;
+    TimingState.NextIRQTimer = c.irqAt;
+    TimingState.IRQDmaHold = 0;
+    Channel(0, 0x00, 0x80, 0x018000, 4);
+    CpuState.Cycles = 100;
+    QvlWordWriteFirstByte = c.word;
+    Start(0x01);
+    QvlWordWriteFirstByte = false;
+    EXPECT_EQ(TimingState.IRQDmaHold, c.hold) << c.nmiAt << " " << c.irqAt;
+    EXPECT_EQ(TimingState.NMITriggerPos, c.nmiAt);
+  }
 }
 
 // HDMA of the transfer's own channel stops it; HDMA of another only delays it.

@@ -125,14 +125,14 @@ TEST_F(IoRegisters, TimerFlagIsClearedByItsRead) {
 
 // TIMEUP reports a timer condition met before the read even when the frame
 // loop has not reached an instruction boundary since (and whatever the I
-// flag); one met on the read's own cycle stays set; turning the timers off
-// clears it.
+// flag), also one met on the read's own cycle, and the read that returns it
+// clears it; turning the timers off clears it too.
 TEST_F(IoRegisters, TimerFlagRisesWithTheConditionItself) {
   OpenBus = 0x00;
   struct {
     int32_t cycles;  // of the read; the H timer condition is met at cycle 414
     uint8_t first, second;
-  } cases[] = {{400, 0x00, 0x00}, {413, 0x00, 0x00}, {414, 0x80, 0x80}, {420, 0x80, 0x00}};
+  } cases[] = {{400, 0x00, 0x00}, {413, 0x00, 0x00}, {414, 0x80, 0x00}, {420, 0x80, 0x00}};
   for (auto c : cases) {
     CpuState.IRQLine = 0;
     CpuState.Cycles = 0;

@@ -102,7 +102,9 @@ TEST(IoRoms, InterruptsAtTheirPositions) {
 
 // TIMEUP: raised by the timer condition with interrupts masked, cleared by
 // its read and by turning the timers off, held until read; a polling loop
-// sees the flag on its first read after the condition, in every phase.
+// sees the flag on its first read after the condition, in every phase, and
+// a read right after it finds it clear (also where the loop's read fell on
+// the condition's own cycle).
 TEST(IoRoms, TimerFlagFollowsTheCondition) {
   RomRun run = RunRom(RomPath("irq_timeup"), 8);
   ASSERT_TRUE(run.loaded);
@@ -119,4 +121,5 @@ TEST(IoRoms, TimerFlagFollowsTheCondition) {
   }
   EXPECT_EQ(high - low, 12);
   EXPECT_LE(high, 28);
+  for (int k = 0; k < 13; k++) EXPECT_FALSE(run.wram[0x20 + k] & 0x80) << "phase " << k;
 }
