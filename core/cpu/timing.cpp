@@ -76,6 +76,8 @@ static void EndLine() {
     regs[0x4210] = CpuVersion;
     PpuState.HVBeamCounterLatched = 0;
     CpuExecState.FrameCount++;
+    // A timer line that neither the last frame nor this one had may come in the next.
+    if (t.NextIRQTimer == 0x0FFFFFFF && PpuState.VTimerEnabled) QvlComputeTimerIrqCycles(0);
   }
 
   bool shortLine = CpuState.V_Counter == 240 && !PpuInternalState.Interlace && (regs[0x213F] & 0x80);

@@ -517,8 +517,15 @@ void QvlComputeTimerIrqCycles(int immediate) {
   PpuState.HTimerPosition = uint16_t(P);
   PpuState.VTimerPosition = uint16_t(v);
 
+  // Where the timer never fires: HTIME 340 and above (the H counter ends at
+  // 340, and 340 itself never matches); HTIME 339 on the short line and, without
+  // interlace, on line 261; a line the frame does not have.
+  const bool h339 = h == 339 && !interlace;
+  const int32_t vMaxNext = (interlace && field) ? TimingState.V_Max_Master + 1 : TimingState.V_Max_Master;
   int32_t next;
   if (!PpuState.HTimerEnabled && !PpuState.VTimerEnabled) {
+    next = 0x0FFFFFFF;
+  } else if (PpuState.HTimerEnabled && h >= 340) {
     next = 0x0FFFFFFF;
   } else if (!PpuState.VTimerEnabled) {
     next = P;
@@ -528,13 +535,19 @@ void QvlComputeTimerIrqCycles(int immediate) {
       target = L + 1;
     }
     if (target == 240 && shortNow) next -= line240Cut;
-  } else if (v >= TimingState.V_Max + (interlace ? 1 : 0)) {
+    // A line where it cannot fire: on to the next one.
+    if (h339 && (target == 261 || (target == 240 && shortNow))) next += target == 240 ? M - 4 : M;
+  } else if (v >= TimingState.V_Max && v >= vMaxNext) {
     next = 0x0FFFFFFF;  // the line does not occur
   } else {
     const bool hv = PpuState.HTimerEnabled != 0;
     const int32_t pos = hv ? P : T - 4;
+    const bool lacksNow = v >= TimingState.V_Max || (hv && h339 && (v == 261 || (v == 240 && shortNow)));
+    const bool lacksNext = v >= vMaxNext || (hv && h339 && (v == 261 || (v == 240 && shortNext)));
     bool thisFrame;
-    if (hv) {
+    if (lacksNow) {
+      thisFrame = false;
+    } else if (hv) {
       thisFrame = v > L || (v == L && P > c);
     } else if (v == L) {
       thisFrame = immediate || c < T - 4;
@@ -542,7 +555,11 @@ void QvlComputeTimerIrqCycles(int immediate) {
       thisFrame = v > L;
     }
     bool targetShort;
-    if (!hv && v == L && immediate) {
+    if (!thisFrame && lacksNext) {
+      // Neither in this frame nor the next: a frame's start looks again.
+      next = 0x0FFFFFFF;
+      targetShort = false;
+    } else if (!hv && v == L && immediate && !lacksNow) {
       next = c + T - 4;
       targetShort = shortNow;
     } else if (thisFrame) {
@@ -555,7 +572,7 @@ void QvlComputeTimerIrqCycles(int immediate) {
       if (L > 240 && v > 240 && shortNext) next -= 4;
       targetShort = shortNext;
     }
-    if (hv && v == 240 && targetShort) next -= line240Cut;
+    if (next != 0x0FFFFFFF && hv && v == 240 && targetShort) next -= line240Cut;
   }
   TimingState.NextIRQTimer = next;
 }

@@ -100,6 +100,15 @@ TEST(IoRoms, InterruptsAtTheirPositions) {
   EXPECT_GT(run.Word(0), 0);
 }
 
+// Where the H/V timer never fires, counted over two frames per setting.
+TEST(IoRoms, TimerNeverFiresWhereTheCounterNeverMatches) {
+  RomRun run = RunRom(RomPath("irq_never"), 40);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const int counts[] = {0, 521, 524, 0, 1, 2, 0, 1, 2, 2};
+  for (int k = 0; k < 10; k++) EXPECT_EQ(run.Word(2 * k), counts[k]) << "case " << k;
+}
+
 // TIMEUP: raised by the timer condition with interrupts masked, cleared by
 // its read and by turning the timers off, held until read; a polling loop
 // sees the flag on its first read after the condition, in every phase, and
