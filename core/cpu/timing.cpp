@@ -13,6 +13,7 @@
 #include "settings.h"
 
 STimingState TimingState;
+uint32_t QvlClocksBeforeLine;
 
 static inline void Schedule(uint8_t event, int32_t position) {
   CpuState.WhichEvent = event;
@@ -61,6 +62,7 @@ static void EndLine() {
   if (t.IRQDmaHold) t.IRQDmaHoldStart -= t.H_Max;
   CpuState.Cycles -= t.H_Max;
   CpuState.PrevCycles -= t.H_Max;
+  QvlClocksBeforeLine += uint32_t(t.H_Max);
   if (t.NMITriggerPos != 0xFFFF) t.NMITriggerPos -= t.H_Max;
   if (t.NextIRQTimer != 0x0FFFFFFF) t.NextIRQTimer -= t.H_Max;
   QvlSetAPUReferenceTime(CpuState.Cycles);

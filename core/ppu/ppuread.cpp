@@ -404,7 +404,22 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
       if (CpuState.InDMAorHDMA) return;
       if (value) {
         const bool dueBefore = InterruptDue();
-        CpuState.Cycles += TimingState.DMACPUSync;
+        // The CPU runs one more cycle after this write (the second write of a
+        // 16-bit store, else the next opcode's fetch), then halts; the DMA
+        // waits for its clock's edge, takes 8 clocks for itself, each channel
+        // its own; then the CPU waits for a whole number of its next cycle
+        // (an internal one after a one-byte opcode, else a code byte) since
+        // the halt. The transfer is charged here, from this write's start.
+        const bool word = QvlWordWriteFirstByte;
+        const int32_t after = word ? 6 : CpuState.MemSpeed;
+        int32_t clock = CpuState.MemSpeed;
+        if (!word && CpuState.PCBase) {
+          const uint8_t next =
+              *reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(CpuState.PCBase) + CpuRegisters.PCw);
+          if (CpuExecState.LengthTable[next] == 1) clock = 6;
+        }
+        const uint32_t start = QvlClocksBeforeLine + uint32_t(CpuState.Cycles);
+        CpuState.Cycles += QvlDmaClockWait(CpuState.Cycles + 6 + after) + 8 + (TimingState.DMACPUSync - 18);
         DmaPendingChannels = value;
         for (int ch = 0; ch < 8; ch++) {
           const uint8_t bit = uint8_t(1 << ch);
@@ -413,6 +428,8 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
           QvlRunDMATransfer(ch);
         }
         DmaPendingChannels = 0;
+        const uint32_t elapsed = QvlClocksBeforeLine + uint32_t(CpuState.Cycles) - start;
+        if (clock > 0) CpuState.Cycles += clock - int32_t(elapsed % uint32_t(clock));
         // An interrupt that came due meanwhile waits for the first boundary
         // three CPU cycles on; the second write of a 16-bit store is one.
         if (!dueBefore && InterruptDue()) TimingState.IRQDmaHold = QvlWordWriteFirstByte ? 4 : 3;

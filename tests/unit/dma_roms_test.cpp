@@ -128,3 +128,14 @@ TEST(DmaRoms, HdmaTakesItsChannelFromAGeneralTransfer) {
   EXPECT_GT(run.Word(8), 0);
   EXPECT_LT(run.wram[0x0A], 4);
 }
+
+// A one-byte general DMA takes 32 or 40 clocks by the phase of the 8-clock
+// DMA clock: the H counter latched around it moves 50 or 52 dots.
+TEST(DmaRoms, OneByteTransferFollowsTheDmaClock) {
+  RomRun run = RunRom(RomPath("dma_clock"), 4);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  for (int k = 0; k < 24; k++) EXPECT_EQ(run.wram[k], (k & 1) ? 52 : 50) << "run " << k;
+  EXPECT_EQ(run.wram[0x20], 12);
+  EXPECT_EQ(run.wram[0x21], 12);
+}
