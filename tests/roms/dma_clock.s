@@ -20,7 +20,18 @@
 ; (24), the write (6), the fetch of LDA $2137 (8), the transfer with its
 ; waits (32 or 40), LDA $2137's address bytes (16): 200 or 208 clocks. (A
 ; fixed cost would give one figure in every run.)
-; Verdict "PASS" when every run gives one of the two figures and both occur.
+;
+; HDMA halts the CPU the same way. Channel 1 sends one byte a line (no table
+; load): 8 for HDMA itself, 8 for the byte, 8 for the channel, with the two
+; waits 32 or 40 clocks. Each of 24 runs wakes from a WAI at dot 100 of a
+; line of its own (every fourth), runs 0-3 NOPs (14 clocks each: every
+; phase of the DMA clock) and latches the H counter before and after 17
+; NOPs that span the line's HDMA at dot 276.
+;   $40 + k   k = 0-23: dots between the latches: 98 or 100
+;   $60 byte  runs that gave 98
+;   $61 byte  runs that gave 100
+; Verdict "PASS" when every run of both parts gives one of its two figures
+; and both occur.
 
 .include "common.inc"
 
@@ -28,6 +39,19 @@ QVL_HEADER "DMA CLOCK", QVL_REGION_USA
 
 SHORT = 50
 LONG  = 52
+HSHORT = 98
+HLONG  = 100
+HDMA_NOPS = 17
+
+.segment "RODATA"
+HdmaTable:
+        .repeat 2
+        .byte $F0               ; 112 lines, a byte each
+        .repeat 112, k
+        .byte $E0 | (k & $1F)
+        .endrepeat
+        .endrepeat
+        .byte 0
 
 .segment "BSS"
 line:   .res 1
@@ -80,6 +104,91 @@ Reset:
         cpx #24
         bne @run
 
+        ; HDMA: channel 1 writes COLDATA on every line (one byte, no table
+        ; load); the same latches around the line's HDMA start.
+        lda #$00
+        sta $4310
+        lda #<COLDATA
+        sta $4311
+        ldx #.loword(HdmaTable)
+        stx $4312
+        lda #^HdmaTable
+        sta $4314
+        lda #$02
+        sta HDMAEN
+        jsr WaitVblankStart
+        jsr WaitVblankStart     ; HDMA set up at this frame's start
+        ldx #$0000
+@hrun:  lda #100                ; a start of its own: a WAI woken at dot 100
+        sta HTIMEL
+        stz HTIMEH
+        txa
+        asl a
+        asl a
+        adc #30
+        sta VTIMEL
+        stz VTIMEH
+        dec a
+        jsr WaitLine            ; the line before
+        lda #$30
+        sta NMITIMEN
+        cli
+        wai
+        sei
+        stz NMITIMEN
+        txa                     ; k & 3 NOPs of 14 clocks: every phase
+        and #$03
+        beq @h0
+        cmp #2
+        bcc @h1
+        beq @h2
+        nop
+@h2:    nop
+@h1:    nop
+@h0:
+        lda SLHV                ; latch 1
+        lda STAT78
+        lda OPHCT
+        sta h1
+        .repeat HDMA_NOPS
+        nop
+        .endrepeat
+        lda SLHV                ; latch 2, past the HDMA of dot 276
+        lda STAT78
+        lda OPHCT
+        sec
+        sbc h1
+        sta f:QVL_RESULTS + $40, x
+        lda OPHCT
+        inx
+        cpx #24
+        bne @hrun
+        stz HDMAEN
+
+        ldx #$0000
+        stz a:$0060
+        stz a:$0061
+@hcheck:
+        lda f:QVL_RESULTS + $40, x
+        cmp #HSHORT
+        bne @hlong
+        inc a:$0060
+        bra @hnext
+@hlong: cmp #HLONG
+        beq @hcount
+        QVL_FAIL 4
+@hcount:
+        inc a:$0061
+@hnext: inx
+        cpx #24
+        bne @hcheck
+        lda a:$0060
+        bne @hsome
+        QVL_FAIL 5
+@hsome: lda a:$0061
+        bne @hboth
+        QVL_FAIL 6
+@hboth:
         ldx #$0000
         stz a:$0020
         stz a:$0021
@@ -102,6 +211,16 @@ Reset:
         bne @both
         QVL_FAIL 3
 @both:  QVL_PASS
+
+WaitVblankStart:
+        QVL_WAIT_VBLANK_START
+        rts
+
+IrqHandler:
+        pha
+        lda TIMEUP
+        pla
+        rti
 
 ; Waits for line A (below 256) of the V counter, coming from another line.
 WaitLine:
