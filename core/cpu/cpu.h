@@ -50,8 +50,6 @@ enum : uint32_t {
 struct SCpuState {
   uint32_t Flags;
   int32_t Cycles;
-  // Where the last cycle charged began: the CPU looks at NMI and IRQ just
-  // before the last cycle of each instruction.
   int32_t PrevCycles;
   int32_t V_Counter;
   uint8_t *PCBase;
@@ -132,11 +130,7 @@ void QvlSkipPollLoopTurns(uint16_t branch);
 // Line events and interrupt entries so far (it only has to change).
 extern uint32_t QvlIdleEventCount;
 
-// The same, where the last cycle of the n clocks is `last` long.
-inline void QvlAddCyclesLast(int32_t n, int32_t last) {
+inline void QvlAddCycles(int32_t n) {
   CpuState.Cycles += n;
-  CpuState.PrevCycles = CpuState.Cycles - last;
   while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
 }
-// n master clocks of internal cycles (6 each).
-inline void QvlAddCycles(int32_t n) { QvlAddCyclesLast(n, 6); }

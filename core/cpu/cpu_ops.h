@@ -1229,10 +1229,9 @@ struct QvlMainBinding {
   static void SetProgramBase(uint32_t a) { QvlSetProgramBase(a); }
   static QVL_INLINE void Charge(int32_t n) { QvlAddCycles(n); }
   static QVL_INLINE void ChargeCode(int bytes) {
-    QvlAddCyclesLast(bytes == 1 ? CpuState.MemSpeed
-                     : bytes == 2 ? CpuState.MemSpeedx2
-                                  : CpuState.MemSpeed + CpuState.MemSpeedx2,
-                     CpuState.MemSpeed);
+    QvlAddCycles(bytes == 1 ? CpuState.MemSpeed
+                 : bytes == 2 ? CpuState.MemSpeedx2
+                              : CpuState.MemSpeed + CpuState.MemSpeedx2);
   }
   // SEI, CLI, and REP, SEP or PLP changing I, take effect at the next
   // instruction boundary (values 1 and 2).

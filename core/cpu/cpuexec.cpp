@@ -24,6 +24,7 @@ void QvlEnterIRQ() { QvlOpcodeIRQ(); }
 static const int32_t kDeadlockCycles = 1000000;
 static const int32_t kWakeUpCycles = 14;
 static const int32_t kDeferredNmiDelay = 6;
+static const int32_t kLastCycle = 6;
 
 static inline void DeferredFlagChange() {
   int32_t change = TimingState.IRQFlagChanging;
@@ -132,9 +133,7 @@ void QvlSkipIdleWaiTurns() {
       // Turn k ends at c + k * step; it changes nothing while that stays below the limit.
       const int32_t c = s.Cycles;
       if (limit - c > step) {
-        const int32_t skipped = (limit - c - 1) / step * step;
-        s.Cycles = c + skipped;
-        s.PrevCycles += skipped;
+        s.Cycles = c + (limit - c - 1) / step * step;
         if (sa1) SA1Execute();
       }
     }
@@ -186,7 +185,6 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
       const int32_t room = limit - 1 - s.Cycles;
       if (room >= turn) {
         s.Cycles += room / turn * turn;
-        s.PrevCycles += room / turn * turn;
         if (sa1) SA1Execute();
       }
     }
@@ -195,13 +193,9 @@ void QvlSkipIdleLoopTurns(int32_t a, int32_t b, int32_t c) {
     if (s.NMIPending && t.NMITriggerPos <= s.Cycles) return;
     if (t.NextIRQTimer <= s.Cycles) return;
     s.Cycles += speed;
-    if (b) {
-      QvlAddCycles(a);
-      QvlAddCycles(b);
-      if (c) QvlAddCycles(c);
-    } else {
-      QvlAddCyclesLast(a, speed);  // a jump's operand bytes
-    }
+    QvlAddCycles(a);
+    if (b) QvlAddCycles(b);
+    if (c) QvlAddCycles(c);
   }
 }
 
@@ -656,7 +650,6 @@ void RunSA1PollTurns(const PollShape &v, PollArrival &l, uint16_t head, bool rea
       SA1Execute();
     }
     s.Cycles = start + turn;
-    s.PrevCycles += turn;
     l.cycles = s.Cycles;
   }
 }
@@ -754,12 +747,10 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
       if (v.ports) {
         const int32_t before = s.Cycles;
         RunPortPollTurns(v, room / turn);
-        s.PrevCycles += s.Cycles - before;
         l.cycles = s.Cycles;
         if (s.Cycles - before != room / turn * turn) return;  // the wait is over
       } else {
         s.Cycles += room / turn * turn;
-        s.PrevCycles += room / turn * turn;
         l.cycles = s.Cycles;
       }
     }
@@ -783,12 +774,13 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
   }
 }
 
-// The interrupt checks and the deferred flag change of an instruction
-// boundary; true when the frame ends there.
-static inline bool BoundaryChecks() {
+// The interrupt checks of an instruction boundary where an interrupt may
+// be due.
+static void InterruptChecks() {
   // The interrupt lines as they were just before the last cycle of the
-  // instruction that ended here (a WAI looks at them all the time).
-  const int32_t poll = CpuState.WaitingForInterrupt ? CpuState.Cycles : CpuState.PrevCycles;
+  // instruction that ended here, taken as 6 clocks before its end (the
+  // shortest cycle; a WAI looks at them all the time).
+  const int32_t poll = CpuState.WaitingForInterrupt ? CpuState.Cycles : CpuState.Cycles - kLastCycle;
   bool nmi = CpuState.NMIPending && TimingState.NMITriggerPos <= poll;
   // A timer condition met in the last cycle raises the line (TIMEUP shows
   // it) for the next boundary.
@@ -816,7 +808,13 @@ static inline bool BoundaryChecks() {
       QvlEnterIRQ();
     }
   }
+}
 
+// The interrupt checks and the deferred flag change of an instruction
+// boundary; true when the frame ends there.
+static inline bool BoundaryChecks() {
+  const SCpuState &s = CpuState;
+  if ((s.NMIPending | s.IRQLine | s.IRQExternal) || TimingState.NextIRQTimer <= s.Cycles) InterruptChecks();
   DeferredFlagChange();
   return (CpuState.Flags & FRAME_DONE_FLAG) != 0;
 }
@@ -831,16 +829,18 @@ void QvlRunFrame() {
   const bool sa1 = EmulatorSettings.HasSA1;
   // A frame that ended at a boundary has had that boundary's interrupt
   // checks (which count boundaries: the hold after DMA, a late IRQ).
-  bool checked = QvlFrameEndedAtBoundary;
-  QvlFrameEndedAtBoundary = false;
+  if (QvlFrameEndedAtBoundary) {
+    QvlFrameEndedAtBoundary = false;
+    goto next;
+  }
 
   for (;;) {
-    if (!checked && BoundaryChecks()) {
+    if (BoundaryChecks()) {
       QvlPackStatus();
       QvlFrameEndedAtBoundary = true;
       return;
     }
-    checked = false;
+  next:
 
     uint8_t opcode;
     QvlOpcodeHandler *table;

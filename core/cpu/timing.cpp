@@ -61,7 +61,6 @@ static void EndLine() {
   }
   if (t.IRQDmaHold) t.IRQDmaHoldStart -= t.H_Max;
   CpuState.Cycles -= t.H_Max;
-  CpuState.PrevCycles -= t.H_Max;
   QvlClocksBeforeLine += uint32_t(t.H_Max);
   if (t.NMITriggerPos != 0xFFFF) t.NMITriggerPos -= t.H_Max;
   if (t.NextIRQTimer != 0x0FFFFFFF) t.NextIRQTimer -= t.H_Max;

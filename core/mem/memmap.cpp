@@ -85,8 +85,6 @@ static inline int32_t AccessTime(uint32_t address) { return QvlAccessTime(addres
 bool QvlWordWriteFirstByte;
 
 static inline void Charge(int32_t t) { QvlBusCharge(t); }
-// Two accesses of t each.
-static inline void ChargeTwo(int32_t t) { QvlBusCharge(t + t, t); }
 
 // Battery-RAM offsets: LoROM (32 KB per bank) and HiROM (8 KB at 0x6000 per bank).
 static inline uint32_t LoRomSramOffset(uint32_t a) { return ((a >> 1) & 0x7F8000) | (a & 0x7FFF); }
@@ -250,7 +248,7 @@ uint16_t QvlReadWordFull(uint32_t address, int wrap) {
   if (e > BlockTypeLast) {
     const uint8_t *p = QvlEntryPointer(e, address);
     uint16_t v = uint16_t(p[0] | (p[1] << 8));
-    ChargeTwo(t);
+    Charge(t + t);
     return v;
   }
   if (e == BlockPpuRegisters && CpuState.InDMAorHDMA) {
@@ -268,7 +266,7 @@ uint16_t QvlReadWordFull(uint32_t address, int wrap) {
   }
   uint8_t low = ReadSpecial(e, address);
   uint8_t high = ReadSpecial(e, address + 1);
-  ChargeTwo(t);
+  Charge(t + t);
   return uint16_t(low | (high << 8));
 }
 
@@ -301,7 +299,7 @@ void QvlWriteWordFull(uint16_t value, uint32_t address, int wrap, bool highFirst
     uint8_t *p = QvlEntryPointer(e, address);
     p[0] = low;
     p[1] = high;
-    ChargeTwo(t);
+    Charge(t + t);
     return;
   }
   if (IsRoutineType(e) && e != BlockSpc7110DataRom && e != BlockSpc7110DataPort) {
@@ -323,7 +321,7 @@ void QvlWriteWordFull(uint16_t value, uint32_t address, int wrap, bool highFirst
   }
   WriteSpecial(e, low, address);
   WriteSpecial(e, high, address + 1);
-  ChargeTwo(t);
+  Charge(t + t);
 }
 
 

@@ -207,14 +207,11 @@ inline int32_t QvlAccessTime(uint32_t address) {
 }
 
 // DMA's own clock counts its bytes: an access made by DMA charges nothing.
-// `last` is the length of the last of the accesses charged.
-inline void QvlBusCharge(int32_t t, int32_t last) {
+inline void QvlBusCharge(int32_t t) {
   if (CpuState.InDMAorHDMA) return;
   CpuState.Cycles += t;
-  CpuState.PrevCycles = CpuState.Cycles - last;
   while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
 }
-inline void QvlBusCharge(int32_t t) { QvlBusCharge(t, t); }
 
 // A word's second byte lies in another block, or wraps within the page.
 inline bool QvlWordSplits(uint32_t address, int wrap) {
@@ -234,8 +231,7 @@ inline uint16_t QvlReadWord(uint32_t address, int wrap) {
   if (!QvlIsHostEntry(e) || QvlWordSplits(address, wrap)) return QvlReadWordFull(address, wrap);
   const uint8_t *p = QvlEntryPointer(e, address);
   const uint16_t v = uint16_t(p[0] | (p[1] << 8));
-  const int32_t t = QvlAccessTime(address);
-  QvlBusCharge(2 * t, t);
+  QvlBusCharge(2 * QvlAccessTime(address));
   return v;
 }
 
@@ -252,8 +248,7 @@ inline void QvlWriteWordOrdered(uint16_t value, uint32_t address, int wrap, bool
   uint8_t *p = QvlEntryPointer(e, address);
   p[0] = uint8_t(value);
   p[1] = uint8_t(value >> 8);
-  const int32_t t = QvlAccessTime(address);
-  QvlBusCharge(2 * t, t);
+  QvlBusCharge(2 * QvlAccessTime(address));
 }
 inline void QvlWriteWord(uint16_t value, uint32_t address, int wrap) {
   QvlWriteWordOrdered(value, address, wrap, false);

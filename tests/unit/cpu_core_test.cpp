@@ -271,34 +271,6 @@ TEST_F(CpuCore, IFlagChangesOfRepSepPlpWaitForTheNextBoundary) {
   }
 }
 
-// The frame loop looks at the interrupt lines just before an instruction's
-// last cycle: each charge records where its last cycle began.
-TEST_F(CpuCore, LastCycleStartIsRecorded) {
-  struct {
-    const char *what;
-    uint8_t p;
-    std::initializer_list<uint8_t> code;
-    int32_t last;
-  } cases[] = {
-      {"NOP: internal", 0x34, {0xEA}, 6},
-      {"LDA #: code byte", 0x34, {0xA9, 0x12}, 8},
-      {"LDA $0010: work RAM", 0x34, {0xAD, 0x10, 0x00}, 8},
-      {"LDA $2140 (16-bit): second byte", 0x14, {0xAD, 0x40, 0x21}, 6},
-      {"LDA $4016 (16-bit): second byte", 0x14, {0xAD, 0x16, 0x40}, 12},
-      {"STA $808000: FastROM off", 0x34, {0x8F, 0x00, 0x80, 0x80}, 8},
-      {"INC $10: the write", 0x34, {0xE6, 0x10}, 8},
-      {"BRA: the taken cycle", 0x34, {0x80, 0x10}, 6},
-      {"JMP: the address byte", 0x34, {0x4C, 0x00, 0x90}, 8},
-  };
-  for (const auto &c : cases) {
-    Fresh();
-    Native(c.p);
-    CpuState.Cycles = 1000;
-    Run(0x8000, c.code);
-    EXPECT_EQ(CpuState.Cycles - CpuState.PrevCycles, c.last) << c.what;
-  }
-}
-
 // A WAI, STP or MVN that reached its block's end ran with the code page of
 // the next block; stepping back over the opcode must renew the pointer.
 TEST_F(CpuCore, SteppingBackAcrossABlockRenewsTheCodePage) {
