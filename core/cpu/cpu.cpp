@@ -30,6 +30,7 @@ void QvlResetCPU() {
   QvlIdleEventCount++;
   st.Flags &= 0x3;
   st.Cycles = st.PrevCycles = 182;
+  QvlFrameEndedAtBoundary = false;
   st.V_Counter = 0;
   st.PCBase = nullptr;
   st.NMIPending = st.IRQLine = st.IRQTransition = st.IRQExternal = 0;

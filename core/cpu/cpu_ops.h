@@ -7,7 +7,7 @@
 //   ReadByte, ReadWord, WriteByte, WriteWord, WriteWordHighFirst, SetProgramBase
 //   Charge(n)      n master clocks of internal cycles (always a multiple of 6)
 //   ChargeCode(k)  the cost of k operand bytes read through the code page
-//   ChangeI(set)   SEI/CLI: deferred on the main processor, at once on the SA-1
+//   ChangeI(set)   SEI/CLI/REP/SEP/PLP: deferred on the main processor, at once on the SA-1
 //   UseEmulationTable(), SelectTable()   the mode step's table choice
 //   kWaiCharge, kJmlExtraCharge          the few amounts that differ per processor
 //   IdleWait()     optional: after a WAI turn, may take the turns in which nothing happens
@@ -675,6 +675,16 @@ struct Core {
     return w;
   }
 
+  // REP, SEP and PLP change I in their last cycle, after the interrupt poll:
+  // the change goes the way of CLI and SEI (RTI's acts at once).
+  static QVL_INLINE void KeepI(uint8_t before) {
+    auto &r = R();
+    if (!((r.P.L ^ before) & 0x04)) return;
+    const bool set = (r.P.L & 0x04) != 0;
+    r.P.L = uint8_t((r.P.L & ~0x04) | (before & 0x04));
+    B::ChangeI(set);
+  }
+
   // The mode step after REP, SEP, PLP, RTI and XCE.
   static void ModeStep() {
     auto &r = R();
@@ -902,7 +912,9 @@ struct Core {
       }
     } else if constexpr (OP == 0xC2) {  // REP
       uint8_t v = QvlFetchImmediate8(ACCESS_READ);
+      const uint8_t before = r.P.L;
       r.P.L &= uint8_t(~v);
+      KeepI(before);
       x.Carry &= ~v & 1;
       x.Overflow &= (~v >> 6) & 1;
       x.Negative &= uint8_t(~v);
@@ -911,7 +923,9 @@ struct Core {
       ModeStep();
     } else if constexpr (OP == 0xE2) {  // SEP
       uint8_t v = QvlFetchImmediate8(ACCESS_READ);
+      const uint8_t before = r.P.L;
       r.P.L |= v;
+      KeepI(before);
       x.Carry |= v & 1;
       x.Overflow |= (v >> 6) & 1;
       x.Negative |= v;
@@ -1087,9 +1101,11 @@ struct Core {
     } else if constexpr (OP == 0x28) {  // PLP
       B::Charge(12);
       uint8_t v = PullByte();
+      const uint8_t before = r.P.L;
       r.P.L = v;
       OB() = v;
       if (r.P.H & 1) r.P.L |= 0x30;
+      KeepI(before);
       UnpackStatus();
       ModeStep();
     }
@@ -1226,7 +1242,8 @@ struct QvlMainBinding {
                  : bytes == 2 ? CpuState.MemSpeedx2
                               : CpuState.MemSpeed + CpuState.MemSpeedx2);
   }
-  // SEI and CLI take effect at the next instruction boundary (values 1 and 2).
+  // SEI, CLI, and REP, SEP or PLP changing I, take effect at the next
+  // instruction boundary (values 1 and 2).
   static void ChangeI(bool set) { TimingState.IRQFlagChanging |= set ? 1 : 2; }
   static void UseEmulationTable() {
     CpuExecState.OpcodeTable = OpcodeTableSet[4];

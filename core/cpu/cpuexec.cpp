@@ -24,6 +24,7 @@ void QvlEnterIRQ() { QvlOpcodeIRQ(); }
 static const int32_t kDeadlockCycles = 1000000;
 static const int32_t kWakeUpCycles = 14;
 static const int32_t kDeferredNmiDelay = 6;
+static const int32_t kLastCycle = 6;
 
 static inline void DeferredFlagChange() {
   int32_t change = TimingState.IRQFlagChanging;
@@ -39,20 +40,32 @@ static inline void DeferredFlagChange() {
   TimingState.IRQFlagChanging = 0;
 }
 
-// After a general DMA during which an IRQ came due, the IRQ waits at the
-// boundary right after the $420B write, then through the next instruction,
-// and through one more when that one was short (at most three code-fetch
-// times, as an implied or immediate instruction). True while it waits.
-static bool HoldIrqAfterDma() {
+// After a general DMA during which an IRQ or NMI came due, the interrupt
+// waits for the first boundary at least three CPU cycles after the transfer:
+// at the boundary right after the $420B write (3), then through the next
+// instruction when that one has two cycles (2); after a 16-bit store, whose
+// $420C write is one of the three, through the next instruction alone (4).
+// True while it waits.
+static bool HoldAfterDma() {
   STimingState &t = TimingState;
-  if (t.IRQDmaHold == 3) {
-    t.IRQDmaHold = 2;
-    t.IRQDmaHoldStart = CpuState.Cycles;
-    return true;
-  }
-  if (t.IRQDmaHold == 2 && CpuState.Cycles - t.IRQDmaHoldStart <= 3 * CpuState.MemSpeed) {
-    t.IRQDmaHold = 1;
-    return true;
+  switch (t.IRQDmaHold) {
+    case 3:
+      t.IRQDmaHold = 2;
+      t.IRQDmaHoldStart = CpuState.Cycles;
+      return true;
+    case 4:
+      t.IRQDmaHold = 1;
+      return true;
+    case 2:
+      // Two cycles: the opcode and one code byte or internal cycle (a third
+      // cycle would take at least 12 clocks more than the opcode).
+      if (CpuState.Cycles - t.IRQDmaHoldStart <= CpuState.MemSpeed + 8) {
+        t.IRQDmaHold = 1;
+        return true;
+      }
+      break;
+    default:
+      break;
   }
   t.IRQDmaHold = 0;
   return false;
@@ -825,42 +838,74 @@ void QvlSkipPollLoopTurns(uint16_t branch) {
   }
 }
 
+// The interrupt checks of an instruction boundary where an interrupt may
+// be due.
+static void InterruptChecks() {
+  // The interrupt lines as they were just before the last cycle of the
+  // instruction that ended here, taken as 6 clocks before its end (the
+  // shortest cycle; a WAI looks at them all the time).
+  const int32_t poll = CpuState.WaitingForInterrupt ? CpuState.Cycles : CpuState.Cycles - kLastCycle;
+  bool nmi = CpuState.NMIPending && TimingState.NMITriggerPos <= poll;
+  // A timer condition met in the last cycle raises the line (TIMEUP shows
+  // it) for the next boundary.
+  bool irqLate = false;
+  if (TimingState.NextIRQTimer <= CpuState.Cycles) {
+    irqLate = !CpuState.IRQLine && TimingState.NextIRQTimer > poll;
+    QvlComputeTimerIrqCycles(0);
+    CpuState.IRQLine = 1;
+  }
+  // A stopped processor takes none.
+  bool irq = ((CpuState.IRQLine && !irqLate) || CpuState.IRQExternal) && !(CpuState.Flags & STOPPED_FLAG);
+  if ((nmi || irq) && TimingState.IRQDmaHold && HoldAfterDma()) nmi = irq = false;
+
+  if (nmi) {
+    CpuState.NMIPending = 0;
+    TimingState.NMITriggerPos = 0xFFFF;
+    if (CpuState.WaitingForInterrupt) WakeUp();
+    DeferredFlagChange();
+    QvlEnterNMI();
+  }
+
+  if (irq) {
+    if (CpuState.WaitingForInterrupt) WakeUp();
+    if (!(CpuRegisters.P.L & 0x04)) {
+      DeferredFlagChange();
+      QvlEnterIRQ();
+    }
+  }
+}
+
+// The interrupt checks and the deferred flag change of an instruction
+// boundary; true when the frame ends there.
+static inline bool BoundaryChecks() {
+  const SCpuState &s = CpuState;
+  if ((s.NMIPending | s.IRQLine | s.IRQExternal) || TimingState.NextIRQTimer <= s.Cycles) InterruptChecks();
+  DeferredFlagChange();
+  return (CpuState.Flags & FRAME_DONE_FLAG) != 0;
+}
+
+bool QvlFrameEndedAtBoundary;
+
 void QvlRunFrame() {
   if (CpuState.Flags & FRAME_DONE_FLAG) {
     CpuState.Flags &= ~FRAME_DONE_FLAG;
     QvlMovieUpdate(1);
   }
   const bool sa1 = EmulatorSettings.HasSA1;
+  // A frame that ended at a boundary has had that boundary's interrupt
+  // checks (which count boundaries: the hold after DMA, a late IRQ).
+  if (QvlFrameEndedAtBoundary) {
+    QvlFrameEndedAtBoundary = false;
+    goto next;
+  }
 
   for (;;) {
-    if (CpuState.NMIPending && TimingState.NMITriggerPos <= CpuState.Cycles) {
-      CpuState.NMIPending = 0;
-      TimingState.NMITriggerPos = 0xFFFF;
-      if (CpuState.WaitingForInterrupt) WakeUp();
-      DeferredFlagChange();
-      QvlEnterNMI();
-    }
-
-    if (TimingState.NextIRQTimer <= CpuState.Cycles) {
-      QvlComputeTimerIrqCycles(0);
-      CpuState.IRQLine = 1;
-    }
-
-    if ((CpuState.IRQLine || CpuState.IRQExternal) && !(CpuState.Flags & STOPPED_FLAG)) {
-      if (CpuState.WaitingForInterrupt) WakeUp();
-      if (TimingState.IRQDmaHold && HoldIrqAfterDma()) {
-      } else if (!(CpuRegisters.P.L & 0x04)) {
-        DeferredFlagChange();
-        QvlEnterIRQ();
-      }
-    }
-
-    DeferredFlagChange();
-
-    if (CpuState.Flags & FRAME_DONE_FLAG) {
+    if (BoundaryChecks()) {
       QvlPackStatus();
+      QvlFrameEndedAtBoundary = true;
       return;
     }
+  next:
 
     uint8_t opcode;
     QvlOpcodeHandler *table;

@@ -45,18 +45,32 @@ inline void RunDueEvents() {
   while (CpuState.Cycles >= CpuState.NextEvent) QvlProcessTimingEvent();
 }
 
+// HDMA halts the CPU as a general DMA does: it starts at the DMA clock's next
+// edge and takes 8 clocks for itself; returns where the halt began.
+inline uint32_t BeginHdmaTime() {
+  const uint32_t start = QvlClocksBeforeLine + uint32_t(CpuState.Cycles);
+  CpuState.Cycles += QvlDmaClockWait(CpuState.Cycles) + 8 + (TimingState.DMACPUSync - 18);
+  return start;
+}
+// Then the CPU waits for a whole number of its cycles (taken as code-byte
+// cycles) since the halt; within a general DMA it is halted anyway.
+inline void EndHdmaTime(uint32_t start) {
+  const int32_t clock = CpuState.MemSpeed;
+  if (CpuState.InDMA || clock <= 0) return;
+  const uint32_t elapsed = QvlClocksBeforeLine + uint32_t(CpuState.Cycles) - start;
+  CpuState.Cycles += clock - int32_t(elapsed % uint32_t(clock));
+}
+
 // The SA-1's waits around a transfer that it may share a memory with.
 bool Sa1Sharing = false;
 QvlSA1Share Sa1Previous;
 
-// Ends a transfer; an NMI pending at the end of a complete one waits a little.
+// Ends a transfer (the $420B write holds an interrupt that came due meanwhile).
 bool EndTransfer(bool complete) {
   if (Sa1Sharing) {
     Sa1Sharing = false;
     SA1ShareEnd(Sa1Previous);
   }
-  if (complete && CpuState.NMIPending && TimingState.NMITriggerPos != 0xFFFF)
-    TimingState.NMITriggerPos = CpuState.Cycles + TimingState.NMIDMADelay;
   CpuState.InDMA = CpuState.InDMAorHDMA = CpuState.InWRAMDMAorHDMA = 0;
   CpuState.ActiveDmaChannel = -1;
   return complete;
@@ -444,7 +458,7 @@ void QvlStartHDMA() {
   CpuState.InHDMA = 1;
   CpuState.InDMAorHDMA = 1;
   const int32_t savedChannel = CpuState.ActiveDmaChannel;
-  if (PpuState.HDMA) CpuState.Cycles += TimingState.DMACPUSync;
+  const uint32_t start = PpuState.HDMA ? BeginHdmaTime() : 0;
   for (int c = 0; c < 8; c++) {
     const uint8_t bit = uint8_t(1 << c);
     if (PpuState.HDMA & bit) {
@@ -458,6 +472,7 @@ void QvlStartHDMA() {
       dma[c].DoTransfer = 0;
     }
   }
+  if (enabled) EndHdmaTime(start);
   CpuState.InHDMA = 0;
   CpuState.InDMAorHDMA = CpuState.InDMA;
   // The set-up takes every enabled channel, also one whose table ends at once.
@@ -484,7 +499,7 @@ uint8_t QvlDoHDMA(uint8_t mask) {
                                                          : (uint32_t(t.ABank) << 16 | t.Address),
                                 false);
   }
-  CpuState.Cycles += TimingState.DMACPUSync;
+  const uint32_t start = BeginHdmaTime();
 
   for (int c = 0; c < 8; c++) {
     if (!(mask & (1 << c))) continue;
@@ -567,6 +582,7 @@ uint8_t QvlDoHDMA(uint8_t mask) {
     }
   }
 
+  EndHdmaTime(start);
   CpuState.InHDMA = 0;
   CpuState.InDMAorHDMA = CpuState.InDMA;
   CpuState.InWRAMDMAorHDMA = savedWram;

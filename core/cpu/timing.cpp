@@ -13,6 +13,7 @@
 #include "settings.h"
 
 STimingState TimingState;
+uint32_t QvlClocksBeforeLine;
 
 static inline void Schedule(uint8_t event, int32_t position) {
   CpuState.WhichEvent = event;
@@ -58,6 +59,7 @@ static void EndLine() {
   if (t.MulDivKind) QvlMulDivCatchUp();
   if (t.IRQDmaHold) t.IRQDmaHoldStart -= t.H_Max;
   CpuState.Cycles -= t.H_Max;
+  QvlClocksBeforeLine += uint32_t(t.H_Max);
   if (t.NMITriggerPos != 0xFFFF) t.NMITriggerPos -= t.H_Max;
   if (t.NextIRQTimer != 0x0FFFFFFF) t.NextIRQTimer -= t.H_Max;
   QvlSetAPUReferenceTime(CpuState.Cycles);
@@ -73,6 +75,8 @@ static void EndLine() {
     regs[0x4210] = CpuVersion;
     PpuState.HVBeamCounterLatched = 0;
     CpuExecState.FrameCount++;
+    // A timer line that neither the last frame nor this one had may come in the next.
+    if (t.NextIRQTimer == 0x0FFFFFFF && PpuState.VTimerEnabled) QvlComputeTimerIrqCycles(0);
   }
 
   bool shortLine = CpuState.V_Counter == 240 && !PpuInternalState.Interlace && (regs[0x213F] & 0x80);

@@ -61,6 +61,10 @@ void QvlInitTimingConstants(bool pal);
 // Runs the main processor for one frame (until the line machine marks it
 // done, or a deadlock stops it).
 void QvlRunFrame();
+// Set when the last frame ended at an instruction boundary whose interrupt
+// checks are done (the next frame goes on from there); a load sets it, a
+// reset clears it.
+extern bool QvlFrameEndedAtBoundary;
 // The NMI and IRQ entry sequences taken by the frame loop.
 void QvlEnterNMI();
 void QvlEnterIRQ();
@@ -70,3 +74,19 @@ enum {
   FLAG_CHANGE_CLEAR_I = 2,
   FLAG_CHANGE_NMI = 4,
 };
+
+// Master clocks of the lines ended so far (wrapping): with Cycles, a clock
+// that runs across line ends, for lengths measured within a transfer.
+extern uint32_t QvlClocksBeforeLine;
+
+// DMA and HDMA run on a clock of 8 master clocks that runs from reset (the
+// first line starts on one of its edges). Lines of 1,364 clocks move it by 4,
+// the short line of 1,360 by none, as the refresh's 534/538 alternation does:
+// a line that starts between two edges has its refresh at 534. Returns the
+// clocks from the cycle position `at` of the current line to the clock's
+// next edge (2-8; at an edge, a whole period).
+inline int32_t QvlDmaClockWait(int32_t at) {
+  const STimingState &t = TimingState;
+  const int32_t lineStart = ((t.WRAMRefreshPos == 534) != (t.H_Max != t.H_Max_Master)) ? 4 : 0;
+  return 8 - ((lineStart + at) & 7);
+}

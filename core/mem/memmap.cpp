@@ -84,6 +84,7 @@ int32_t QvlGetMemorySpeed(uint32_t address) { return QvlAccessTime(address); }
 static inline int32_t AccessTime(uint32_t address) { return QvlAccessTime(address); }
 static inline void Charge(int32_t t) { QvlBusCharge(t, 1); }
 static inline void ChargeTwo(int32_t t) { QvlBusCharge(t + t, 2); }
+bool QvlWordWriteFirstByte;
 
 // Battery-RAM offsets: LoROM (32 KB per bank) and HiROM (8 KB at 0x6000 per bank).
 static inline uint32_t LoRomSramOffset(uint32_t a) { return ((a >> 1) & 0x7F8000) | (a & 0x7FFF); }
@@ -309,7 +310,9 @@ void QvlWriteWordFull(uint16_t value, uint32_t address, int wrap, bool highFirst
       WriteSpecial(e, low, address);
       Charge(t);
     } else {
+      QvlWordWriteFirstByte = true;
       WriteSpecial(e, low, address);
+      QvlWordWriteFirstByte = false;
       Charge(t);
       WriteSpecial(e, high, address + 1);
       Charge(t);

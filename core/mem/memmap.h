@@ -197,6 +197,9 @@ uint8_t QvlReadByteFull(uint32_t address);
 uint16_t QvlReadWordFull(uint32_t address, int wrap);  // 0 none, 1 bank, 2 page
 void QvlWriteByteFull(uint8_t value, uint32_t address);
 void QvlWriteWordFull(uint16_t value, uint32_t address, int wrap, bool highFirst);
+// Set while a register block takes the first byte of a word written low
+// byte first (the second byte's write cycle follows).
+extern bool QvlWordWriteFirstByte;
 void QvlSetProgramBase(uint32_t address);
 int32_t QvlGetMemorySpeed(uint32_t address);
 // The code-page pointer that the block map gives for address (null for special blocks).

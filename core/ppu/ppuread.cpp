@@ -270,6 +270,9 @@ void WriteJoypadLatchRegister(uint8_t value) {
 inline bool IrqDue() {
   return CpuState.IRQLine || CpuState.IRQExternal || TimingState.NextIRQTimer <= CpuState.Cycles;
 }
+inline bool InterruptDue() {
+  return IrqDue() || (CpuState.NMIPending && TimingState.NMITriggerPos <= CpuState.Cycles);
+}
 
 // RDDIV ($4214/5) and RDMPY ($4216/7) as the unit works on them.
 uint32_t MulDivRegister(uint16_t at) {
@@ -422,8 +425,23 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
     case 0x420B:
       if (CpuState.InDMAorHDMA) return;
       if (value) {
-        const bool irqBefore = IrqDue();
-        CpuState.Cycles += TimingState.DMACPUSync;
+        const bool dueBefore = InterruptDue();
+        // The CPU runs one more cycle after this write (the second write of a
+        // 16-bit store, else the next opcode's fetch), then halts; the DMA
+        // waits for its clock's edge, takes 8 clocks for itself, each channel
+        // its own; then the CPU waits for a whole number of its next cycle
+        // (an internal one after a one-byte opcode, else a code byte) since
+        // the halt. The transfer is charged here, from this write's start.
+        const bool word = QvlWordWriteFirstByte;
+        const int32_t after = word ? 6 : CpuState.MemSpeed;
+        int32_t clock = CpuState.MemSpeed;
+        if (!word && CpuState.PCBase) {
+          const uint8_t next =
+              *reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(CpuState.PCBase) + CpuRegisters.PCw);
+          if (CpuExecState.LengthTable[next] == 1) clock = 6;
+        }
+        const uint32_t start = QvlClocksBeforeLine + uint32_t(CpuState.Cycles);
+        CpuState.Cycles += QvlDmaClockWait(CpuState.Cycles + 6 + after) + 8 + (TimingState.DMACPUSync - 18);
         DmaPendingChannels = value;
         for (int ch = 0; ch < 8; ch++) {
           const uint8_t bit = uint8_t(1 << ch);
@@ -432,8 +450,11 @@ void QvlWriteCPURegister(uint8_t value, uint16_t address) {
           QvlRunDMATransfer(ch);
         }
         DmaPendingChannels = 0;
-        // An IRQ that came due meanwhile waits for the instructions after this one.
-        if (!irqBefore && IrqDue()) TimingState.IRQDmaHold = 3;
+        const uint32_t elapsed = QvlClocksBeforeLine + uint32_t(CpuState.Cycles) - start;
+        if (clock > 0) CpuState.Cycles += clock - int32_t(elapsed % uint32_t(clock));
+        // An interrupt that came due meanwhile waits for the first boundary
+        // three CPU cycles on; the second write of a 16-bit store is one.
+        if (!dueBefore && InterruptDue()) TimingState.IRQDmaHold = QvlWordWriteFirstByte ? 4 : 3;
       }
       break;
     case 0x420C:
@@ -474,20 +495,16 @@ uint8_t QvlReadCPURegister(uint16_t address) {
     }
     case 0x4211: {
       // The flag rises when the timer condition is met, not at the next
-      // instruction boundary: a condition met earlier in this instruction
-      // shows. One met on the read's own cycle survives the read.
-      bool sameCycle = false;
+      // instruction boundary: a condition met earlier in this instruction,
+      // or on the read's own cycle, shows, and the read clears it.
       if (TimingState.NextIRQTimer <= CpuState.Cycles) {
-        sameCycle = TimingState.NextIRQTimer == CpuState.Cycles;
         QvlComputeTimerIrqCycles(0);
         CpuState.IRQLine = 1;
       }
       if (CpuState.IRQLine) {
-        if (!sameCycle) {
-          CpuState.IRQLine = 0;
-          CpuState.IRQTransition = 0;
-          TimingState.IRQDmaHold = 0;
-        }
+        CpuState.IRQLine = 0;
+        CpuState.IRQTransition = 0;
+        TimingState.IRQDmaHold = 0;
         return uint8_t(0x80 | (OpenBus & 0x7F));
       }
       return OpenBus & 0x7F;
@@ -539,8 +556,15 @@ void QvlComputeTimerIrqCycles(int immediate) {
   PpuState.HTimerPosition = uint16_t(P);
   PpuState.VTimerPosition = uint16_t(v);
 
+  // Where the timer never fires: HTIME 340 and above (the H counter ends at
+  // 340, and 340 itself never matches); HTIME 339 on the short line and, without
+  // interlace, on line 261; a line the frame does not have.
+  const bool h339 = h == 339 && !interlace;
+  const int32_t vMaxNext = (interlace && field) ? TimingState.V_Max_Master + 1 : TimingState.V_Max_Master;
   int32_t next;
   if (!PpuState.HTimerEnabled && !PpuState.VTimerEnabled) {
+    next = 0x0FFFFFFF;
+  } else if (PpuState.HTimerEnabled && h >= 340) {
     next = 0x0FFFFFFF;
   } else if (!PpuState.VTimerEnabled) {
     next = P;
@@ -550,13 +574,19 @@ void QvlComputeTimerIrqCycles(int immediate) {
       target = L + 1;
     }
     if (target == 240 && shortNow) next -= line240Cut;
-  } else if (v >= TimingState.V_Max + (interlace ? 1 : 0)) {
+    // A line where it cannot fire: on to the next one.
+    if (h339 && (target == 261 || (target == 240 && shortNow))) next += target == 240 ? M - 4 : M;
+  } else if (v >= TimingState.V_Max && v >= vMaxNext) {
     next = 0x0FFFFFFF;  // the line does not occur
   } else {
     const bool hv = PpuState.HTimerEnabled != 0;
     const int32_t pos = hv ? P : T - 4;
+    const bool lacksNow = v >= TimingState.V_Max || (hv && h339 && (v == 261 || (v == 240 && shortNow)));
+    const bool lacksNext = v >= vMaxNext || (hv && h339 && (v == 261 || (v == 240 && shortNext)));
     bool thisFrame;
-    if (hv) {
+    if (lacksNow) {
+      thisFrame = false;
+    } else if (hv) {
       thisFrame = v > L || (v == L && P > c);
     } else if (v == L) {
       thisFrame = immediate || c < T - 4;
@@ -564,7 +594,11 @@ void QvlComputeTimerIrqCycles(int immediate) {
       thisFrame = v > L;
     }
     bool targetShort;
-    if (!hv && v == L && immediate) {
+    if (!thisFrame && lacksNext) {
+      // Neither in this frame nor the next: a frame's start looks again.
+      next = 0x0FFFFFFF;
+      targetShort = false;
+    } else if (!hv && v == L && immediate && !lacksNow) {
       next = c + T - 4;
       targetShort = shortNow;
     } else if (thisFrame) {
@@ -577,7 +611,7 @@ void QvlComputeTimerIrqCycles(int immediate) {
       if (L > 240 && v > 240 && shortNext) next -= 4;
       targetShort = shortNext;
     }
-    if (hv && v == 240 && targetShort) next -= line240Cut;
+    if (next != 0x0FFFFFFF && hv && v == 240 && targetShort) next -= line240Cut;
   }
   TimingState.NextIRQTimer = next;
 }

@@ -230,7 +230,7 @@ bool CheckTiming(const void *copy, int) {
   for (int32_t p : positions)
     if (p < 0 || p >= t.H_Max_Master - 4) return false;
   if (t.DMACPUSync < 0 || t.DMACPUSync > 1024 || t.NMIDMADelay < 0 || t.NMIDMADelay > 1024) return false;
-  if (t.MulDivKind > MULDIV_DIVIDE || t.IRQDmaHold > 3) return false;
+  if (t.MulDivKind > MULDIV_DIVIDE || t.IRQDmaHold > 4) return false;
   if (t.MulDivKind && (t.MulDivSteps >= (t.MulDivKind == MULDIV_MULTIPLY ? 8 : 16) || t.MulDivShifter > 0x7F8000))
     return false;
   if (t.IRQDmaHoldStart < -(1 << 20) || t.IRQDmaHoldStart > (1 << 20)) return false;
@@ -275,6 +275,7 @@ void ConvertVersion6() {
 void LoadCpu(int version) {
   if (version < 7) ConvertVersion6();
   QvlIdleEventCount++;  // no polling turn is timed across a load
+  QvlFrameEndedAtBoundary = true;  // states are taken between frames
   CpuState.Flags |= RememberedCpuFlags & 0x207;
   SCpuRegisters &r = CpuRegisters;
   CpuExecState.ShiftedPB = r.PBPC & 0xFF0000;

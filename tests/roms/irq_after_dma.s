@@ -1,15 +1,22 @@
-; An IRQ that comes due while a general DMA runs: the instruction after the
-; $420B write still runs, and after a short one (implied, immediate) the
-; next one too, before the handler. A V timer interrupt (line 100) comes due
-; during a 400-byte transfer started on line 99; the handler notes A and X.
+; An IRQ or NMI that comes due while a general DMA runs is taken at the
+; first instruction boundary at least three CPU cycles after the transfer,
+; counting what is left of the instruction that wrote $420B (the $420C write
+; of a 16-bit store). A V timer interrupt (line 100) comes due during a
+; 400-byte transfer started on line 99; the handler notes A and X.
 ;
 ; Results ($7E:0000 ..), A counting up from $01 (the value written to $420B):
-;   $00 byte  A seen after STA $420B, INC A, INC A, ... (3: two increments)
-;   $01 byte  A seen after STA $420B, LDX #$1234, INC A, ... (2: one)
+;   $00 byte  A seen after STA $420B, INC A, INC A, ... (3: two increments,
+;             2 + 2 cycles)
+;   $01 byte  A seen after STA $420B, LDX #$1234, INC A, ... (1: the load
+;             has three cycles)
 ;   $02 word  X seen in that case ($1234: the load ran)
 ;   $04 byte  A seen after STA $420B, LDA $0100 (4 cycles, loads $40),
 ;             INC A, ... ($40: the handler comes right after the load)
-; Verdict "PASS" when all three hold.
+;   $05 byte  A seen after a 16-bit STA $420B, INC A, INC A, ... (2: the
+;             $420C write and one increment)
+;   $06 byte  A seen by the NMI handler after STA $420B, INC A, INC A, ...
+;             with V-blank beginning during the transfer (3, as the IRQ)
+; Verdict "PASS" when all hold.
 
 .include "common.inc"
 
@@ -63,6 +70,7 @@ Reset:
         sei
         lda seenA
         sta f:QVL_RESULTS + $01
+        ldx #$0000
         rep #$20
         .a16
         lda seenX
@@ -81,11 +89,46 @@ Reset:
         lda seenA
         sta f:QVL_RESULTS + $04
 
+        ARM
+        rep #$20
+        .a16
+        sta MDMAEN              ; $420B = $01, then $420C = $00
+        inc a
+        inc a
+        inc a
+        inc a
+        sep #$24
+        .a8
+        lda seenA
+        sta f:QVL_RESULTS + $05
+
+        ; The NMI: V-blank begins during the transfer.
+        jsr Arm
+        sei
+        stz NMITIMEN
+        lda #224
+        jsr WaitLine
+        lda #$80
+        sta NMITIMEN
+        lda #$01
+        sta MDMAEN
+        inc a
+        inc a
+        inc a
+        inc a
+        inc a
+        inc a
+        stz NMITIMEN
+        lda seenA
+        sta f:QVL_RESULTS + $06
+
         CHECK_BYTE $00, $03, 1
-        CHECK_BYTE $01, $02, 2
+        CHECK_BYTE $01, $01, 2
         CHECK_BYTE $02, $34, 3
         CHECK_BYTE $03, $12, 3
         CHECK_BYTE $04, $40, 4
+        CHECK_BYTE $05, $02, 5
+        CHECK_BYTE $06, $03, 6
         QVL_PASS
 
 ; Sets up channel 0 for 400 bytes of ROM to the work-RAM port ($7F:0000),
@@ -132,10 +175,18 @@ WaitLine:
         rts
 
 IrqHandler:
+        sep #$20
+        .a8
         sta seenA
         stx seenX
         lda TIMEUP
         stz NMITIMEN
+        rti
+
+NmiHandler:
+        sep #$20
+        sta seenA
+        lda RDNMI
         rti
 
         QVL_VECTORS

@@ -12,6 +12,9 @@
 ;             120 + 2k) to the counter latch right after a TIMEUP polling
 ;             loop saw the flag; the loop takes 13 dots a turn, so the
 ;             phases cover every position of the read in the loop
+;   $20 + k   TIMEUP read again right after that loop saw the flag: clear in
+;             every phase, also where the loop's read fell on the very
+;             cycle of the condition (the read that sees the flag clears it)
 ; Verdict "PASS" when every value holds; a late flag (a poll that misses a
 ; condition met earlier in its own instruction) shows as a delay over 28.
 
@@ -98,6 +101,8 @@ Reset:
 :       lda TIMEUP
         bpl :-
         lda SLHV
+        lda TIMEUP
+        sta f:QVL_RESULTS + $20, x
         lda STAT78
         lda OPHCT
         sec
@@ -116,8 +121,11 @@ Reset:
         ldx #$0000
 @check: lda f:QVL_RESULTS + $10, x
         cmp #MAX_DELAY + 1
-        bcc @next
+        bcc @clear
         QVL_FAIL 5
+@clear: lda f:QVL_RESULTS + $20, x
+        bpl @next
+        QVL_FAIL 6
 @next:  inx
         cpx #13
         bne @check

@@ -242,6 +242,35 @@ TEST_F(CpuCore, SeiAndCliWaitForTheNextBoundary) {
   EXPECT_EQ(TimingState.IRQFlagChanging, 1);
 }
 
+// REP, SEP and PLP change I in their last cycle, after the interrupt poll:
+// the change waits for the next boundary as CLI's and SEI's do; one that
+// leaves I as it was records nothing, and RTI's pulled I acts at once.
+TEST_F(CpuCore, IFlagChangesOfRepSepPlpWaitForTheNextBoundary) {
+  struct {
+    const char *what;
+    uint8_t p;  // before
+    std::initializer_list<uint8_t> code;
+    uint8_t pulled;  // the byte on the stack for PLP and RTI
+    uint8_t iAfter, change;
+  } cases[] = {
+      {"REP #$04", 0x34, {0xC2, 0x04}, 0, 0x04, 2}, {"SEP #$04", 0x30, {0xE2, 0x04}, 0, 0x00, 1},
+      {"REP #$01", 0x34, {0xC2, 0x01}, 0, 0x04, 0}, {"SEP #$04, I set", 0x34, {0xE2, 0x04}, 0, 0x04, 0},
+      {"PLP clearing I", 0x34, {0x28}, 0x30, 0x04, 2}, {"PLP setting I", 0x30, {0x28}, 0x34, 0x00, 1},
+      {"RTI clearing I", 0x34, {0x40}, 0x30, 0x00, 0},
+  };
+  for (const auto &c : cases) {
+    Fresh();
+    Native(c.p);
+    CpuRegisters.S.W = 0x1FB;
+    M(0x01FC) = c.pulled;
+    Run(0x8000, c.code);
+    EXPECT_EQ(CpuRegisters.P.L & 0x04, c.iAfter) << c.what;
+    EXPECT_EQ(TimingState.IRQFlagChanging, c.change) << c.what;
+    EXPECT_EQ(CpuRegisters.P.L & 0x30, c.code.begin()[0] == 0xC2 || c.code.begin()[0] == 0xE2 ? c.p & 0x30 : c.pulled & 0x30)
+        << c.what << ": the other bits change at once";
+  }
+}
+
 // A WAI, STP or MVN that reached its block's end ran with the code page of
 // the next block; stepping back over the opcode must renew the pointer.
 TEST_F(CpuCore, SteppingBackAcrossABlockRenewsTheCodePage) {

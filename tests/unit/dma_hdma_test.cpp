@@ -141,16 +141,19 @@ TEST_F(Hdma, TimePerLine) {
   HdmaChannel(0, 0x00, 0x26, 0x8000);
   HdmaChannel(1, 0x41, 0x27, 0x8100);
   W(0x420C, 0x03);
-  CpuState.Cycles = 0;
+  // HDMA halts the CPU as a general DMA does: to the 8-clock DMA clock's next
+  // edge (edges at multiples of 8 on this line; at an edge, a whole period),
+  // 8 for itself, then to a whole number of 8-clock CPU cycles since the halt.
+  CpuState.Cycles = 2;
   QvlStartHDMA();
-  EXPECT_EQ(CpuState.Cycles, 18 + 8 + (8 + 16));  // sync, direct entry, indirect entry
+  EXPECT_EQ(CpuState.Cycles, 2 + 6 + 8 + 8 + (8 + 16) + 2);  // direct entry, indirect entry
   CpuState.Cycles = 0;
   PpuState.HDMA = QvlDoHDMA(PpuState.HDMA);
-  EXPECT_EQ(CpuState.Cycles, 18 + 8 * 3 + 8 + 8);  // sync, 3 bytes, 2 channels without a load
-  CpuState.Cycles = 0;
+  EXPECT_EQ(CpuState.Cycles, 8 + 8 + 8 * 3 + 8 + 8 + 8);  // 3 bytes, 2 channels without a load
+  CpuState.Cycles = 4;
   PpuState.HDMA = QvlDoHDMA(PpuState.HDMA);
   // Both load their end entry: 8 direct; 16 indirect with no higher channel.
-  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 16);
+  EXPECT_EQ(CpuState.Cycles, 4 + 4 + 8 + 8 + 16 + 4);
   EXPECT_EQ(PpuState.HDMA, 0);
   EXPECT_EQ(CpuState.InDMAorHDMA, 0);
   EXPECT_EQ(CpuState.ActiveDmaChannel, -1);

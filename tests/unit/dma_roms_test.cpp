@@ -128,3 +128,22 @@ TEST(DmaRoms, HdmaTakesItsChannelFromAGeneralTransfer) {
   EXPECT_GT(run.Word(8), 0);
   EXPECT_LT(run.wram[0x0A], 4);
 }
+
+// A one-byte general DMA takes 32 or 40 clocks by the phase of the 8-clock
+// DMA clock: the H counter latched around it moves 50 or 52 dots; a line's
+// HDMA of one byte the same, around 17 NOPs: 98 or 100.
+TEST(DmaRoms, TransfersFollowTheDmaClock) {
+  RomRun run = RunRom(RomPath("dma_clock"), 10);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  for (int k = 0; k < 24; k++) EXPECT_EQ(run.wram[k], (k & 1) ? 52 : 50) << "run " << k;
+  EXPECT_EQ(run.wram[0x20], 12);
+  EXPECT_EQ(run.wram[0x21], 12);
+  for (int k = 0; k < 24; k++) {
+    const int d = run.wram[0x40 + k];
+    EXPECT_TRUE(d == 98 || d == 100) << "HDMA run " << k << ": " << d;
+  }
+  EXPECT_EQ(run.wram[0x60] + run.wram[0x61], 24);
+  EXPECT_GT(run.wram[0x60], 0);
+  EXPECT_GT(run.wram[0x61], 0);
+}

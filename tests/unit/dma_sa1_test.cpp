@@ -166,7 +166,7 @@ TEST_F(DmaSa1, ZeroCountSendsAFullBank) {
   for (int i = 0; i < 0x200; i++) ASSERT_EQ(buffer[0x10000 + i], 0xA5) << i;
   EXPECT_EQ(dma[0].DMACount_Or_HDMAIndirectAddress, 0);
   EXPECT_EQ(dma[0].AAddress, 0x0000);
-  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 65536);
+  EXPECT_EQ(CpuState.Cycles, 2 + 8 + 8 + 8 * 65536 + 6);
 }
 
 // A bitmap near the end of the memory it lies in: bytes past the end read

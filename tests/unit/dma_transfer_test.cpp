@@ -123,14 +123,17 @@ TEST_F(DmaTransfer, TimeTakenAndTheZeroCount) {
   W(0x2183, 0x01);
   CpuState.Cycles = 0;
   Start(0x01);
-  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 100);  // sync, set-up, 8 per byte
+  // From cycle 0 the CPU halts at 14 (the write, the next opcode's fetch);
+  // the DMA clock's edge 2 clocks on, the DMA's own 8, the channel's 8 and 8
+  // per byte; then 6 to a whole number of 8-clock CPU cycles since the halt.
+  EXPECT_EQ(CpuState.Cycles, 2 + 8 + (8 + 8 * 100) + 6);
 
-  // Two channels: one sync, each its own set-up.
+  // Two channels: one wait each way, each its own set-up.
   Channel(0, 0x00, 0x80, 0x018000, 10);
   Channel(5, 0x00, 0x80, 0x018000, 20);
   CpuState.Cycles = 0;
   Start(0x21);
-  EXPECT_EQ(CpuState.Cycles, 18 + (8 + 80) + (8 + 160));
+  EXPECT_EQ(CpuState.Cycles, 2 + 8 + (8 + 80) + (8 + 160) + 6);
 
   // A count of 0 moves 65536 bytes and leaves 0.
   W(0x2181, 0x00);
@@ -140,10 +143,50 @@ TEST_F(DmaTransfer, TimeTakenAndTheZeroCount) {
   Memory.WorkRAM[0xFFFF] = 0;
   CpuState.Cycles = 0;
   Start(0x02);
-  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 65536);
+  EXPECT_EQ(CpuState.Cycles, 2 + 8 + 8 + 8 * 65536 + 6);
   EXPECT_EQ(Memory.WorkRAM[0xFFFF], blockA[3]);
   EXPECT_EQ(PpuState.WRAM, 0x10000u);
   EXPECT_EQ(dma[1].DMACount_Or_HDMAIndirectAddress, 0);
+}
+
+// The transfer waits for the 8-clock DMA clock (edges at multiples of 8 from
+// reset; a 1,364-clock line moves them by 4, which the line's refresh at 534
+// instead of 538 shows), and the CPU waits after it for a whole number of its
+// next cycle since the halt (6 after a one-byte opcode, else the code speed).
+TEST_F(DmaTransfer, DmaClockAndCpuClockAlignment) {
+  static uint8_t code[0x1000];
+  struct {
+    int32_t start;       // cycle of the $420B write
+    int32_t refreshPos;  // 538: the line starts on an edge
+    bool word;           // the first byte of a 16-bit store
+    uint8_t next;        // the next opcode (0: no code page)
+    int32_t total;       // clocks the write adds for one byte
+  } cases[] = {
+      {100, 538, false, 0, 6 + 24 + 2},  // halt at 114: 6 to the edge, 2 to the CPU's
+      {102, 538, false, 0, 4 + 24 + 4},
+      {104, 538, false, 0, 2 + 24 + 6},
+      {106, 538, false, 0, 8 + 24 + 8},  // on an edge: a whole period each way
+      {102, 534, false, 0, 8 + 24 + 8},
+      {106, 534, false, 0, 4 + 24 + 4},
+      {100, 538, true, 0, 8 + 24 + 8},     // halt after the $420C write, at 112
+      {100, 538, false, 0xEA, 6 + 24 + 6},  // NOP: its internal cycle, 6
+      {100, 538, false, 0xAD, 6 + 24 + 2},  // LDA abs: a code byte
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    Channel(0, 0x00, 0x80, 0x018000, 1);
+    TimingState.WRAMRefreshPos = c.refreshPos;
+    CpuExecState.LengthTable = OpcodeLengthTable[0];
+    code[0x10] = c.next;
+    CpuState.PCBase = c.next ? code : nullptr;
+    CpuRegisters.PCw = 0x10;
+    CpuState.Cycles = c.start;
+    QvlWordWriteFirstByte = c.word;
+    Start(0x01);
+    QvlWordWriteFirstByte = false;
+    EXPECT_EQ(CpuState.Cycles - c.start, c.total) << c.start << " " << c.refreshPos << " " << c.word << " " << int(c.next);
+  }
+  CpuState.PCBase = nullptr;
 }
 
 TEST_F(DmaTransfer, WorkRamToItsOwnPortMovesNothing) {
@@ -158,7 +201,7 @@ TEST_F(DmaTransfer, WorkRamToItsOwnPortMovesNothing) {
   EXPECT_EQ(PpuState.WRAM, 0x0600u);
   EXPECT_EQ(dma[0].AAddress, 0x0510);
   EXPECT_EQ(dma[0].DMACount_Or_HDMAIndirectAddress, 0);
-  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 16);
+  EXPECT_EQ(CpuState.Cycles, 2 + 8 + 8 + 8 * 16 + 6);
   EXPECT_EQ(CpuState.InDMAorHDMA, 0);
   EXPECT_EQ(CpuState.ActiveDmaChannel, -1);
 }
@@ -194,13 +237,30 @@ TEST_F(DmaTransfer, ReverseTransfersReadTheBBus) {
   EXPECT_EQ(Memory.RegisterSpace[0x2105], 0x03);
 }
 
-TEST_F(DmaTransfer, PendingNmiWaitsForTheEndOfATransfer) {
-  CpuState.NMIPending = 1;
-  TimingState.NMITriggerPos = 12;
-  Channel(0, 0x00, 0x80, 0x018000, 4);
-  CpuState.Cycles = 100;
-  Start(0x01);
-  EXPECT_EQ(TimingState.NMITriggerPos, CpuState.Cycles + 24);
+// An NMI or IRQ that comes due during the transfer is held for the boundary
+// three CPU cycles on (the second byte of a 16-bit store is one of them);
+// one due before it is not held, nor is the NMI moved.
+TEST_F(DmaTransfer, InterruptDueDuringATransferIsHeld) {
+  struct {
+    int32_t nmiAt, irqAt;
+    bool word;
+    uint8_t hold;
+  } cases[] = {{120, 0x0FFFFFFF, false, 3}, {120, 0x0FFFFFFF, true, 4}, {0x0FFFFFFF, 130, false, 3},
+               {90, 0x0FFFFFFF, false, 0}, {0x0FFFFFFF, 100, false, 0}, {0x0FFFFFFF, 0x0FFFFFFF, false, 0}};
+  for (auto c : cases) {
+    SetUp();
+    CpuState.NMIPending = c.nmiAt != 0x0FFFFFFF;
+    TimingState.NMITriggerPos = c.nmiAt;
+    TimingState.NextIRQTimer = c.irqAt;
+    TimingState.IRQDmaHold = 0;
+    Channel(0, 0x00, 0x80, 0x018000, 4);
+    CpuState.Cycles = 100;
+    QvlWordWriteFirstByte = c.word;
+    Start(0x01);
+    QvlWordWriteFirstByte = false;
+    EXPECT_EQ(TimingState.IRQDmaHold, c.hold) << c.nmiAt << " " << c.irqAt;
+    EXPECT_EQ(TimingState.NMITriggerPos, c.nmiAt);
+  }
 }
 
 // HDMA of the transfer's own channel stops it; HDMA of another only delays it.
@@ -215,7 +275,7 @@ TEST_F(DmaTransfer, HdmaOnTheSameChannelCutsTheTransferOff) {
     // The next line event lands after 10 bytes of the channel-2 transfer: run
     // the frame's HDMA set-up then, which marks the channels that ran.
     CpuState.Cycles = 0;
-    CpuState.NextEvent = 18 + 8 + 8 * 10;
+    CpuState.NextEvent = 2 + 8 + 8 + 8 * 10;
     CpuState.WhichEvent = EVENT_HDMA_INIT;
     CpuState.V_Counter = 0;
     Channel(2, 0x00, 0x80, 0x018000, 100);
@@ -265,7 +325,7 @@ TEST_F(DmaTransfer, HdmaTakesItsChannelFromTheGeneralTransfer) {
       dma[c.hdma].AAddress = 0x9000;
     }
     CpuState.Cycles = 0;
-    CpuState.NextEvent = 18 + 8 + 8 * 10;
+    CpuState.NextEvent = 2 + 8 + 8 + 8 * 10;
     CpuState.WhichEvent = uint8_t(c.event);
     CpuState.V_Counter = 0;
     if (c.hdma != 2) Channel(2, 0x00, 0x80, 0x018000, 100);
@@ -364,7 +424,7 @@ TEST_F(DmaTransfer, Spc7110SourceWithAZeroCount) {
   EXPECT_EQ(PpuState.WRAM, 0x10000u);
   EXPECT_EQ(dma[0].AAddress, 0x4800);
   EXPECT_EQ(dma[0].DMACount_Or_HDMAIndirectAddress, 0);
-  EXPECT_EQ(CpuState.Cycles, 18 + 8 + 8 * 65536);
+  EXPECT_EQ(CpuState.Cycles, 2 + 8 + 8 + 8 * 65536 + 6);
   EXPECT_EQ(SPC7110Registers.r4809, 0x34);  // the counter less the count field, 0
   SPC7110Decompressor.Stop();
 }

@@ -191,14 +191,14 @@ TEST_F(IoRegisters, TimerFlagIsClearedByItsRead) {
 
 // TIMEUP reports a timer condition met before the read even when the frame
 // loop has not reached an instruction boundary since (and whatever the I
-// flag); one met on the read's own cycle stays set; turning the timers off
-// clears it.
+// flag), also one met on the read's own cycle, and the read that returns it
+// clears it; turning the timers off clears it too.
 TEST_F(IoRegisters, TimerFlagRisesWithTheConditionItself) {
   OpenBus = 0x00;
   struct {
     int32_t cycles;  // of the read; the H timer condition is met at cycle 414
     uint8_t first, second;
-  } cases[] = {{400, 0x00, 0x00}, {413, 0x00, 0x00}, {414, 0x80, 0x80}, {420, 0x80, 0x00}};
+  } cases[] = {{400, 0x00, 0x00}, {413, 0x00, 0x00}, {414, 0x80, 0x00}, {420, 0x80, 0x00}};
   for (auto c : cases) {
     CpuState.IRQLine = 0;
     CpuState.Cycles = 0;
@@ -386,5 +386,50 @@ TEST_F(IoRegisters, TimerPositionsAroundTheShortLine) {
     CpuState.Cycles = c.cycles;
     SetTimers(c.h, c.v, c.enables);
     EXPECT_EQ(TimingState.NextIRQTimer, c.next) << c.what;
+  }
+}
+
+// Where the timer never fires: HTIME 340 (and above) on every line; HTIME 339
+// on the short line and, without interlace, on line 261 (the H timer goes on
+// to the line after); a line the frame does not have (262 in the 262-line
+// frames of interlace: the next frame has it).
+TEST_F(IoRegisters, TimerPositionsThatNeverFire) {
+  const int32_t T = 14, M = 1364, never = 0x0FFFFFFF;
+  const int32_t P339 = 339 * 4 + T + 4;
+  struct Case {
+    const char *what;
+    bool field, interlace;
+    uint8_t enables;
+    uint16_t h, v;
+    int32_t line, cycles, next;
+  } cases[] = {
+      {"H only, 340", false, false, 0x10, 340, 0, 50, 0, never},
+      {"H and V, 340", false, false, 0x30, 340, 60, 50, 0, never},
+      {"H only, 339", false, false, 0x10, 339, 0, 50, 0, P339},
+      {"H only, 339 of line 261: line 0's", false, false, 0x10, 339, 0, 261, 0, P339 + M},
+      {"H only, 339 from line 260: past 261", false, false, 0x10, 339, 0, 260, 1370, P339 + 2 * M},
+      {"H only, 339 of the short line", true, false, 0x10, 339, 0, 240, 0, P339 + M - 4},
+      {"H only, 339 of a whole line 240", false, false, 0x10, 339, 0, 240, 0, P339},
+      {"H only, 339 of line 261 with interlace", false, true, 0x10, 339, 0, 261, 0, P339},
+      {"H and V, 339 of line 261", false, false, 0x30, 339, 261, 50, 0, never},
+      {"H and V, 339 of the short line: the next frame's", true, false, 0x30, 339, 240, 50, 0,
+       P339 + (262 - 50 + 240) * M - 4},
+      {"H and V, 339 of the next frame's short line", false, false, 0x30, 339, 240, 250, 0, never},
+      {"V only, 262 without interlace", false, false, 0x20, 0, 262, 50, 0, never},
+      {"V only, 262, a 262-line interlace frame: the next", true, true, 0x20, 0, 262, 50, 0, T - 4 + (262 - 50 + 262) * M},
+      {"V only, 262, a 263-line interlace frame", false, true, 0x20, 0, 262, 50, 0, T - 4 + 212 * M},
+      {"V only, 263 with interlace", false, true, 0x20, 0, 263, 50, 0, never},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    Memory.RegisterSpace[0x213F] = c.field ? 0x80 : 0x00;
+    PpuInternalState.Interlace = c.interlace;
+    TimingState.V_Max = c.interlace && !c.field ? 263 : 262;
+    CpuState.V_Counter = c.line;
+    CpuState.Cycles = c.cycles;
+    SetTimers(c.h, c.v, c.enables);
+    EXPECT_EQ(TimingState.NextIRQTimer, c.next) << c.what;
+    PpuInternalState.Interlace = 0;
+    TimingState.V_Max = 262;
   }
 }

@@ -125,9 +125,20 @@ TEST(IoRoms, InterruptsAtTheirPositions) {
   EXPECT_GT(run.Word(0), 0);
 }
 
+// Where the H/V timer never fires, counted over two frames per setting.
+TEST(IoRoms, TimerNeverFiresWhereTheCounterNeverMatches) {
+  RomRun run = RunRom(RomPath("irq_never"), 40);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const int counts[] = {0, 521, 524, 0, 1, 2, 0, 1, 2, 2};
+  for (int k = 0; k < 10; k++) EXPECT_EQ(run.Word(2 * k), counts[k]) << "case " << k;
+}
+
 // TIMEUP: raised by the timer condition with interrupts masked, cleared by
 // its read and by turning the timers off, held until read; a polling loop
-// sees the flag on its first read after the condition, in every phase.
+// sees the flag on its first read after the condition, in every phase, and
+// a read right after it finds it clear (also where the loop's read fell on
+// the condition's own cycle).
 TEST(IoRoms, TimerFlagFollowsTheCondition) {
   RomRun run = RunRom(RomPath("irq_timeup"), 8);
   ASSERT_TRUE(run.loaded);
@@ -144,4 +155,5 @@ TEST(IoRoms, TimerFlagFollowsTheCondition) {
   }
   EXPECT_EQ(high - low, 12);
   EXPECT_LE(high, 28);
+  for (int k = 0; k < 13; k++) EXPECT_FALSE(run.wram[0x20 + k] & 0x80) << "phase " << k;
 }

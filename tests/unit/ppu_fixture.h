@@ -59,6 +59,8 @@ class PpuBusTest : public ::testing::Test {
     t.IRQDmaHold = 0;
 
     CpuState.Cycles = 0;
+    CpuState.MemSpeed = 8;
+    CpuState.PCBase = nullptr;
     CpuState.NextEvent = kNever;
     CpuState.V_Counter = 0;
     CpuState.InDMA = CpuState.InHDMA = CpuState.InDMAorHDMA = CpuState.InWRAMDMAorHDMA = 0;

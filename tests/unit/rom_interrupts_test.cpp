@@ -45,6 +45,26 @@ TEST(RomInterrupts, PendingIrqWaitsOneInstructionAfterCli) {
   EXPECT_EQ(run.Verdict(), "PASS") << run.Describe() << ", X seen " << int(run.wram[0]);
 }
 
+// The CPU polls before an instruction's last cycle: I changes by REP, PLP,
+// CLI, SEI and SEP show one instruction late, RTI's at once; an IRQ due in
+// the last cycle (there a LDA $2137 latches the H counter) waits for the
+// next instruction.
+TEST(RomInterrupts, InterruptsArePolledBeforeTheLastCycle) {
+  RomRun run = RunRom(RomPath("irq_poll"), 12);
+  ASSERT_TRUE(run.loaded);
+  ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
+  const uint8_t seenA[6] = {1, 1, 1, 0, 0, 0};  // REP, PLP, CLI, CLI+SEI, REP+SEP, RTI
+  const uint8_t pushedI[6] = {0, 0, 0, 4, 4, 0};
+  for (int k = 0; k < 6; k++) {
+    EXPECT_EQ(run.wram[2 * k], seenA[k]) << "case " << k;
+    EXPECT_EQ(run.wram[2 * k + 1] & 0x04, pushedI[k]) << "case " << k;
+  }
+  for (int k = 0; k < 8; k++) {
+    EXPECT_GE(run.wram[0x10 + k], 3) << "phase " << k;
+    EXPECT_LE(run.wram[0x10 + k], 10) << "phase " << k;
+  }
+}
+
 TEST(RomInterrupts, PalFramesHave312Lines) {
   int32_t lines = 0, lastLine = -1;
   // The counter runs on across resets and images: count from here.
@@ -77,15 +97,17 @@ TEST(RomLineEvents, HdmaRunsOnLinesZeroTo224OfEveryFrame) {
 
 }  // namespace
 
-// An IRQ that comes due during a general DMA waits for the instruction after
-// the $420B write, and for one more when that one is short.
-TEST(RomInterrupts, IrqAfterDmaWaitsForTheNextInstructions) {
+// An IRQ or NMI that comes due during a general DMA is taken at the first
+// boundary at least three CPU cycles after the transfer.
+TEST(RomInterrupts, InterruptAfterDmaWaitsThreeCycles) {
   RomRun run = RunRom(RomPath("irq_after_dma"), 6);
   ASSERT_TRUE(run.loaded);
   ASSERT_EQ(run.Verdict(), "PASS") << run.Describe();
-  EXPECT_EQ(run.wram[0], 0x03);  // INC A, INC A: two increments
-  EXPECT_EQ(run.wram[1], 0x02);  // LDX #imm16, INC A: one
+  EXPECT_EQ(run.wram[0], 0x03);  // INC A, INC A: 2 + 2 cycles
+  EXPECT_EQ(run.wram[1], 0x01);  // LDX #imm16: 3 cycles
   EXPECT_EQ(run.Word(2), 0x1234);
   EXPECT_EQ(run.wram[4], 0x40);  // a 4-cycle load: none after it
+  EXPECT_EQ(run.wram[5], 0x02);  // 16-bit store: its $420C write and one INC A
+  EXPECT_EQ(run.wram[6], 0x03);  // the NMI as the IRQ
   EXPECT_EQ(TimingState.IRQDmaHold, 0);
 }
