@@ -209,18 +209,7 @@ Pend:
 
 ; Waits for line A (below 256) of the V counter, coming from another line.
 WaitLine:
-        sta line
-:       lda SLHV
-        lda STAT78
-        lda OPVCT
-        cmp line
-        beq :-
-:       lda SLHV
-        lda STAT78
-        lda OPVCT
-        cmp line
-        bne :-
-        rts
+        QVL_WAIT_LINE_FROM_ANOTHER line
 
 ; Notes A and the pushed P, or (with the H timer on) the latched H counter.
 IrqHandler:
