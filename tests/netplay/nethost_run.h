@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#ifdef QVL_NETHOST
 namespace nptest {
 
 struct HostRun {
@@ -73,3 +74,4 @@ HostRun RunNethost(const std::vector<std::string> &args, int limitSeconds, Seen 
 }
 
 }  // namespace nptest
+#endif
