@@ -96,6 +96,13 @@ void ZEXPORT gzclearerr(gzFile g) { clearerr(Plain(g)->file); }
 
 int ZEXPORT gzeof(gzFile g) { return feof(Plain(g)->file) ? 1 : 0; }
 
+// Plain files fail only as files do.
+const char *ZEXPORT gzerror(gzFile g, int *errnum) {
+  const bool failed = g && ferror(Plain(g)->file);
+  if (errnum) *errnum = failed ? Z_ERRNO : Z_OK;
+  return failed ? "read error" : "";
+}
+
 int ZEXPORT gzclose(gzFile g) {
   if (!g) return Z_STREAM_ERROR;
   int rc = fclose(Plain(g)->file);

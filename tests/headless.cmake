@@ -33,6 +33,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
       string(REPLACE "|" ";" case "${case}")
       list(GET case 0 image)
       list(GET case 1 why)
+      # The PowerPC check's build reads plain images only: archives are
+      # not archives to it.
+      if(PLAIN_ONLY AND NOT image MATCHES "\\.sfc$")
+        continue()
+      endif()
       execute_process(COMMAND ${TOOL} ${WORK}/${image} --frames 1
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
       if(NOT rc EQUAL 1 OR NOT err MATCHES "cannot load ROM image" OR
@@ -189,8 +194,12 @@ if(TARGET quorvel-headless AND CA65 AND LD65)
   # An empty file holds no image.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc "")
   qvl_add_headless_test(load_failure_empty load-failure ${CMAKE_CURRENT_BINARY_DIR}/empty-image.sfc)
+  set(_qvl_plain_only)
+  if(QVL_HOST_ONLY)
+    set(_qvl_plain_only -DPLAIN_ONLY=ON)
+  endif()
   qvl_add_headless_test(load_failure_bad_images bad-images ${_qvl_demo}
-    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/headless-bad-images)
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/headless-bad-images ${_qvl_plain_only})
   qvl_add_headless_test(stats_line stats ${_qvl_demo})
   qvl_add_headless_test(stats_rate_ntsc rate ${_qvl_demo} -DRATE1000=60099)
   qvl_add_headless_test(stats_rate_pal rate ${QVL_ROM_DIR}/cpu_pal.sfc -DRATE1000=50007)
