@@ -2,7 +2,9 @@
 # movies, cheat files and the headless runner's outputs, each script in
 # tests/user_files run as the person would meet it (the windows under
 # xvfb-run, keys through xdotool).
-if(NOT TARGET quorvel-headless)
+# (The scripts start the programs themselves: not on a cross build, whose
+# programs run under an emulator; its unit tests cover the file formats.)
+if(NOT TARGET quorvel-headless OR CMAKE_CROSSCOMPILING)
   return()
 endif()
 set(_uf ${CMAKE_CURRENT_SOURCE_DIR}/user_files)
