@@ -72,23 +72,7 @@ Reset:
         lda $3300
         sta f:QVL_RESULTS+6
 
-        ldx #0
-@check: lda f:QVL_RESULTS,x
-        cmp Expected,x
-        bne @bad
-        inx
-        cpx #COUNT
-        bne @check
-        QVL_PASS
-@bad:   rep #$20
-        .a16
-        txa
-        clc
-        adc #100
-        sta f:QVL_FAILCODE
-        sep #$20
-        .a8
-        QVL_MARK_FAIL
+        QVL_CHECK_RESULTS COUNT, Expected
 
 Expected:
         .byte $C5, $C5, $3A, $01, $01, $7B, $02

@@ -118,23 +118,7 @@ Reset:
         lda S_PPU
         sta f:QVL_RESULTS+15
 
-        ldx #0
-@check: lda f:QVL_RESULTS,x
-        cmp Expected,x
-        bne @bad
-        inx
-        cpx #COUNT
-        bne @check
-        QVL_PASS
-@bad:   rep #$20
-        .a16
-        txa
-        clc
-        adc #100
-        sta f:QVL_FAILCODE
-        sep #$20
-        .a8
-        QVL_MARK_FAIL
+        QVL_CHECK_RESULTS COUNT, Expected
 
 Expected:
         .byte $22, $11, $33, $44, $66, $66, $00, $98

@@ -64,15 +64,7 @@ Reset:
         sta f:QVL_RESULTS,x
         cmp Expected,x
         beq @next
-        rep #$20
-        .a16
-        txa
-        clc
-        adc #100
-        sta f:QVL_FAILCODE
-        sep #$20
-        .a8
-        QVL_MARK_FAIL
+        QVL_FAIL_AT_X
 @next:  inx
         cpx #COUNT
         bne @copy

@@ -180,15 +180,7 @@ Reset:
 
 ; Check 100 + X failed.
 FailAtX:
-        rep #$20
-        .a16
-        txa
-        clc
-        adc #100
-        sta f:QVL_FAILCODE
-        sep #$20
-        .a8
-        QVL_MARK_FAIL
+        QVL_FAIL_AT_X
 
 IrqHandler:
         pha

@@ -103,23 +103,7 @@ Reset:
         lda $3100
         sta f:QVL_RESULTS+5
 
-        ldx #0
-@check: lda f:QVL_RESULTS,x
-        cmp Expected,x
-        bne @bad
-        inx
-        cpx #COUNT
-        bne @check
-        QVL_PASS
-@bad:   rep #$20
-        .a16
-        txa
-        clc
-        adc #100
-        sta f:QVL_FAILCODE
-        sep #$20
-        .a8
-        QVL_MARK_FAIL
+        QVL_CHECK_RESULTS COUNT, Expected
 
 Expected:
         .byte $11, $A2, $00, $55, $66, $11
